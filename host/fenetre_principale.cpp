@@ -1,0 +1,22 @@
+#include "host/fenetre_principale.h"
+
+#include <QIcon>
+#include <QStackedWidget>
+
+namespace cerulia {
+
+FenetrePrincipale::FenetrePrincipale(QWidget *parent)
+    : QMainWindow(parent)
+    , m_zonePages(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Cerulia — Gestion de pharmacie"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/cerulia.svg")));
+    m_zonePages->setObjectName(QStringLiteral("zonePages"));
+    setCentralWidget(m_zonePages);
+    // Taille intérieure d'ouverture ; position laissée au système, aucune taille maximale.
+    resize(1280, 820);
+    setMinimumSize(900, 600);
+}
+
+} // namespace cerulia

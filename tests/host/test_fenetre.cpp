@@ -1,0 +1,54 @@
+// La fenêtre principale : identité, titre, tailles, nom d'objet et textes de Qt en français.
+#include "host/application_hote.h"
+#include "host/fenetre_principale.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace cerulia;
+
+class TestFenetre : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { configurerApplication(*qApp); }
+
+    void identite()
+    {
+        QCOMPARE(QApplication::applicationName(), QStringLiteral("Cerulia"));
+        QCOMPARE(QApplication::applicationVersion(), QStringLiteral("0.2.0"));
+        QCOMPARE(QApplication::organizationName(), QStringLiteral("orvalis"));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("com.orvalis.pharmacie"));
+    }
+
+    void fenetrePrincipale()
+    {
+        FenetrePrincipale f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.objectName(), QStringLiteral("main"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Cerulia — Gestion de pharmacie"));
+        QCOMPARE(f.size(), QSize(1280, 820));
+        QCOMPARE(f.minimumSize(), QSize(900, 600));
+        QCOMPARE(f.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        QVERIFY(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+        f.resize(500, 400);
+        QVERIFY(f.width() >= 900 && f.height() >= 600);
+        QVERIFY(f.zonePages() != nullptr);
+    }
+
+    void textesStandardEnFrancais()
+    {
+        QDialogButtonBox boite(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+        QCOMPARE(boite.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annuler"));
+        QCOMPARE(boite.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Oui"));
+    }
+
+    void themeCharge() { QVERIFY(qApp->styleSheet().contains(QStringLiteral("rgb(2,128,144)"))); }
+};
+
+QTEST_MAIN(TestFenetre)
+#include "test_fenetre.moc"
