@@ -112,6 +112,9 @@ void OfflineProvider::suivreConnexion(const EtatConnexion &etat)
 
 void OfflineProvider::suivreSession()
 {
+    ++m_generationSession;
+    // Une relecture en cours s'arrête d'elle-même : elle ne retient pas celle du nouveau compte.
+    m_prechargementMinuteEnCours = false;
     // Le propriétaire a pu changer : les compteurs sont ceux du compte connecté.
     rafraichirCompteurs();
     if (m_dep.session.isAuthed()) {
@@ -237,9 +240,10 @@ void OfflineProvider::tickPrechargement()
 QCoro::Task<void> OfflineProvider::prechargementMinute()
 {
     QPointer<OfflineProvider> soi(this);
+    const quint64 generation = m_generationSession;
     m_prechargementMinuteEnCours = true;
     co_await prechargerPages();
-    if (soi)
+    if (soi && m_generationSession == generation)
         m_prechargementMinuteEnCours = false;
 }
 
@@ -251,32 +255,36 @@ QCoro::Task<void> OfflineProvider::prechargerPages()
     const QDate au = maintenant.date();
     const QDate du = maintenant.addMSecs(-qint64(joursAvantRapport) * 86400000).date();
 
+    // Une connexion ou une déconnexion arrête la relecture : les pages suivantes
+    // seraient écrites sous le compte d'un autre, ou refusées sans jeton.
     QPointer<OfflineProvider> soi(this);
+    const quint64 generation = m_generationSession;
+    const auto interrompue = [&] { return !soi || m_generationSession != generation; };
     Api &api = m_dep.api;
     co_await sansEchec([&api] { return api.maPharmacie(); });
-    if (!soi) co_return;
+    if (interrompue()) co_return;
     co_await sansEchec([&api] { return api.catalogue(); });
-    if (!soi) co_return;
+    if (interrompue()) co_return;
     co_await sansEchec([&api] { return api.clients(); });
-    if (!soi) co_return;
+    if (interrompue()) co_return;
     co_await sansEchec([&api] { return api.fournisseurs(); });
-    if (!soi) co_return;
+    if (interrompue()) co_return;
     co_await sansEchec([&api] { return api.dashboard(); });
-    if (!soi) co_return;
+    if (interrompue()) co_return;
     co_await sansEchec([&api] { return api.caisseCourante(); });
-    if (!soi) co_return;
+    if (interrompue()) co_return;
     co_await sansEchec([&api] { return api.ventes(); });
-    if (!soi) co_return;
+    if (interrompue()) co_return;
     co_await sansEchec([&api] { return api.credits(); });
-    if (!soi) co_return;
+    if (interrompue()) co_return;
     co_await sansEchec([&api] { return api.lots(); });
-    if (!soi) co_return;
+    if (interrompue()) co_return;
     co_await sansEchec([&api] { return api.alertes(); });
-    if (!soi) co_return;
+    if (interrompue()) co_return;
     co_await sansEchec([&api] { return api.mouvements(); });
-    if (!soi) co_return;
+    if (interrompue()) co_return;
     co_await sansEchec([&api] { return api.commandes(); });
-    if (!soi) co_return;
+    if (interrompue()) co_return;
     co_await sansEchec([&api, du, au] { return api.rapports(du, au); });
 }
 

@@ -99,6 +99,7 @@ private:
     std::optional<QString> m_lastSync;
     int m_synchros = 0;
     bool m_prechargementMinuteEnCours = false;
+    quint64 m_generationSession = 0; // change à chaque connexion ou déconnexion
     std::unique_ptr<Minuteur> m_minuteurSondage;
     std::unique_ptr<Minuteur> m_minuteurPrechargement;
     std::function<void()> m_desabonnerConnexion;

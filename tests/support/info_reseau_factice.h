@@ -18,6 +18,8 @@ public:
 
     std::optional<bool> reseauDisponible() const override { return m_disponible; }
 
+    // Change l'avis sans l'annoncer (état de départ).
+    void definir(std::optional<bool> disponible) { m_disponible = disponible; }
     // Change l'avis et l'annonce comme la plateforme (perdu / revenu).
     void annoncer(bool disponible)
     {
