@@ -56,6 +56,7 @@ QCoro::Task<void> InterfaceApplication::demarrer()
     if (m_conteneur) {
         m_racine = new RacineInterface(*m_services, m_registre, m_conteneur);
         m_conteneur->layout()->addWidget(m_racine);
+        m_racine->show(); // sans attendre l'affichage différé de la disposition
     }
     m_enDemarrage = false;
     Q_EMIT interfaceDemarree();
