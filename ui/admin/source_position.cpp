@@ -16,6 +16,12 @@ namespace {
 class SourcePositionSysteme final : public QObject, public SourcePosition
 {
 public:
+    explicit SourcePositionSysteme(int delaiMs) : m_delaiMs(delaiMs)
+    {
+        m_garde.setSingleShot(true);
+        connect(&m_garde, &QTimer::timeout, this, [this] { terminer(std::nullopt); });
+    }
+
     void demander(Rappel rappel) override
     {
         m_attente.push_back(std::move(rappel));
@@ -39,12 +45,16 @@ public:
             QTimer::singleShot(0, this, [this] { terminer(std::nullopt); });
             return;
         }
-        m_source->requestUpdate();
+        // Sans délai explicite, geoclue2 sans service système ne répond jamais : les boutons
+        // resteraient éteints. La garde couvre un greffon qui ignorerait son délai.
+        m_source->requestUpdate(m_delaiMs);
+        m_garde.start(m_delaiMs + 2000);
     }
 
 private:
     void terminer(std::optional<QGeoCoordinate> position)
     {
+        m_garde.stop();
         std::vector<Rappel> rappels;
         rappels.swap(m_attente);
         for (Rappel &r : rappels)
@@ -52,12 +62,17 @@ private:
                 r(position);
     }
 
+    int m_delaiMs;
+    QTimer m_garde;
     QGeoPositionInfoSource *m_source = nullptr;
     std::vector<Rappel> m_attente;
 };
 
 } // namespace
 
-std::unique_ptr<SourcePosition> sourcePositionSysteme() { return std::make_unique<SourcePositionSysteme>(); }
+std::unique_ptr<SourcePosition> sourcePositionSysteme(int delaiMs)
+{
+    return std::make_unique<SourcePositionSysteme>(delaiMs);
+}
 
 } // namespace cerulia

@@ -20,7 +20,9 @@ public:
     virtual void demander(Rappel rappel) = 0;
 };
 
-// Le service de position du système (Qt Positioning), précision et délai par défaut.
-std::unique_ptr<SourcePosition> sourcePositionSysteme();
+// Le service de position du système (Qt Positioning), précision par défaut ; une demande
+// sans réponse au bout de delaiMs échoue.
+inline constexpr int delaiPositionMs = 30000;
+std::unique_ptr<SourcePosition> sourcePositionSysteme(int delaiMs = delaiPositionMs);
 
 } // namespace cerulia
