@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <memory>
@@ -35,6 +36,8 @@ struct BancCadre
     RegistreRoutes registre;
     QWidget fenetre;
     std::unique_ptr<InterfaceApplication> interface;
+    // Carte et géocodeur sur la boucle locale : aucun test ne sort vers Internet.
+    ServicesCarte carte{monde.adresse() + QStringLiteral("/tuiles"), monde.adresse()};
 
     BancCadre()
     {
@@ -47,6 +50,7 @@ struct BancCadre
     void demarrer()
     {
         interface = std::make_unique<InterfaceApplication>(monde.configuration(), registre, &fenetre);
+        interface->servicesCarte = carte;
         fenetre.show();
         attendre(interface->demarrer());
     }
@@ -100,6 +104,10 @@ struct BancCadre
     void cliquer(QWidget *w)
     {
         QVERIFY(w);
+        // Comme l'utilisateur : faire défiler jusqu'au widget d'abord.
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto *zone = qobject_cast<QScrollArea *>(p))
+                zone->ensureWidgetVisible(w, 0, 0);
         const QPoint centre = w->rect().center();
         QTRY_VERIFY(w->isVisible() && fenetre.childAt(w->mapTo(&fenetre, centre)) == w);
         QTest::mouseClick(w, Qt::LeftButton, {}, centre);

@@ -47,7 +47,7 @@ QCoro::Task<void> InterfaceApplication::demarrer()
     m_coeur = std::move(coeur);
     m_services.emplace(ServicesPages{m_coeur->api(), m_coeur->session(), m_coeur->synchro(), m_coeur->outbox(),
                                      *m_routeur, m_coeur->parametres(), m_coeur->adresse(),
-                                     m_coeur->transport().reseau(),
+                                     m_coeur->transport().reseau(), servicesCarte,
                                      [garde = QPointer<InterfaceApplication>(this)] {
                                          if (garde)
                                              garde->redemarrer();
