@@ -354,7 +354,8 @@ void Semeur::commandes()
         int heures; // ancienneté
     };
     const Modele modeles[] = {
-        {"EN_ATTENTE_PAIEMENT", true, 2, {}, true, 0},   {"EN_ATTENTE_PAIEMENT", false, 1, {}, false, 2},
+        {"EN_ATTENTE_PAIEMENT", true, 2, {}, true, 0},   {"EN_ATTENTE_PAIEMENT", false, 2, {}, true, 1},
+        {"EN_ATTENTE_PAIEMENT", false, 1, {}, false, 2},
         {"PAYEE", false, 3, {}, false, 1},                {"ORDONNANCE_A_VERIFIER", true, 0, pdf, false, 1},
         {"ORDONNANCE_A_VERIFIER", false, 2, png, false, 2}, {"ORDONNANCE_REFUSEE", false, 0, {}, false, 30},
         {"EN_PREPARATION", true, 2, {}, false, 3},        {"EN_PREPARATION", false, 1, {}, false, 4},

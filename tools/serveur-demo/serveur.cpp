@@ -136,7 +136,7 @@ ServeurDemo::Resultat ServeurDemo::traiter(Contexte &ctx)
         QJsonParseError err{};
         const QJsonDocument doc = QJsonDocument::fromJson(ctx.corpsBrut, &err);
         if (err.error != QJsonParseError::NoError)
-            refuser(400, QStringLiteral("Corps JSON invalide : %1.").arg(err.errorString()));
+            refuser(400, QStringLiteral("Corps JSON invalide (erreur vers l’octet %1).").arg(err.offset));
         if (!doc.isObject())
             refuser(400, QStringLiteral("Le corps de la requête doit être un objet JSON."));
         ctx.json = doc.object();
