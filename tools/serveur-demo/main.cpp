@@ -2,11 +2,15 @@
 #include "semence.h"
 #include "serveur.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <sodium.h>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace cerulia::demo;
 
@@ -15,6 +19,13 @@ int main(int argc, char **argv)
     // QtGui sert à fabriquer l'ordonnance de démonstration (PDF) : aucun écran n'est nécessaire.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // Dossier d'exécution privé, pour que QtGui ne s'en plaigne pas sur un serveur sans session.
+        const QByteArray dossier = QDir::tempPath().toUtf8() + "/serveur-demo-" + QByteArray::number(getuid());
+        if (QDir().mkpath(QString::fromUtf8(dossier))
+            && QFile::setPermissions(QString::fromUtf8(dossier), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            qputenv("XDG_RUNTIME_DIR", dossier);
+    }
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("serveur-demo"));
     if (sodium_init() < 0) {

@@ -88,17 +88,23 @@ void Semeur::catalogue()
             const QString forme = presentations[i].section(QLatin1Char(':'), 0, 0);
             const QString dosage = presentations[i].section(QLatin1Char(':'), 1);
             const bool solide = forme.startsWith(QLatin1String("comprimé")) || forme == QLatin1String("gélule");
-            const QStringList conditionnements = solide
-                ? QStringList{QStringLiteral("Boîte de 10"), QStringLiteral("Boîte de 30")}
-                : QStringList{forme.contains(QLatin1String("sirop")) || forme.contains(QLatin1String("suspension"))
-                                  ? QStringLiteral("Flacon de 100 ml") : QStringLiteral("Unité")};
+            const bool liquide = forme.contains(QLatin1String("sirop")) || forme.contains(QLatin1String("suspension"));
+            QStringList conditionnements{QStringLiteral("Unité")};
+            if (solide)
+                conditionnements = m.ordonnance ? QStringList{QStringLiteral("Boîte de 10"), QStringLiteral("Boîte de 30")}
+                                                : QStringList{QStringLiteral("Boîte de 10"), QStringLiteral("Boîte de 30"),
+                                                              QStringLiteral("Boîte de 100")};
+            else if (liquide)
+                conditionnements = {QStringLiteral("Flacon de 100 ml"), QStringLiteral("Flacon de 200 ml")};
+            else if (forme == QLatin1String("injectable"))
+                conditionnements = {QStringLiteral("Ampoule"), QStringLiteral("Boîte de 10 ampoules")};
             for (qsizetype k = 0; k < conditionnements.size(); ++k) {
                 Produit p;
                 p.id = id();
                 p.libelle = QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(m.dci), dosage, forme);
                 if (k > 0)
                     p.libelle += QStringLiteral(" (") + conditionnements[k].toLower() + QStringLiteral(")");
-                const double facteur = (1.0 + 0.35 * double(i)) * (k > 0 ? 2.6 : 1.0) * (0.9 + double(entre(0, 20)) / 100.0);
+                const double facteur = (1.0 + 0.35 * double(i)) * (k == 0 ? 1.0 : k == 1 ? 2.6 : 8.0) * (0.9 + double(entre(0, 20)) / 100.0);
                 p.prix = std::max(500.0, std::round(double(m.prixBase) * facteur / 500.0) * 500.0);
                 p.achat = std::round(p.prix * double(entre(62, 76)) / 100.0 / 50.0) * 50.0;
                 const int seuil = m.ordonnance ? 5 : 10;
