@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QTest>
+#include <QUrl>
 #include <QUuid>
 
 #include <memory>
@@ -362,6 +363,91 @@ private Q_SLOTS:
         QCOMPARE(m_client->envoyer("POST", QStringLiteral("/livraisons/assigner"),
                                    QJsonObject{{QStringLiteral("commandeId"), aLivrer}, {QStringLiteral("livreurId"), livreur}}).status, 200);
         QCOMPARE(m_client->lire(QStringLiteral("/commandes/") + aLivrer).json()[QStringLiteral("status")].toString(), QStringLiteral("EN_LIVRAISON"));
+    }
+
+    void receptionEtAjustement()
+    {
+        // Un produit en rupture revient en vente à la réception ; l'ajustement à 0 le remet en rupture.
+        QJsonObject rupture;
+        for (const QJsonValue &p : liste(QStringLiteral("/pharmacies/me/catalogue")))
+            if (p[QStringLiteral("statut")] == QStringLiteral("RUPTURE"))
+                rupture = p.toObject();
+        const QString id = rupture[QStringLiteral("id")].toString();
+        QVERIFY(!id.isEmpty());
+        const QString fournisseur = liste(QStringLiteral("/officine/fournisseurs")).first()[QStringLiteral("id")].toString();
+        const Echange r = m_client->envoyer("POST", QStringLiteral("/officine/stock/reception"),
+                                            QJsonObject{{QStringLiteral("medicamentId"), id}, {QStringLiteral("quantite"), 5},
+                                                        {QStringLiteral("numeroLot"), QStringLiteral("ESSAI-1")},
+                                                        {QStringLiteral("datePeremption"), QStringLiteral("2031-06-30")},
+                                                        {QStringLiteral("prixAchat"), 750}, {QStringLiteral("fournisseurId"), fournisseur}});
+        QCOMPARE(r.status, 201);
+        QCOMPARE(stockDe(id), 5);
+        const QJsonObject lot = liste(QStringLiteral("/officine/stock/lots")).first().toObject();
+        QCOMPARE(lot[QStringLiteral("numeroLot")].toString(), QStringLiteral("ESSAI-1"));
+        QCOMPARE(lot[QStringLiteral("quantite")].toInt(), 5);
+        QCOMPARE(liste(QStringLiteral("/officine/stock/lots?medicamentId=") + id).size(), 1);
+        QJsonObject apres;
+        for (const QJsonValue &p : liste(QStringLiteral("/pharmacies/me/catalogue")))
+            if (p[QStringLiteral("id")] == id)
+                apres = p.toObject();
+        QCOMPARE(apres[QStringLiteral("statut")].toString(), QStringLiteral("ACTIF"));
+        QCOMPARE(apres[QStringLiteral("prixAchat")].toString(), QStringLiteral("750"));
+
+        QCOMPARE(m_client->envoyer("POST", QStringLiteral("/officine/stock/ajustement"),
+                                   QJsonObject{{QStringLiteral("medicamentId"), id}, {QStringLiteral("nouvelleQuantite"), 0}}).status, 200);
+        QCOMPARE(stockDe(id), 0);
+        bool enAlerte = false;
+        for (const QJsonValue &a : m_client->lire(QStringLiteral("/officine/stock/alertes")).json()[QStringLiteral("stockBas")].toArray())
+            enAlerte = enAlerte || a[QStringLiteral("medicamentId")] == id;
+        QVERIFY(enAlerte);
+        const Echange negatif = m_client->envoyer("POST", QStringLiteral("/officine/stock/reception"),
+                                                  QJsonObject{{QStringLiteral("medicamentId"), id}, {QStringLiteral("quantite"), -2}});
+        QCOMPARE(negatif.status, 400);
+        QVERIFY(!negatif.message().isEmpty());
+    }
+
+    void rechercheDesClients()
+    {
+        const Echange c = m_client->envoyer("POST", QStringLiteral("/pharmacies/me/clients"),
+                                            QJsonObject{{QStringLiteral("nom"), QStringLiteral("Néné Zogbélémou")},
+                                                        {QStringLiteral("telephone"), QStringLiteral("+224 628 55 44 33")}});
+        QCOMPARE(c.status, 201);
+        const QString id = c.json()[QStringLiteral("id")].toString();
+        for (const QString &q : {QStringLiteral("zogbé"), QStringLiteral("628 55"), QStringLiteral("6285544")}) {
+            const QJsonArray l = liste(QStringLiteral("/pharmacies/me/clients?q=") + QString::fromLatin1(QUrl::toPercentEncoding(q)));
+            QCOMPARE(l.size(), 1);
+            QCOMPARE(l.first()[QStringLiteral("id")].toString(), id);
+        }
+        QCOMPARE(liste(QStringLiteral("/pharmacies/me/clients?q=introuvable")).size(), 0);
+        // Un champ absent garde sa valeur, un champ vide est effacé.
+        QCOMPARE(m_client->envoyer("PATCH", QStringLiteral("/pharmacies/me/clients/") + id,
+                                   QJsonObject{{QStringLiteral("adresse"), QStringLiteral("Kassa")}}).status, 200);
+        const QJsonObject fiche = m_client->lire(QStringLiteral("/pharmacies/me/clients/") + id).json().toObject();
+        QCOMPARE(fiche[QStringLiteral("telephone")].toString(), QStringLiteral("+224 628 55 44 33"));
+        QCOMPARE(fiche[QStringLiteral("adresse")].toString(), QStringLiteral("Kassa"));
+        QCOMPARE(fiche[QStringLiteral("totalAchats")].toDouble(), 0.0);
+    }
+
+    void tableauDeBordEtRapportSuiventLesVentes()
+    {
+        const QJsonObject avant = m_client->lire(QStringLiteral("/officine/dashboard")).json().toObject();
+        const QString jour = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+        const QString chemin = QStringLiteral("/officine/rapports?du=%1&au=%1").arg(jour);
+        const QJsonObject rapportAvant = m_client->lire(chemin).json().toObject();
+        const QJsonObject p = produitEnVente(2);
+        const double prix = p[QStringLiteral("prix")].toString().toDouble();
+        QCOMPARE(m_client->envoyer("POST", QStringLiteral("/officine/ventes"), corpsVente(p[QStringLiteral("id")].toString(), 2, QStringLiteral("CARTE"))).status, 201);
+        const QJsonObject apres = m_client->lire(QStringLiteral("/officine/dashboard")).json().toObject();
+        QCOMPARE(apres[QStringLiteral("ventesDuJour")][QStringLiteral("nombre")].toInt(), avant[QStringLiteral("ventesDuJour")][QStringLiteral("nombre")].toInt() + 1);
+        QCOMPARE(apres[QStringLiteral("ventesDuJour")][QStringLiteral("total")].toDouble(), avant[QStringLiteral("ventesDuJour")][QStringLiteral("total")].toDouble() + 2 * prix);
+        const QJsonObject rapport = m_client->lire(chemin).json().toObject();
+        QCOMPARE(rapport[QStringLiteral("ca")].toDouble(), rapportAvant[QStringLiteral("ca")].toDouble() + 2 * prix);
+        QCOMPARE(rapport[QStringLiteral("nbArticles")].toInt(), rapportAvant[QStringLiteral("nbArticles")].toInt() + 2);
+        QCOMPARE(rapport[QStringLiteral("serie")].toArray().size(), 1);
+        QCOMPARE(rapport[QStringLiteral("serie")][0][QStringLiteral("montant")].toDouble(), rapport[QStringLiteral("ca")].toDouble());
+        QCOMPARE(m_client->lire(QStringLiteral("/officine/rapports?du=2025-03-10&au=2025-03-01")).status, 400);
+        // Sans bornes : les trente derniers jours.
+        QCOMPARE(m_client->lire(QStringLiteral("/officine/rapports")).json()[QStringLiteral("serie")].toArray().size(), 30);
     }
 
     void transitionsDeCommande_data()
