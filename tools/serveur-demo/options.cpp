@@ -56,7 +56,7 @@ std::optional<QString> lireOptions(const QStringList &arguments, Options &o, boo
     const auto perdre = opt(
         "perdre-reponse-apres-commit",
         "Pour les tests : valide l'écriture puis ferme la connexion sans répondre. Un nombre n "
-        "perd les n premières écritures ; un autre texte est une expression régulière sur "
+        "perd les n premières écritures authentifiées ; un autre texte est une expression régulière sur "
         "« MÉTHODE /api/chemin » (chaque écriture nouvelle qui y répond est perdue ; les rejeux "
         "d'une clé déjà servie répondent toujours)",
         "motif", QStringLiteral("aucun"));

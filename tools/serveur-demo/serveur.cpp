@@ -172,7 +172,8 @@ ServeurDemo::Resultat ServeurDemo::traiter(Contexte &ctx)
     if (idempotente && r.status >= 200 && r.status < 300)
         memoriser(m_base, ctx.compte.id, cle, emp, r, ctx.maintenant.toMSecsSinceEpoch());
     t.valider();
-    return {r, r.status >= 200 && r.status < 300};
+    // Seules les écritures authentifiées peuvent perdre leur réponse (jamais une connexion).
+    return {r, route->acces != Acces::Public && r.status >= 200 && r.status < 300};
 }
 
 bool ServeurDemo::doitPerdre(const Contexte &ctx)
