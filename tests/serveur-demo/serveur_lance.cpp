@@ -83,8 +83,10 @@ Echange ClientApi::envoyerBrut(const QByteArray &methode, const QString &chemin,
     Echange e;
     e.status = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     e.corps = rep->readAll();
-    // Erreurs de transport (< 100) : pas de réponse utilisable, quel que soit le début reçu.
-    e.sansReponse = rep->error() != QNetworkReply::NoError && int(rep->error()) < 100;
+    // Erreurs de transport (< 100) ou réponse interrompue : rien d'utilisable, quel que soit le début reçu.
+    e.erreur = rep->error();
+    e.sansReponse = rep->error() != QNetworkReply::NoError
+        && (int(rep->error()) < 100 || rep->error() == QNetworkReply::ProtocolFailure);
     for (const auto &[nom, valeur] : rep->rawHeaderPairs())
         e.entetes.insert(nom.toLower(), valeur);
     rep->deleteLater();

@@ -32,6 +32,7 @@ struct Echange
 {
     int status = 0;
     bool sansReponse = false; // aucune réponse utilisable (connexion coupée, corps tronqué)
+    int erreur = 0; // QNetworkReply::NetworkError
     QByteArray corps;
     QHash<QByteArray, QByteArray> entetes; // noms en minuscules
     QJsonValue json() const;

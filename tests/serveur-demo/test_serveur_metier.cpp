@@ -533,11 +533,12 @@ private Q_SLOTS:
             }
         const QHash<QByteArray, QByteArray> k{{"Idempotency-Key", cle().toUtf8()}};
         const Echange perdue = client.envoyer("POST", QStringLiteral("/officine/ventes"), corpsVente(id, 3), k);
-        // QNetworkAccessManager renvoie parfois de lui-même une requête restée sans un octet :
-        // il reçoit alors la réponse gardée. Sinon, il n'a rien reçu d'utilisable.
-        QVERIFY(perdue.sansReponse || perdue.entetes.value("x-idempotence") == "rejouee");
-        if (options.contains(QStringLiteral("--perte-tronquee")))
-            QVERIFY(perdue.sansReponse);
+        // Le client n'a pas reçu la réponse de l'écriture : soit rien d'utilisable (QNetworkAccessManager
+        // rend même parfois un 201 au corps vide quand la connexion se ferme en plein corps), soit,
+        // quand il a renvoyé de lui-même une requête restée sans un octet, la réponse gardée.
+        const bool rejouee = perdue.entetes.value("x-idempotence") == "rejouee";
+        QVERIFY2(rejouee || perdue.sansReponse || !perdue.json()[QStringLiteral("id")].isString(),
+                 qPrintable(QStringLiteral("erreur %1, statut %2").arg(perdue.erreur).arg(perdue.status)));
         QVERIFY(serveur.erreurs().contains("réponse perdue"));
 
         const Echange rejeu = client.envoyer("POST", QStringLiteral("/officine/ventes"), corpsVente(id, 3), k);

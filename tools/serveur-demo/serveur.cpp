@@ -242,17 +242,20 @@ bool ServeurDemo::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
                      ctx.methode.constData(), ctx.chemin.toUtf8().constData());
         std::fflush(stderr);
         QPointer<QTcpSocket> garde(socket);
-        if (m_options.perteTronquee && res.reponse.corps.size() >= 2) {
+        const bool tronquee = m_options.perteTronquee && res.reponse.corps.size() >= 2;
+        if (tronquee) {
             // En-têtes complets puis moitié du corps : le client voit un corps illisible.
             QHttpServerResponder rep = makeResponder(request, socket);
             rep.writeStatusLine(QHttpServerResponder::StatusCode(res.reponse.status));
             rep.writeHeader("Content-Type", res.reponse.type);
             rep.writeHeader("Content-Length", QByteArray::number(res.reponse.corps.size()));
             rep.writeBody(res.reponse.corps.left(res.reponse.corps.size() / 2));
-            socket->flush();
         }
-        QTimer::singleShot(0, socket, [garde] {
-            if (garde)
+        // Tronquée : fermeture après l'envoi de ce qui précède ; sinon coupure sans un octet.
+        QTimer::singleShot(0, socket, [garde, tronquee] {
+            if (garde && tronquee)
+                garde->disconnectFromHost();
+            else if (garde)
                 garde->abort();
         });
         return true;
