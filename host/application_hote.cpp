@@ -17,7 +17,6 @@ namespace cerulia {
 void configurerApplication(QApplication &app)
 {
     QApplication::setApplicationName(QString::fromUtf8(identite::nomProduit));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(identite::nomProduit));
     QApplication::setApplicationVersion(QString::fromUtf8(identite::version));
     QApplication::setOrganizationName(QString::fromUtf8(identite::organisation));
     QApplication::setDesktopFileName(QString::fromUtf8(identite::identifiant));
