@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -50,6 +51,10 @@ private Q_SLOTS:
         QVERIFY(fenetre.isVisible());
         QCOMPARE(fenetre.windowTitle(), QStringLiteral("Cerulia — Gestion de pharmacie"));
         QTRY_VERIFY(fenetre.findChild<PageConnexion *>());
+        // Sans trousseau qui réponde, un avis discret au pied de la fenêtre, une seule fois.
+        QTRY_VERIFY(hote.interface().demarree());
+        const auto avis = fenetre.findChildren<QLabel *>(QStringLiteral("avisDiscret"));
+        QCOMPARE(avis.size(), hote.interface().coeur()->jetons().sessionMemorisee() ? 0 : 1);
         QVERIFY(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                               + QStringLiteral("/cerulia-local.sqlite")));
 

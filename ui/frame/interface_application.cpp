@@ -41,7 +41,14 @@ QCoro::Task<void> InterfaceApplication::demarrer()
     // 2. De l'extérieur vers l'intérieur : navigation, session et synchronisation (le
     // cœur, une fois les jetons chargés), puis l'aiguillage.
     m_routeur = std::make_unique<Routeur>(QStringLiteral("/"));
-    std::unique_ptr<Coeur> coeur = co_await Coeur::creer(m_configuration);
+    std::unique_ptr<Coeur> coeur;
+    try {
+        coeur = co_await Coeur::creer(m_configuration);
+    } catch (...) {
+        if (vivant)
+            m_enDemarrage = false;
+        throw;
+    }
     if (!vivant)
         co_return;
     m_coeur = std::move(coeur);
