@@ -171,7 +171,7 @@ void PanneauAdresseServeur::programmerRedemarrage()
 {
     // Sans contexte : l'interface redémarre même si le panneau a disparu entre-temps.
     if (m_redemarrer)
-        QTimer::singleShot(delaiRedemarrage, m_redemarrer);
+        QTimer::singleShot(delaiRedemarrage, Qt::PreciseTimer, m_redemarrer);
 }
 
 void PanneauAdresseServeur::rafraichir()
