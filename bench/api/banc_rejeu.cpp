@@ -201,9 +201,11 @@ QCoro::Task<ReponseBrute> envoiChronometre(Envoyeur envoyeur, Operation operatio
 }
 
 // Mesure : la file durable (fichier SQLite neuf) vidée par une passe de rejouerOutbox.
+// Sans dossier, la base est en mémoire : pour le détail seulement, jamais pour le rapport.
 QCoro::Task<MesureRejeu> tempsRejeu(Client &client, const Session &s, QString dossier, int n, bool chronometrerEnvoi)
 {
-    auto base = BaseLocale::ouvrirFichier(dossier + u"/cerulia-local.sqlite"_s);
+    auto base = dossier.isEmpty() ? BaseLocale::enMemoire()
+                                  : BaseLocale::ouvrirFichier(dossier + u"/cerulia-local.sqlite"_s);
     Outbox outbox(*base, client.proprietaire, client.connectivite);
     const Envoyeur standard = envoyeurTransport(client.transport);
     auto cumulEnvoi = std::make_shared<qint64>(0);
@@ -324,6 +326,7 @@ QCoro::Task<int> banc(QString adresse)
     const QString chemin = dossier.path();
     const qint64 brutDetail = co_await tempsBrut(reseau, s, nombreVentes);
     const MesureRejeu detail = co_await tempsRejeu(client, s, chemin, nombreVentes, true);
+    const MesureRejeu detailMemoire = co_await tempsRejeu(client, s, QString(), nombreVentes, true);
     const CoutsFile couts = coutsFile(client, s, chemin, nombreVentes);
     co_await client.jetons.attendreEnregistrement();
 
@@ -340,6 +343,9 @@ QCoro::Task<int> banc(QString adresse)
     std::printf("      suppression durable seule       %.3f ms\n", couts.msSuppression);
     std::printf("      lecture initiale de la file     %.3f ms (%.1f ms pour la passe)\n", couts.msLectureFile / n,
                 couts.msLectureFile);
+    std::printf("  même rejeu, file en mémoire         %.3f ms (envoi %.3f ms, tenue de la file %.3f ms)\n",
+                ms(detailMemoire.ns) / n, ms(detailMemoire.nsEnvoi) / n,
+                ms(detailMemoire.ns - detailMemoire.nsEnvoi) / n);
     std::printf("médianes sur %d tours : client minimal %.0f ms, rejeu %.0f ms (rapport des médianes %.2f)\n", tours,
                 ms(mediane(bruts)), ms(mediane(rejeux)), double(mediane(bruts)) / double(mediane(rejeux)));
     // Le rapport retenu est la médiane des rapports de chaque tour : les deux mesures d'un
