@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace cerulia {
+
+// Montant en francs guinéens, à la française : « 1 234,5 GNF » (groupes séparés par
+// U+202F, virgule décimale, au plus trois décimales arrondies au plus loin de zéro).
+QString formaterMontant(double montant);
+
+// Instant ISO 8601 (serveur ou base locale) affiché dans le fuseau du poste :
+// « 18/12/2025 08:05:09 » et « 18/12/2025 ». Un texte illisible est rendu tel quel.
+QString formaterDateHeure(const QString &instant);
+QString formaterDate(const QString &instant);
+
+// Le vocabulaire des modes de paiement, dans l'ordre d'affichage.
+struct ModePaiement
+{
+    QString code;
+    QString libelle;
+};
+const QList<ModePaiement> &modesPaiement();
+// Libellé d'un code ; un code inconnu s'affiche tel quel.
+QString libelleModePaiement(const QString &code);
+
+} // namespace cerulia
