@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace cerulia {
+
+// Les quatre magasins de la base locale.
+enum class Magasin { Cache, Outbox, Echecs, Meta };
+
+// Échec de la base locale (ouverture, lecture ou écriture).
+class ErreurStockage : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Base locale SQLite « cerulia-local » : quatre tables clé → enregistrement JSON.
+// Synchrone (la base est locale) ; toute panne lève ErreurStockage. Une seule connexion,
+// partagée pendant toute l'exécution, sur le fil de l'interface.
+class BaseLocale
+{
+public:
+    static constexpr int versionSchema = 1;
+
+    // « cerulia-local.sqlite » dans le dossier de données de l'utilisateur.
+    static QString cheminParDefaut();
+    // Ouvre (ou crée) la base. Un échec d'ouverture ne lève pas ici : il est retenu et
+    // relevé par chaque opération suivante.
+    static std::unique_ptr<BaseLocale> ouvrirFichier(const QString &chemin);
+    // Base en mémoire, perdue à la fermeture (tests, poste sans disque utilisable).
+    static std::unique_ptr<BaseLocale> enMemoire();
+
+    ~BaseLocale();
+    BaseLocale(const BaseLocale &) = delete;
+    BaseLocale &operator=(const BaseLocale &) = delete;
+
+    // Champ clé des enregistrements d'un magasin : « cle » (Cache, Meta) ou « id » (Outbox, Echecs).
+    static QString champCle(Magasin magasin);
+
+    std::optional<QJsonObject> get(Magasin magasin, const QString &cle);
+    // Insère ou remplace ; la clé est lue dans le champ clé de l'enregistrement (texte non vide).
+    void put(Magasin magasin, const QJsonObject &enregistrement);
+    void supprimer(Magasin magasin, const QString &cle);
+    // Tous les enregistrements, dans l'ordre des clés.
+    QList<QJsonObject> tous(Magasin magasin);
+    // Les enregistrements dont la clé commence par debutCle, dans l'ordre des clés
+    // (intervalle de clés sur la clé primaire, jamais un parcours complet).
+    QList<QJsonObject> prefixe(Magasin magasin, const QString &debutCle);
+    // La plus grande clé du magasin, s'il y en a une.
+    std::optional<QString> derniereCle(Magasin magasin);
+    void vider(Magasin magasin);
+
+    // Transaction d'écriture : BEGIN IMMEDIATE … COMMIT, ROLLBACK si f lève (l'exception
+    // est relancée). Un appel imbriqué rejoint la transaction englobante (point de
+    // sauvegarde) : une écriture hors ligne — correctifs du cache et mise en file — ne
+    // fait qu'une transaction.
+    template <class F>
+    decltype(auto) transaction(F &&f)
+    {
+        commencer();
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+                std::forward<F>(f)();
+                valider();
+            } else {
+                decltype(auto) resultat = std::forward<F>(f)();
+                valider();
+                return resultat;
+            }
+        } catch (...) {
+            annuler();
+            throw;
+        }
+    }
+
+    bool enTransaction() const { return m_profondeur > 0; }
+    // Appelé après la validation de la transaction la plus externe (tout de suite hors
+    // transaction) ; oublié si la transaction, ou le niveau imbriqué, est annulé.
+    void apresValidation(std::function<void()> rappel);
+
+    // Crochet de test : la n-ième écriture à venir (put, supprimer, vider ou validation ;
+    // 1 = la prochaine) échoue avec ErreurStockage. 0 désactive.
+    void echouerEcriture(int rang);
+    // Nombre d'écritures tentées depuis l'ouverture.
+    int ecrituresTentees() const { return m_ecritures; }
+
+private:
+    struct Requetes;
+
+    BaseLocale();
+    void ouvrir(const std::string &chemin, bool memoire);
+    void verifierOuverte() const;
+    void compterEcriture();
+    void executer(const char *sql);
+    sqlite3_stmt *requete(Magasin magasin, int genre);
+    void commencer();
+    void valider();
+    void annuler();
+
+    sqlite3 *m_base = nullptr;
+    std::optional<std::string> m_erreurOuverture;
+    std::unique_ptr<Requetes> m_requetes;
+    int m_profondeur = 0;
+    std::vector<std::pair<int, std::function<void()>>> m_apresValidation;
+    int m_ecritures = 0;
+    int m_panneDans = 0;
+};
+
+} // namespace cerulia
