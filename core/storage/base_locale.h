@@ -63,6 +63,10 @@ public:
     // La plus grande clé du magasin, s'il y en a une.
     std::optional<QString> derniereCle(Magasin magasin);
     void vider(Magasin magasin);
+    // Supprime les enregistrements dont la clé commence par debutCle (intervalle de clés).
+    void supprimerPrefixe(Magasin magasin, const QString &debutCle);
+    // Plan de SQLite pour la lecture par préfixe (les tests vérifient qu'il suit la clé).
+    QString planRequetePrefixe(Magasin magasin);
 
     // Transaction d'écriture : BEGIN IMMEDIATE … COMMIT, ROLLBACK si f lève (l'exception
     // est relancée). Un appel imbriqué rejoint la transaction englobante (point de

@@ -1,0 +1,53 @@
+#include "core/api/enregistrements_stock.h"
+
+#include "core/api/lecture_json.h"
+
+namespace cerulia {
+
+using namespace cerulia::json;
+
+Lot Lot::depuisJson(const QJsonValue &v)
+{
+    const QJsonObject o = objet(v);
+    Lot l;
+    l.id = texte(o.value(u"id"));
+    l.numeroLot = texteOuRien(o.value(u"numeroLot"));
+    l.datePeremption = texteOuRien(o.value(u"datePeremption"));
+    l.quantite = entier(o.value(u"quantite"));
+    l.medicament = Medicament::depuisJson(o.value(u"medicament"));
+    l.fournisseur = objetOuRien<Fournisseur>(o.value(u"fournisseur"));
+    return l;
+}
+
+AlerteStockBas AlerteStockBas::depuisJson(const QJsonValue &v)
+{
+    const QJsonObject o = objet(v);
+    AlerteStockBas a;
+    a.medicamentId = texte(o.value(u"medicamentId"));
+    a.libelle = texte(o.value(u"libelle"));
+    a.stock = entier(o.value(u"stock"));
+    return a;
+}
+
+AlertePeremption AlertePeremption::depuisJson(const QJsonValue &v)
+{
+    const QJsonObject o = objet(v);
+    AlertePeremption a;
+    a.lotId = texte(o.value(u"lotId"));
+    a.medicament = texte(o.value(u"medicament"));
+    a.numeroLot = texteOuRien(o.value(u"numeroLot"));
+    a.datePeremption = texte(o.value(u"datePeremption"));
+    a.quantite = entier(o.value(u"quantite"));
+    return a;
+}
+
+AlertesStock AlertesStock::depuisJson(const QJsonValue &v)
+{
+    const QJsonObject o = objet(v);
+    AlertesStock a;
+    a.stockBas = liste<AlerteStockBas>(o.value(u"stockBas"));
+    a.peremption = liste<AlertePeremption>(o.value(u"peremption"));
+    return a;
+}
+
+} // namespace cerulia

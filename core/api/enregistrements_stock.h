@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/api/enregistrements_officine.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Lots reçus et alertes de stock.
+namespace cerulia {
+
+struct Lot
+{
+    QString id;
+    std::optional<QString> numeroLot;
+    std::optional<QString> datePeremption; // année-mois-jour
+    int quantite = 0;
+    Medicament medicament; // seul libelle est envoyé
+    std::optional<Fournisseur> fournisseur; // seul nom est envoyé
+
+    static Lot depuisJson(const QJsonValue &v);
+    bool operator==(const Lot &) const = default;
+};
+
+struct AlerteStockBas
+{
+    QString medicamentId;
+    QString libelle;
+    int stock = 0;
+
+    static AlerteStockBas depuisJson(const QJsonValue &v);
+    bool operator==(const AlerteStockBas &) const = default;
+};
+
+struct AlertePeremption
+{
+    QString lotId;
+    QString medicament; // nom du produit, en texte
+    std::optional<QString> numeroLot;
+    QString datePeremption;
+    int quantite = 0;
+
+    static AlertePeremption depuisJson(const QJsonValue &v);
+    bool operator==(const AlertePeremption &) const = default;
+};
+
+struct AlertesStock
+{
+    QList<AlerteStockBas> stockBas;
+    QList<AlertePeremption> peremption;
+
+    static AlertesStock depuisJson(const QJsonValue &v);
+    bool operator==(const AlertesStock &) const = default;
+};
+
+} // namespace cerulia

@@ -1,0 +1,78 @@
+#include "core/api/enregistrements_ventes.h"
+
+#include "core/api/lecture_json.h"
+
+namespace cerulia {
+
+using namespace cerulia::json;
+
+LigneVente LigneVente::depuisJson(const QJsonValue &v)
+{
+    const QJsonObject o = objet(v);
+    LigneVente l;
+    l.id = texte(o.value(u"id"));
+    l.libelle = texte(o.value(u"libelle"));
+    l.prixUnitaire = nombre(o.value(u"prixUnitaire"));
+    l.quantite = entier(o.value(u"quantite"));
+    return l;
+}
+
+Vente Vente::depuisJson(const QJsonValue &v)
+{
+    const QJsonObject o = objet(v);
+    Vente x;
+    x.id = texte(o.value(u"id"));
+    x.numeroFacture = texteOuRien(o.value(u"numeroFacture"));
+    x.modePaiement = texte(o.value(u"modePaiement"));
+    x.statut = texte(o.value(u"statut"));
+    x.montantTotal = nombre(o.value(u"montantTotal"));
+    x.montantPaye = nombre(o.value(u"montantPaye"));
+    x.clientNom = texteOuRien(o.value(u"clientNom"));
+    x.clientTelephone = texteOuRien(o.value(u"clientTelephone"));
+    x.createdAt = texte(o.value(u"createdAt"));
+    x.client = objetOuRien<Client>(o.value(u"client"));
+    x.pharmacie = objetOuRien<Pharmacie>(o.value(u"pharmacie"));
+    x.lignes = liste<LigneVente>(o.value(u"lignes"));
+    return x;
+}
+
+Credit Credit::depuisJson(const QJsonValue &v)
+{
+    Credit c;
+    c.vente = Vente::depuisJson(v);
+    c.restant = nombre(objet(v).value(u"restant"));
+    return c;
+}
+
+Caisse Caisse::depuisJson(const QJsonValue &v)
+{
+    const QJsonObject o = objet(v);
+    Caisse c;
+    c.id = texte(o.value(u"id"));
+    c.fondInitial = nombre(o.value(u"fondInitial"));
+    c.ouvertAt = texte(o.value(u"ouvertAt"));
+    c.nombreVentes = entier(o.value(u"nombreVentes"));
+    c.totalEncaisse = nombre(o.value(u"totalEncaisse"));
+    c.totalTheorique = nombre(o.value(u"totalTheorique"));
+    return c;
+}
+
+std::optional<Caisse> Caisse::courante(const QJsonValue &v)
+{
+    if (!v.isObject() || v.toObject().isEmpty())
+        return std::nullopt;
+    return depuisJson(v);
+}
+
+ClientDetail ClientDetail::depuisJson(const QJsonValue &v)
+{
+    const QJsonObject o = objet(v);
+    ClientDetail d;
+    d.client = Client::depuisJson(v);
+    d.creditsEnCours = nombre(o.value(u"creditsEnCours"));
+    d.totalAchats = nombre(o.value(u"totalAchats"));
+    d.ventes = liste<Vente>(o.value(u"ventes"));
+    return d;
+}
+
+} // namespace cerulia

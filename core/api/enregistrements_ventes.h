@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/api/enregistrements_officine.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Ventes, crédits, caisse et fiche détaillée d'un client.
+namespace cerulia {
+
+struct LigneVente
+{
+    QString id;
+    QString libelle; // nom du produit au moment de la vente
+    double prixUnitaire = 0;
+    int quantite = 0;
+
+    static LigneVente depuisJson(const QJsonValue &v);
+    bool operator==(const LigneVente &) const = default;
+};
+
+struct Vente
+{
+    QString id;
+    std::optional<QString> numeroFacture; // « HL-… » pour une vente faite hors ligne
+    QString modePaiement; // « ESPECES », « MOBILE_MONEY », « CARTE » ou « CREDIT »
+    QString statut; // « PAYEE », « CREDIT » ou « ANNULEE »
+    double montantTotal = 0;
+    double montantPaye = 0; // absent : 0
+    std::optional<QString> clientNom;
+    std::optional<QString> clientTelephone;
+    QString createdAt;
+    std::optional<Client> client; // id, nom, telephone, adresse
+    std::optional<Pharmacie> pharmacie; // nom, adresse, telephone, email, numeroAutorisation
+    QList<LigneVente> lignes;
+
+    static Vente depuisJson(const QJsonValue &v);
+    bool operator==(const Vente &) const = default;
+};
+
+// Entrée de la liste des crédits : une vente « CREDIT » et ce qui reste dû.
+struct Credit
+{
+    Vente vente;
+    double restant = 0;
+
+    static Credit depuisJson(const QJsonValue &v);
+    bool operator==(const Credit &) const = default;
+};
+
+// Caisse ouverte. caisseCourante rend « rien » quand aucune caisse n'est ouverte.
+struct Caisse
+{
+    QString id;
+    double fondInitial = 0;
+    QString ouvertAt;
+    int nombreVentes = 0;
+    double totalEncaisse = 0;
+    double totalTheorique = 0;
+
+    static Caisse depuisJson(const QJsonValue &v);
+    bool operator==(const Caisse &) const = default;
+    // Réponse de caisseCourante : nul, vide ou objet vide, aucune caisse n'est ouverte.
+    static std::optional<Caisse> courante(const QJsonValue &v);
+};
+
+struct ClientDetail
+{
+    Client client;
+    double creditsEnCours = 0;
+    double totalAchats = 0;
+    QList<Vente> ventes;
+
+    static ClientDetail depuisJson(const QJsonValue &v);
+    bool operator==(const ClientDetail &) const = default;
+};
+
+} // namespace cerulia

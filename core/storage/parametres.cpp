@@ -1,0 +1,116 @@
+#include "core/storage/parametres.h"
+
+#include "identite.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStringList>
+
+namespace cerulia {
+
+namespace {
+
+QString nomOuDefaut(const QString &nom, const char *defaut)
+{
+    return nom.isEmpty() ? QString::fromUtf8(defaut) : nom;
+}
+
+} // namespace
+
+ParametresIni::ParametresIni()
+    : m_reglages(std::make_unique<QSettings>(
+          QSettings::IniFormat, QSettings::UserScope,
+          nomOuDefaut(QCoreApplication::organizationName(), identite::organisation),
+          nomOuDefaut(QCoreApplication::applicationName(), identite::nomProduit)))
+{
+}
+
+ParametresIni::ParametresIni(const QString &fichier)
+    : m_reglages(std::make_unique<QSettings>(fichier, QSettings::IniFormat))
+{
+}
+
+ParametresIni::~ParametresIni() = default;
+
+QString ParametresIni::fichier() const
+{
+    return m_reglages->fileName();
+}
+
+void ParametresIni::verifier() const
+{
+    if (m_reglages->status() != QSettings::NoError)
+        throw ErreurParametres("Réglages illisibles.");
+}
+
+std::optional<QString> ParametresIni::lire(const QString &cle) const
+{
+    verifier();
+    if (!m_reglages->contains(cle))
+        return std::nullopt;
+    const QVariant valeur = m_reglages->value(cle);
+    // Une valeur écrite à la main sans guillemets et contenant des virgules est lue par
+    // QSettings comme une liste.
+    if (valeur.metaType().id() == QMetaType::QStringList)
+        return valeur.toStringList().join(QLatin1Char(','));
+    return valeur.toString();
+}
+
+void ParametresIni::ecrire(const QString &cle, const QString &valeur)
+{
+    verifier();
+    m_reglages->setValue(cle, valeur);
+    m_reglages->sync();
+    if (m_reglages->status() != QSettings::NoError)
+        throw ErreurParametres("Réglages : écriture impossible.");
+}
+
+void ParametresIni::supprimer(const QString &cle)
+{
+    verifier();
+    m_reglages->remove(cle);
+    m_reglages->sync();
+    if (m_reglages->status() != QSettings::NoError)
+        throw ErreurParametres("Réglages : écriture impossible.");
+}
+
+bool ParametresIni::contient(const QString &cle) const
+{
+    verifier();
+    return m_reglages->contains(cle);
+}
+
+void ParametresMemoire::verifier() const
+{
+    if (m_enPanne)
+        throw ErreurParametres("Réglages illisibles.");
+}
+
+std::optional<QString> ParametresMemoire::lire(const QString &cle) const
+{
+    verifier();
+    const auto it = m_valeurs.constFind(cle);
+    if (it == m_valeurs.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void ParametresMemoire::ecrire(const QString &cle, const QString &valeur)
+{
+    verifier();
+    m_valeurs.insert(cle, valeur);
+}
+
+void ParametresMemoire::supprimer(const QString &cle)
+{
+    verifier();
+    m_valeurs.remove(cle);
+}
+
+bool ParametresMemoire::contient(const QString &cle) const
+{
+    verifier();
+    return m_valeurs.contains(cle);
+}
+
+} // namespace cerulia
