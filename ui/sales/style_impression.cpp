@@ -32,7 +32,7 @@ QString reglesCommunes()
         ".total { font-weight: 800; }\n"
         ".fort { font-weight: 800; }\n"
         ".muted { color: rgb(107,114,128); }\n"
-        "p.logo { text-align: center; margin-top: 0; margin-bottom: 6px; }\n"
+        "p.logo { text-align: center; margin-top: 0; margin-bottom: 6px; line-height: 100%; }\n"
         "p.entete { text-align: center; margin-top: 2px; margin-bottom: 2px; }\n"
         "p.pied { text-align: center; margin-top: 14px; white-space: pre-wrap; }\n"
         "p.client, p.mode { margin-top: 12px; }\n")

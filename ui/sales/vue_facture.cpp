@@ -82,16 +82,16 @@ void VueFacture::construire()
     if (c.ligneAutorisation)
         pharmacie->addWidget(etiquette(*c.ligneAutorisation, QStringLiteral("factureAutorisation"),
                                        QStringLiteral("discret")));
-    pharmacie->addStretch();
     auto *facture = new QVBoxLayout;
     facture->setSpacing(2);
     facture->addWidget(etiquette(QStringLiteral("FACTURE"), QStringLiteral("factureTitre"), QStringLiteral("fort"),
                                  Qt::AlignRight));
     facture->addWidget(etiquette(c.numero, QStringLiteral("factureNumero"), QStringLiteral("discret"), Qt::AlignRight));
     facture->addWidget(etiquette(c.dateHeure, QStringLiteral("factureDate"), QStringLiteral("discret"), Qt::AlignRight));
-    facture->addStretch();
     tete->addLayout(pharmacie, 1);
     tete->addLayout(facture);
+    tete->setAlignment(pharmacie, Qt::AlignTop);
+    tete->setAlignment(facture, Qt::AlignTop);
     v->addLayout(tete);
 
     v->addSpacing(12);
@@ -141,6 +141,7 @@ void VueFacture::construire()
         pied->setWordWrap(true);
         v->addWidget(pied);
     }
+    v->addStretch();
     layout()->addWidget(m_corps);
 }
 
