@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QSettings>
-#include <QStringList>
 
 namespace cerulia {
 
@@ -48,12 +47,7 @@ std::optional<QString> ParametresIni::lire(const QString &cle) const
     verifier();
     if (!m_reglages->contains(cle))
         return std::nullopt;
-    const QVariant valeur = m_reglages->value(cle);
-    // Une valeur écrite à la main sans guillemets et contenant des virgules est lue par
-    // QSettings comme une liste.
-    if (valeur.metaType().id() == QMetaType::QStringList)
-        return valeur.toStringList().join(QLatin1Char(','));
-    return valeur.toString();
+    return m_reglages->value(cle).toString();
 }
 
 void ParametresIni::ecrire(const QString &cle, const QString &valeur)

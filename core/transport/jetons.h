@@ -42,6 +42,8 @@ Q_SIGNALS:
     // Émis une seule fois, la première fois que le coffre ne répond pas.
     void coffreIndisponible();
     void jetonsChanges();
+    // Le coffre a reçu (ou refusé) le dernier état connu.
+    void enregistrementTermine();
 
 private:
     QCoro::Task<void> enregistrer();

@@ -1,0 +1,322 @@
+#include "core/api/api.h"
+
+#include "core/api/lecture_json.h"
+#include "core/api/politique_requetes.h"
+
+#include <QJsonArray>
+#include <QStringList>
+#include <QUrl>
+
+namespace cerulia {
+
+using namespace Qt::StringLiterals;
+
+QString encoderComposant(const QString &texte)
+{
+    // Comme encodeURIComponent : les non-réservés de Qt (- . _ ~) plus ! * ' ( ).
+    return QString::fromLatin1(QUrl::toPercentEncoding(texte, QByteArrayLiteral("!*'()")));
+}
+
+Api::Api(PolitiqueRequetes &politique) : m_politique(politique) {}
+
+QCoro::Task<QJsonValue> Api::lire(QString chemin)
+{
+    co_return co_await m_politique.lireDonnees(std::move(chemin), true);
+}
+
+QCoro::Task<QJsonValue> Api::ecrire(QString methode, QString chemin, std::optional<QJsonValue> corps)
+{
+    co_return co_await m_politique.ecrireDonnees(std::move(methode), std::move(chemin),
+                                                 std::move(corps), true);
+}
+
+QString Api::apiUrl() const
+{
+    return m_politique.transport().adresse().adresseServeur();
+}
+
+QCoro::Task<bool> Api::ping()
+{
+    co_return co_await m_politique.transport().pingServeur();
+}
+
+// --- Sans authentification ---------------------------------------------------------
+
+QCoro::Task<void> Api::register_(QJsonObject donnees)
+{
+    // Le rôle est posé en dernier : celui de l'appelant ne passe jamais.
+    donnees.insert(u"role", u"ADMIN_PHARMACIE"_s);
+    co_await m_politique.ecrireDonnees(u"POST"_s, u"/auth/register"_s, QJsonValue(donnees), false);
+}
+
+QCoro::Task<ReponseConnexion> Api::login(QString identifiant, QString password)
+{
+    const QJsonObject corps{{u"identifiant"_s, identifiant}, {u"password"_s, password}};
+    co_return ReponseConnexion::depuisJson(
+        co_await m_politique.ecrireDonnees(u"POST"_s, u"/auth/login"_s, QJsonValue(corps), false));
+}
+
+QCoro::Task<void> Api::requestOtp(QString telephone)
+{
+    const QJsonObject corps{{u"telephone"_s, telephone}};
+    co_await m_politique.ecrireDonnees(u"POST"_s, u"/auth/otp/request"_s, QJsonValue(corps), false);
+}
+
+QCoro::Task<ReponseConnexion> Api::verifyOtp(QString telephone, QString code)
+{
+    const QJsonObject corps{{u"telephone"_s, telephone}, {u"code"_s, code}};
+    co_return ReponseConnexion::depuisJson(
+        co_await m_politique.ecrireDonnees(u"POST"_s, u"/auth/otp/verify"_s, QJsonValue(corps), false));
+}
+
+// --- Officine et catalogue ---------------------------------------------------------
+
+QCoro::Task<Pharmacie> Api::maPharmacie()
+{
+    co_return Pharmacie::depuisJson(co_await lire(u"/pharmacies/me"_s));
+}
+
+QCoro::Task<Pharmacie> Api::majProfil(QJsonObject donnees)
+{
+    co_return Pharmacie::depuisJson(co_await ecrire(u"PATCH"_s, u"/pharmacies/me"_s, QJsonValue(donnees)));
+}
+
+QCoro::Task<void> Api::uploadLogo(FichierEnvoye fichier)
+{
+    co_await m_politique.transport().envoyerFichier(u"/pharmacies/me/logo"_s, std::move(fichier));
+}
+
+QString Api::logoUrl(const QString &idPharmacie) const
+{
+    return apiUrl() + u"/pharmacies/"_s + idPharmacie + u"/logo"_s;
+}
+
+QCoro::Task<QList<Medicament>> Api::catalogue()
+{
+    co_return json::liste<Medicament>(co_await lire(u"/pharmacies/me/catalogue"_s));
+}
+
+QCoro::Task<Medicament> Api::createMedicament(QJsonObject donnees)
+{
+    co_return Medicament::depuisJson(
+        co_await ecrire(u"POST"_s, u"/pharmacies/me/catalogue"_s, QJsonValue(donnees)));
+}
+
+QCoro::Task<Medicament> Api::updateMedicament(QString id, QJsonObject donnees)
+{
+    co_return Medicament::depuisJson(
+        co_await ecrire(u"PATCH"_s, u"/pharmacies/me/catalogue/"_s + id, QJsonValue(donnees)));
+}
+
+QCoro::Task<void> Api::uploadPhotoMedicament(QString id, FichierEnvoye fichier)
+{
+    co_await m_politique.transport().envoyerFichier(u"/pharmacies/me/catalogue/"_s + id + u"/photo"_s,
+                                                    std::move(fichier));
+}
+
+QString Api::photoUrl(const QString &idMedicament) const
+{
+    return apiUrl() + u"/medicaments/"_s + idMedicament + u"/photo"_s;
+}
+
+QCoro::Task<Medicament> Api::parCodeBarre(QString code)
+{
+    // Un code saisi peut contenir « / » ou une espace : il reste un seul segment.
+    co_return Medicament::depuisJson(
+        co_await lire(u"/pharmacies/me/catalogue/code-barre/"_s + encoderComposant(code)));
+}
+
+// --- Clients -----------------------------------------------------------------------
+
+QCoro::Task<QList<Client>> Api::clients(QString recherche)
+{
+    QString chemin = u"/pharmacies/me/clients"_s;
+    if (!recherche.isEmpty())
+        chemin += u"?q="_s + encoderComposant(recherche);
+    co_return json::liste<Client>(co_await lire(chemin));
+}
+
+QCoro::Task<Client> Api::creerClient(QJsonObject donnees)
+{
+    co_return Client::depuisJson(
+        co_await ecrire(u"POST"_s, u"/pharmacies/me/clients"_s, QJsonValue(donnees)));
+}
+
+QCoro::Task<Client> Api::majClient(QString id, QJsonObject donnees)
+{
+    co_return Client::depuisJson(
+        co_await ecrire(u"PATCH"_s, u"/pharmacies/me/clients/"_s + id, QJsonValue(donnees)));
+}
+
+QCoro::Task<ClientDetail> Api::clientDetail(QString id)
+{
+    co_return ClientDetail::depuisJson(co_await lire(u"/pharmacies/me/clients/"_s + id));
+}
+
+// --- Commandes en ligne ------------------------------------------------------------
+
+QCoro::Task<QList<Commande>> Api::commandes()
+{
+    co_return json::liste<Commande>(co_await lire(u"/commandes"_s));
+}
+
+QCoro::Task<Commande> Api::commande(QString id)
+{
+    co_return Commande::depuisJson(co_await lire(u"/commandes/"_s + id));
+}
+
+QCoro::Task<void> Api::transition(QString id, QString status, QString commentaire)
+{
+    QJsonObject corps{{u"status"_s, status}};
+    ajouterSiRenseigne(corps, u"commentaire", commentaire);
+    co_await ecrire(u"PATCH"_s, u"/commandes/"_s + id + u"/statut"_s, QJsonValue(corps));
+}
+
+QCoro::Task<void> Api::definirLignes(QString id, QList<LigneQuantite> lignes)
+{
+    QJsonArray tableau;
+    for (const LigneQuantite &l : lignes)
+        tableau.append(l.versJson());
+    // Corps bâti hors de l'expression co_await : g++ 12 rejette les listes d'initialisation
+    // temporaires dans un co_await.
+    const QJsonObject corps{{u"lignes"_s, tableau}};
+    co_await ecrire(u"PATCH"_s, u"/commandes/"_s + id + u"/lignes"_s, QJsonValue(corps));
+}
+
+QCoro::Task<void> Api::confirmerCommande(QString id)
+{
+    co_await ecrire(u"POST"_s, u"/routage/commandes/"_s + id + u"/confirmer"_s);
+}
+
+QCoro::Task<void> Api::refuserCommande(QString id)
+{
+    co_await ecrire(u"POST"_s, u"/routage/commandes/"_s + id + u"/refuser"_s);
+}
+
+QString Api::ordonnanceUrl(const QString &idOrdonnance) const
+{
+    return apiUrl() + u"/ordonnances/"_s + idOrdonnance + u"/fichier"_s;
+}
+
+// --- Rapports, tableau de bord, stock ------------------------------------------------
+
+QCoro::Task<Rapport> Api::rapports(QDate du, QDate au)
+{
+    // « du » puis « au », chacun seulement s'il est donné ; pas de « ? » sans aucun.
+    QStringList parametres;
+    if (du.isValid())
+        parametres << u"du="_s + du.toString(Qt::ISODate);
+    if (au.isValid())
+        parametres << u"au="_s + au.toString(Qt::ISODate);
+    QString chemin = u"/officine/rapports"_s;
+    if (!parametres.isEmpty())
+        chemin += u"?"_s + parametres.join(u'&');
+    co_return Rapport::depuisJson(co_await lire(chemin));
+}
+
+QCoro::Task<TableauDeBord> Api::dashboard()
+{
+    co_return TableauDeBord::depuisJson(co_await lire(u"/officine/dashboard"_s));
+}
+
+QCoro::Task<QList<Lot>> Api::lots(QString medicamentId)
+{
+    QString chemin = u"/officine/stock/lots"_s;
+    if (!medicamentId.isEmpty())
+        chemin += u"?medicamentId="_s + medicamentId;
+    co_return json::liste<Lot>(co_await lire(chemin));
+}
+
+QCoro::Task<void> Api::reception(QJsonObject donnees)
+{
+    co_await ecrire(u"POST"_s, u"/officine/stock/reception"_s, QJsonValue(donnees));
+}
+
+QCoro::Task<void> Api::ajusterStock(QJsonObject donnees)
+{
+    co_await ecrire(u"POST"_s, u"/officine/stock/ajustement"_s, QJsonValue(donnees));
+}
+
+QCoro::Task<QJsonValue> Api::mouvements()
+{
+    co_return co_await lire(u"/officine/stock/mouvements"_s);
+}
+
+QCoro::Task<AlertesStock> Api::alertes()
+{
+    co_return AlertesStock::depuisJson(co_await lire(u"/officine/stock/alertes"_s));
+}
+
+// --- Ventes, crédits, caisse -------------------------------------------------------
+
+QCoro::Task<Vente> Api::creerVente(QJsonObject donnees)
+{
+    co_return Vente::depuisJson(co_await ecrire(u"POST"_s, u"/officine/ventes"_s, QJsonValue(donnees)));
+}
+
+QCoro::Task<QList<Vente>> Api::ventes()
+{
+    co_return json::liste<Vente>(co_await lire(u"/officine/ventes"_s));
+}
+
+QCoro::Task<Vente> Api::vente(QString id)
+{
+    co_return Vente::depuisJson(co_await lire(u"/officine/ventes/"_s + id));
+}
+
+QCoro::Task<QList<Credit>> Api::credits(QString clientId)
+{
+    QString chemin = u"/officine/credits"_s;
+    if (!clientId.isEmpty())
+        chemin += u"?clientId="_s + clientId;
+    co_return json::liste<Credit>(co_await lire(chemin));
+}
+
+QCoro::Task<void> Api::reglerCredit(QString venteId, double montant)
+{
+    const QJsonObject corps{{u"montant"_s, montant}};
+    co_await ecrire(u"POST"_s, u"/officine/ventes/"_s + venteId + u"/reglement"_s, QJsonValue(corps));
+}
+
+QCoro::Task<std::optional<Caisse>> Api::caisseCourante()
+{
+    co_return Caisse::courante(co_await lire(u"/officine/caisse/courante"_s));
+}
+
+QCoro::Task<void> Api::ouvrirCaisse(double fondInitial)
+{
+    const QJsonObject corps{{u"fondInitial"_s, fondInitial}};
+    co_await ecrire(u"POST"_s, u"/officine/caisse/ouvrir"_s, QJsonValue(corps));
+}
+
+QCoro::Task<void> Api::fermerCaisse(double montantReel)
+{
+    const QJsonObject corps{{u"montantReel"_s, montantReel}};
+    co_await ecrire(u"POST"_s, u"/officine/caisse/fermer"_s, QJsonValue(corps));
+}
+
+// --- Fournisseurs et livreurs ------------------------------------------------------
+
+QCoro::Task<QList<Fournisseur>> Api::fournisseurs()
+{
+    co_return json::liste<Fournisseur>(co_await lire(u"/officine/fournisseurs"_s));
+}
+
+QCoro::Task<Fournisseur> Api::creerFournisseur(QJsonObject donnees)
+{
+    co_return Fournisseur::depuisJson(
+        co_await ecrire(u"POST"_s, u"/officine/fournisseurs"_s, QJsonValue(donnees)));
+}
+
+QCoro::Task<QList<Livreur>> Api::livreurs()
+{
+    co_return json::liste<Livreur>(co_await lire(u"/livreurs"_s));
+}
+
+QCoro::Task<void> Api::assignerLivreur(QString commandeId, QString livreurId)
+{
+    const QJsonObject corps{{u"commandeId"_s, commandeId}, {u"livreurId"_s, livreurId}};
+    co_await ecrire(u"POST"_s, u"/livraisons/assigner"_s, QJsonValue(corps));
+}
+
+} // namespace cerulia

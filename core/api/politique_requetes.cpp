@@ -1,0 +1,181 @@
+#include "core/api/politique_requetes.h"
+
+#include "core/outbox/ecriture_hors_ligne.h"
+#include "core/outbox/identifiants.h"
+#include "core/outbox/outbox.h"
+#include "core/storage/cache_lecture.h"
+#include "core/transport/connectivite.h"
+#include "core/transport/erreurs.h"
+
+namespace cerulia {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool estSucces(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+ErreurApi erreurMessage(const char *message)
+{
+    return ErreurApi(QString::fromUtf8(message), 0);
+}
+
+// Refus du serveur : son message, ou « Erreur serveur. », avec le statut HTTP.
+ErreurApi refus(const ReponseBrute &reponse)
+{
+    return ErreurApi(messageErreur(reponse.data, QString::fromUtf8(messages::erreurServeur)),
+                     reponse.status);
+}
+
+// Ce que rend un succès : rien pour 204, sinon la réponse (null quand elle était vide).
+QJsonValue valeurSucces(const ReponseBrute &reponse)
+{
+    return reponse.status == 204 ? QJsonValue(QJsonValue::Null) : reponse.data;
+}
+
+} // namespace
+
+PolitiqueRequetes::PolitiqueRequetes(Transport &transport, CacheLecture &cache, Outbox &outbox,
+                                     EcritureHorsLigne &horsLigne, DelaisPolitique delais)
+    : m_transport(transport)
+    , m_connectivite(transport.connectivite())
+    , m_cache(cache)
+    , m_outbox(outbox)
+    , m_horsLigne(horsLigne)
+    , m_delais(delais)
+{
+}
+
+QCoro::Task<QJsonValue> PolitiqueRequetes::requeteApi(QString chemin, OptionsApi options)
+{
+    if (options.method.isEmpty() || options.method == u"GET"_s)
+        co_return co_await lireDonnees(std::move(chemin), options.auth);
+    co_return co_await ecrireDonnees(std::move(options.method), std::move(chemin),
+                                     std::move(options.body), options.auth);
+}
+
+QCoro::Task<void> PolitiqueRequetes::rejouerAvant()
+{
+    try {
+        co_await m_outbox.rejouerSiEnLigne();
+    } catch (const ErreurReseau &) {
+        // Le rejeu a perdu le réseau : l'état de connexion le dit déjà.
+    }
+}
+
+QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth)
+{
+    std::optional<EntreeLue> entree;
+    if (auth) {
+        entree = m_cache.lire(chemin);
+        if (m_connectivite.horsLigne()) {
+            if (entree)
+                co_return entree->data;
+            throw erreurMessage(messages::jamaisOuverte);
+        }
+        // La file part d'abord : la réponse du serveur en tiendra compte.
+        co_await rejouerAvant();
+        if (m_connectivite.horsLigne()) {
+            if (entree)
+                co_return entree->data;
+            throw erreurMessage(messages::injoignableSansCache);
+        }
+    }
+
+    OptionsRequete options;
+    options.auth = auth;
+    options.delai = entree ? m_delais.lectureAvecCache : m_delais.lectureSansCache;
+
+    std::optional<ReponseBrute> reponse;
+    try {
+        reponse = co_await m_transport.requeteAuthentifiee(u"GET"_s, chemin, std::nullopt, options);
+    } catch (const ErreurReseau &) {
+    }
+
+    if (reponse && !estPasserelleIndisponible(reponse->status)) {
+        if (!estSucces(reponse->status))
+            throw refus(*reponse); // un refus n'est jamais masqué par le cache
+        const QJsonValue valeur = valeurSucces(*reponse);
+        if (auth) {
+            m_connectivite.setReseau(true);
+            m_cache.ecrire(chemin, valeur);
+        }
+        co_return valeur;
+    }
+
+    // Pas de réponse, ou une passerelle indisponible.
+    m_connectivite.setReseau(false);
+    if (entree)
+        co_return entree->data;
+    throw erreurMessage(messages::injoignableSansCache);
+}
+
+QCoro::Task<QJsonValue> PolitiqueRequetes::ecrireDonnees(QString methode, QString chemin,
+                                                         std::optional<QJsonValue> corps, bool auth)
+{
+    if (auth)
+        co_return co_await ecritureAuthentifiee(std::move(methode), std::move(chemin), std::move(corps));
+    co_return co_await ecritureAnonyme(std::move(methode), std::move(chemin), std::move(corps));
+}
+
+QCoro::Task<QJsonValue> PolitiqueRequetes::ecritureAuthentifiee(QString methode, QString chemin,
+                                                                std::optional<QJsonValue> corps)
+{
+    // Une seule clé pour la tentative et l'opération en file : si la réponse s'est perdue
+    // après traitement, le serveur reconnaît le rejeu.
+    const QString cle = nouvelUuid();
+
+    // Les opérations en attente passent avant la nouvelle écriture.
+    co_await rejouerAvant();
+
+    if (!m_connectivite.horsLigne()) {
+        OptionsRequete options;
+        options.auth = true;
+        options.entetes.append({QByteArrayLiteral("Idempotency-Key"), cle.toUtf8()});
+        options.delai = m_delais.ecriture;
+
+        std::optional<ReponseBrute> reponse;
+        try {
+            reponse = co_await m_transport.requeteAuthentifiee(methode, chemin, corps, options);
+        } catch (const ErreurReseau &) {
+        }
+        if (reponse && !estPasserelleIndisponible(reponse->status)) {
+            if (!estSucces(reponse->status))
+                throw refus(*reponse); // refusée : rien en file, la page dit pourquoi
+            m_connectivite.setReseau(true);
+            co_return valeurSucces(*reponse);
+        }
+        m_connectivite.setReseau(false);
+    }
+
+    // Hors ligne, ou la tentative n'a pas eu de réponse : correctifs du cache et mise en
+    // file, avec la clé de la tentative, en une seule transaction.
+    const auto resultat = m_horsLigne.ecrireHorsLigne(methode, chemin, corps, cle);
+    if (!resultat)
+        throw erreurMessage(messages::connexionNecessaire);
+    co_return resultat->reponse;
+}
+
+QCoro::Task<QJsonValue> PolitiqueRequetes::ecritureAnonyme(QString methode, QString chemin,
+                                                           std::optional<QJsonValue> corps)
+{
+    // Connexion, inscription, code à usage unique : tentées même hors ligne forcé, sans
+    // toucher à l'état de connexion.
+    std::optional<ReponseBrute> reponse;
+    try {
+        OptionsRequete options;
+        options.delai = m_delais.ecriture;
+        reponse = co_await m_transport.requeteBrute(methode, chemin, corps, options);
+    } catch (const ErreurReseau &) {
+    }
+    if (!reponse)
+        throw erreurMessage(messages::connexionImpossible);
+    if (!estSucces(reponse->status))
+        throw refus(*reponse);
+    co_return reponse->data;
+}
+
+} // namespace cerulia

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/horodatage.h"
+#include "core/outbox/appliers.h"
+
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace cerulia {
+
+class BaseLocale;
+class CacheLecture;
+class Outbox;
+
+// L'écriture hors ligne d'une requête qui n'a pas pu partir : les correctifs du cache
+// ET la mise en file forment une seule transaction de la base locale. Une panne (de
+// courant, du disque) laisse donc ou bien la vente visible et en file, ou bien rien :
+// jamais une vente affichée qui ne partira pas, ni une écriture en file sans son effet.
+class EcritureHorsLigne
+{
+public:
+    EcritureHorsLigne(BaseLocale &base, CacheLecture &cache, Outbox &outbox, Horloge horloge = {});
+
+    // Rend la réponse de l'applicateur, ou rien quand aucun ne sert cette écriture (rien
+    // n'est alors écrit). L'opération part en file avec la clé d'idempotence donnée, le
+    // corps de l'applicateur (sinon celui reçu) et l'id local d'une création ; les
+    // abonnés de la file sont prévenus après la validation. Une panne de la base lève
+    // ErreurStockage et n'a rien laissé.
+    std::optional<ResultatHorsLigne> ecrireHorsLigne(const QString &methode, const QString &chemin,
+                                                     const std::optional<QJsonValue> &corps,
+                                                     const QString &cle);
+
+private:
+    BaseLocale &m_base;
+    CacheLecture &m_cache;
+    Outbox &m_outbox;
+    Horloge m_horloge;
+};
+
+} // namespace cerulia

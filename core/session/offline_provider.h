@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/outbox/operation.h"
+#include "core/transport/connectivite.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace cerulia {
+
+class Api;
+class AuthProvider;
+class BaseLocale;
+class InfoReseau;
+class Jetons;
+class Minuteur;
+class Outbox;
+class Parametres;
+class SourceTemps;
+
+inline constexpr std::chrono::milliseconds periodeSondage{20000};
+inline constexpr std::chrono::milliseconds periodePrechargement{300000};
+inline constexpr int joursAvantRapport = 29; // aujourd'hui et les 29 jours d'avant
+
+// Ce dont le contrôleur a besoin ; tout doit lui survivre.
+struct DependancesSynchro
+{
+    Api &api;
+    Outbox &outbox;
+    Connectivite &connectivite;
+    Jetons &jetons;
+    BaseLocale &base;
+    Parametres &parametres; // ventes hors ligne d'une version antérieure
+    AuthProvider &session;
+    SourceTemps &temps;
+    InfoReseau &infoReseau;
+};
+
+// Contrôleur de synchronisation (« useOffline ») : suit la connexion, sonde le serveur
+// toutes les 20 s, envoie la file dès que la connexion revient et relit les pages
+// principales dans le cache toutes les 5 min pendant la session. Construit une fois par
+// cœur, après la session ; il démarre dans son constructeur et tourne aussi sur l'écran
+// de connexion. Le détruire pendant qu'une de ses coroutines attend est sans danger.
+class OfflineProvider : public QObject
+{
+    Q_OBJECT
+public:
+    explicit OfflineProvider(DependancesSynchro dependances, QObject *parent = nullptr);
+    ~OfflineProvider() override;
+
+    bool online() const { return m_etat.reseau; }
+    bool forced() const { return m_etat.force; }
+    bool offline() const { return m_etat.horsLigne(); }
+    // Opérations en file du propriétaire courant.
+    int pending() const { return m_pending; }
+    // Refus du propriétaire courant, dans l'ordre de la file.
+    const QList<Refus> &echecs() const { return m_echecs; }
+    // Horodatage ISO UTC de la dernière synchronisation qui a envoyé quelque chose.
+    const std::optional<QString> &lastSync() const { return m_lastSync; }
+    // Une synchronisation lancée par synchroniser() est en cours.
+    bool syncing() const { return m_synchros > 0; }
+
+    void forcerHorsLigne(bool force);
+    // Envoie la file maintenant ; rend le nombre d'opérations envoyées (0 hors ligne ou
+    // sans jeton). Un échec du rejeu remonte à l'appelant.
+    QCoro::Task<int> synchroniser();
+    // Relit les treize pages principales dans le cache ; un échec est ignoré appel par appel.
+    QCoro::Task<void> prechargerPages();
+    // Sonde : faux sans requête quand la plateforme ne voit aucun réseau, sinon ping ;
+    // règle le drapeau réseau et rend sa valeur. Ne lève jamais.
+    QCoro::Task<bool> sonder();
+
+Q_SIGNALS:
+    // Un des champs lus ci-dessus a changé.
+    void etatChange();
+
+private:
+    void suivreConnexion(const EtatConnexion &etat);
+    void suivreSession();
+    void rafraichirCompteurs();
+    void lireDerniereSynchro();
+    void lancerSynchro();
+    void lancerSondage();
+    void tickPrechargement();
+    QCoro::Task<void> prechargementMinute();
+
+    DependancesSynchro m_dep;
+    EtatConnexion m_etat;
+    int m_pending = 0;
+    QList<Refus> m_echecs;
+    std::optional<QString> m_lastSync;
+    int m_synchros = 0;
+    bool m_prechargementMinuteEnCours = false;
+    quint64 m_generationSession = 0; // change à chaque connexion ou déconnexion
+    std::unique_ptr<Minuteur> m_minuteurSondage;
+    std::unique_ptr<Minuteur> m_minuteurPrechargement;
+    std::function<void()> m_desabonnerConnexion;
+    std::function<void()> m_desabonnerOutbox;
+};
+
+} // namespace cerulia

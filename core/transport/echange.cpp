@@ -1,0 +1,73 @@
+#include "core/transport/echange.h"
+
+#include <QCoroNetworkReply>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+namespace cerulia {
+
+namespace {
+
+// Erreurs du réseau, du mandataire ou du protocole : pas de réponse exploitable, même
+// si un statut est déjà arrivé (corps coupé, par exemple).
+bool sansReponse(QNetworkReply::NetworkError erreur)
+{
+    const int code = static_cast<int>(erreur);
+    return (code >= 1 && code < 200) || (code >= 300 && code < 400);
+}
+
+} // namespace
+
+QCoro::Task<ResultatEchange> echangerHttp(QNetworkAccessManager &reseau, QNetworkRequest requete,
+                                          QByteArray methode, std::optional<QByteArray> corps,
+                                          int delai, QHttpMultiPart *multipart)
+{
+    // Les 3xx reviennent à l'appelant comme statuts ; les erreurs TLS ne sont jamais ignorées.
+    requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (delai > 0)
+        requete.setTransferTimeout(delai);
+
+    QNetworkReply *reponse = nullptr;
+    if (multipart)
+        reponse = reseau.sendCustomRequest(requete, methode, multipart);
+    else if (corps)
+        reponse = reseau.sendCustomRequest(requete, methode, *corps);
+    else
+        reponse = reseau.sendCustomRequest(requete, methode);
+    if (multipart)
+        multipart->setParent(reponse);
+
+    // setTransferTimeout ne borne que l'inactivité : ce minuteur borne tout l'échange.
+    bool delaiDepasse = false;
+    QTimer minuteur;
+    if (delai > 0) {
+        minuteur.setSingleShot(true);
+        QObject::connect(&minuteur, &QTimer::timeout, reponse,
+                         [&delaiDepasse, garde = QPointer<QNetworkReply>(reponse)] {
+                             delaiDepasse = true;
+                             if (garde)
+                                 garde->abort();
+                         });
+        minuteur.start(delai);
+    }
+
+    co_await reponse;
+    minuteur.stop();
+
+    ResultatEchange resultat;
+    const QVariant status = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!delaiDepasse && status.isValid() && !sansReponse(reponse->error())) {
+        resultat.repondu = true;
+        resultat.status = status.toInt();
+        resultat.raison = reponse->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+        resultat.corps = reponse->readAll();
+    }
+    // La coroutine reprend dans le signal finished : jamais de delete direct.
+    reponse->deleteLater();
+    co_return resultat;
+}
+
+} // namespace cerulia

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QNetworkRequest>
+
+#include <optional>
+
+class QHttpMultiPart;
+class QNetworkAccessManager;
+
+namespace cerulia {
+
+// Un échange HTTP brut. repondu est faux quand aucune réponse complète n'a été obtenue
+// (connexion, canal sécurisé, délai dépassé, corps interrompu).
+struct ResultatEchange
+{
+    bool repondu = false;
+    int status = 0;
+    QByteArray raison;
+    QByteArray corps;
+};
+
+// delai > 0 : borne tout l'échange, lecture du corps comprise. multipart, s'il est
+// donné, devient l'enfant de la réponse.
+QCoro::Task<ResultatEchange> echangerHttp(QNetworkAccessManager &reseau, QNetworkRequest requete,
+                                          QByteArray methode, std::optional<QByteArray> corps,
+                                          int delai, QHttpMultiPart *multipart = nullptr);
+
+} // namespace cerulia

@@ -1,0 +1,185 @@
+#pragma once
+
+// Un cœur complet pour les tests de session : le vrai cœur (politique, file, transport
+// HTTP) devant un faux serveur sur 127.0.0.1, avec des réglages, une base, un coffre,
+// un temps et un avis réseau que le test tient. Réglages, base et coffre survivent au
+// cœur : redemarrer() joue une fermeture puis une réouverture du logiciel.
+
+#include "core/api/api.h"
+#include "core/outbox/outbox.h"
+#include "core/session/auth_provider.h"
+#include "core/session/coeur.h"
+#include "core/session/offline_provider.h"
+#include "core/storage/base_locale.h"
+#include "core/storage/cles_parametres.h"
+#include "core/storage/coffre_secrets.h"
+#include "core/storage/parametres.h"
+#include "core/transport/connectivite.h"
+#include "core/transport/jetons.h"
+#include "support/attente.h"
+#include "support/faux_serveur.h"
+#include "support/info_reseau_factice.h"
+#include "support/temps_factice.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+namespace cerulia::tests {
+
+// Les treize pages relues d'avance, dans l'ordre ; le rapport couvre le 1er mars 2024
+// (UTC) et les 29 jours d'avant, année bissextile comprise.
+inline QStringList pagesPrechargees()
+{
+    return {QStringLiteral("/api/pharmacies/me"),
+            QStringLiteral("/api/pharmacies/me/catalogue"),
+            QStringLiteral("/api/pharmacies/me/clients"),
+            QStringLiteral("/api/officine/fournisseurs"),
+            QStringLiteral("/api/officine/dashboard"),
+            QStringLiteral("/api/officine/caisse/courante"),
+            QStringLiteral("/api/officine/ventes"),
+            QStringLiteral("/api/officine/credits"),
+            QStringLiteral("/api/officine/stock/lots"),
+            QStringLiteral("/api/officine/stock/alertes"),
+            QStringLiteral("/api/officine/stock/mouvements"),
+            QStringLiteral("/api/commandes"),
+            QStringLiteral("/api/officine/rapports?du=2024-02-01&au=2024-03-01")};
+}
+
+struct MondeSession
+{
+    MondeSession()
+    {
+        if (!serveur.demarrer())
+            qFatal("faux serveur : aucun port libre sur 127.0.0.1");
+        serveur.definirGestionnaire([this](const RequeteRecue &r) { return repondre(r); });
+    }
+    ~MondeSession() { coeur.reset(); }
+
+    FauxServeur serveur;
+    ParametresMemoire parametres;
+    std::unique_ptr<BaseLocale> base = BaseLocale::enMemoire();
+    CoffreMemoire coffre;
+    // 23 h 30 UTC : déjà le lendemain à Kiritimati (UTC+14), le fuseau des tests.
+    TempsFactice temps{QDateTime(QDate(2024, 3, 1), QTime(23, 30), Qt::UTC)};
+    InfoReseauFactice info;
+    std::unique_ptr<Coeur> coeur;
+    int prochainId = 0;
+
+    void demarrer()
+    {
+        ConfigurationCoeur config;
+        config.parametres = &parametres;
+        config.base = base.get();
+        config.coffre = &coffre;
+        config.temps = &temps;
+        config.infoReseau = &info;
+        config.adresseDefaut = serveur.adresse(QStringLiteral("/api"));
+        coeur = attendre(Coeur::creer(config));
+    }
+    void redemarrer()
+    {
+        coeur.reset();
+        demarrer();
+    }
+
+    Api &api() { return coeur->api(); }
+    AuthProvider &session() { return coeur->session(); }
+    OfflineProvider &synchro() { return coeur->synchro(); }
+    Outbox &outbox() { return coeur->outbox(); }
+    Connectivite &connectivite() { return coeur->connectivite(); }
+
+    // Une session laissée par une exécution précédente : jetons au coffre, propriétaire.
+    void sessionMemorisee(const QString &compte)
+    {
+        attendre(coffre.ecrire(QString::fromLatin1(cles::jetonAcces), QStringLiteral("a-") + compte));
+        attendre(coffre.ecrire(QString::fromLatin1(cles::jetonRenouvellement), QStringLiteral("r-") + compte));
+        parametres.ecrire(QString::fromLatin1(cles::proprietaire), compte);
+    }
+
+    void connecter(const QString &compte)
+    {
+        attendre(session().login(compte, QStringLiteral("secret")));
+    }
+
+    // Une écriture faite hors ligne, en file pour le propriétaire courant.
+    Operation enFile(const QString &nom)
+    {
+        Operation op;
+        op.cle = QStringLiteral("cle-") + nom;
+        op.methode = QStringLiteral("POST");
+        op.chemin = QStringLiteral("/pharmacies/me/clients");
+        op.corps = QJsonObject{{QStringLiteral("nom"), nom}};
+        return outbox().mettreEnFile(op);
+    }
+
+    QStringList chemins(const QByteArray &methode = {}) const
+    {
+        QStringList liste;
+        for (const auto &r : serveur.requetes())
+            if (methode.isEmpty() || r.methode == methode)
+                liste << r.chemin;
+        return liste;
+    }
+    // Requêtes reçues hors sondages.
+    QStringList cheminsHorsSondage() const
+    {
+        QStringList liste;
+        for (const auto &r : serveur.requetes())
+            if (r.chemin != QLatin1String("/api/health"))
+                liste << QString::fromLatin1(r.methode) + QLatin1Char(' ') + r.chemin;
+        return liste;
+    }
+    // Attend la n-ième lecture du rapport, dernière page de la lecture d'avance.
+    void attendrePrechargement(int n)
+    {
+        QTRY_VERIFY(serveur.nombre("GET", pagesPrechargees().constLast()) >= n);
+    }
+    int sondages() const { return serveur.nombre("GET", QStringLiteral("/api/health")); }
+
+    // Laisse passer ce qui est déjà parti (réponses du serveur local comprises) ; sert à
+    // montrer qu'une requête n'a PAS été envoyée.
+    static void laisserTourner() { QTest::qWait(150); }
+
+    // Serveur par défaut : santé, connexion par compte, créations avec un id, pages vides.
+    ReponseScriptee repondre(const RequeteRecue &r)
+    {
+        const QString chemin = r.chemin.section(QLatin1Char('?'), 0, 0);
+        if (chemin == QLatin1String("/api/health"))
+            return ReponseScriptee::json(200, R"({"status":"ok"})");
+        if (chemin == QLatin1String("/api/auth/login") || chemin == QLatin1String("/api/auth/otp/verify")) {
+            const QJsonObject corps = QJsonDocument::fromJson(r.corps).object();
+            const QString compte = corps.value(QStringLiteral("identifiant"))
+                                       .toString(corps.value(QStringLiteral("telephone")).toString());
+            const QString role = compte.startsWith(QLatin1String("patient"))
+                ? QStringLiteral("PATIENT")
+                : QStringLiteral("ADMIN_PHARMACIE");
+            const QJsonObject reponse{
+                {QStringLiteral("accessToken"), QStringLiteral("a-") + compte},
+                {QStringLiteral("refreshToken"), QStringLiteral("r-") + compte},
+                {QStringLiteral("user"),
+                 QJsonObject{{QStringLiteral("id"), compte},
+                             {QStringLiteral("role"), role},
+                             {QStringLiteral("telephone"), QStringLiteral("+224620000000")},
+                             {QStringLiteral("tenantId"), QStringLiteral("t-") + compte}}}};
+            return ReponseScriptee::json(200, QJsonDocument(reponse).toJson(QJsonDocument::Compact));
+        }
+        if (r.methode == "POST" || r.methode == "PATCH")
+            return ReponseScriptee::json(201, QByteArray(R"({"id":"srv-)")
+                                                  + QByteArray::number(++prochainId) + "\"}");
+        if (chemin == QLatin1String("/api/officine/caisse/courante"))
+            return ReponseScriptee::vide(204);
+        static const QSet<QString> listes{
+            QStringLiteral("/api/pharmacies/me/catalogue"), QStringLiteral("/api/pharmacies/me/clients"),
+            QStringLiteral("/api/officine/fournisseurs"), QStringLiteral("/api/officine/ventes"),
+            QStringLiteral("/api/officine/credits"), QStringLiteral("/api/officine/stock/lots"),
+            QStringLiteral("/api/officine/stock/mouvements"), QStringLiteral("/api/commandes")};
+        return ReponseScriptee::json(200, listes.contains(chemin) ? "[]" : "{}");
+    }
+};
+
+} // namespace cerulia::tests

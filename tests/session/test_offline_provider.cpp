@@ -1,0 +1,309 @@
+#include "monde_session.h"
+
+#include "core/api/politique_requetes.h"
+#include "core/horodatage.h"
+#include "core/transport/erreurs.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using namespace cerulia;
+using namespace cerulia::tests;
+
+namespace {
+
+const QString cheminRapport = pagesPrechargees().constLast();
+const QString cheminClients = QStringLiteral("/api/pharmacies/me/clients");
+
+QStringList enGet(const QStringList &chemins)
+{
+    QStringList liste;
+    for (const auto &c : chemins)
+        liste << QStringLiteral("GET ") + c;
+    return liste;
+}
+
+} // namespace
+
+class TestOfflineProvider : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void retourDuReseauAvecTroisEnFile();
+    void retourDuReseauSansRienEnFile();
+    void reseauPerduAnnonce();
+    void horsLigneForce();
+    void deconnecte();
+    void lectureAvanceMinutee();
+    void migrationAvantLesCompteurs();
+    void syncingRetombeApresEchec();
+    void destructionPendantSynchro_data();
+    void destructionPendantSynchro();
+};
+
+// Le réseau revient avec trois opérations en file : sondage, drapeau levé, trois envois
+// dans l'ordre, lastSync posé à ce moment, puis les treize pages relues d'avance.
+void TestOfflineProvider::retourDuReseauAvecTroisEnFile()
+{
+    MondeSession monde;
+    monde.info.definir(false);
+    monde.sessionMemorisee(QStringLiteral("u1"));
+    monde.demarrer();
+    QVERIFY(monde.synchro().offline());
+    const QList<Operation> ops{monde.enFile(QStringLiteral("A")), monde.enFile(QStringLiteral("B")),
+                               monde.enFile(QStringLiteral("C"))};
+    QCOMPARE(monde.synchro().pending(), 3);
+    QVERIFY(!monde.synchro().lastSync());
+    bool vuSyncing = false;
+    QObject::connect(&monde.synchro(), &OfflineProvider::etatChange,
+                     [&] { vuSyncing = vuSyncing || monde.synchro().syncing(); });
+    QCOMPARE(monde.serveur.requetes().size(), 0);
+
+    monde.info.annoncer(true);
+    monde.attendrePrechargement(1);
+    QTRY_VERIFY(!monde.synchro().syncing());
+
+    QVERIFY(monde.synchro().online());
+    QVERIFY(vuSyncing);
+    QCOMPARE(monde.chemins().value(0), QStringLiteral("/api/health"));
+    QStringList attendu{QStringLiteral("POST /api/pharmacies/me/clients"),
+                        QStringLiteral("POST /api/pharmacies/me/clients"),
+                        QStringLiteral("POST /api/pharmacies/me/clients")};
+    attendu << enGet(pagesPrechargees());
+    QCOMPARE(monde.cheminsHorsSondage(), attendu);
+    const auto envois = monde.serveur.requetes("POST", cheminClients);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(envois[i].entete("Idempotency-Key"), ops[i].cle.toUtf8());
+        QCOMPARE(envois[i].entete("X-Hors-Ligne"), QByteArray("1"));
+    }
+    const QString moment = QStringLiteral("2024-03-01T23:30:00.000Z");
+    QCOMPARE(monde.synchro().lastSync(), std::optional<QString>(moment));
+    QCOMPARE(monde.base->get(Magasin::Meta, QStringLiteral("lastSync"))->value("at").toString(), moment);
+    QCOMPARE(monde.synchro().pending(), 0);
+
+    // Hors ligne ensuite, la page des rapports trouve sa période par défaut en cache.
+    monde.synchro().forcerHorsLigne(true);
+    QVERIFY_THROWS_NO_EXCEPTION(attendre(monde.api().rapports(QDate(2024, 2, 1), QDate(2024, 3, 1))));
+
+    // lastSync survit au redémarrage.
+    monde.redemarrer();
+    QCOMPARE(monde.synchro().lastSync(), std::optional<QString>(moment));
+}
+
+// Rien en file : la synchronisation n'envoie rien, lastSync ne bouge pas et aucune page
+// n'est relue par elle.
+void TestOfflineProvider::retourDuReseauSansRienEnFile()
+{
+    MondeSession monde;
+    monde.info.definir(false);
+    monde.sessionMemorisee(QStringLiteral("u1"));
+    const QJsonObject ancien{{"cle", "lastSync"}, {"at", "2024-01-01T00:00:00.000Z"}};
+    monde.base->put(Magasin::Meta, ancien);
+    monde.demarrer();
+    QCOMPARE(monde.synchro().lastSync(), std::optional<QString>(QStringLiteral("2024-01-01T00:00:00.000Z")));
+
+    monde.info.annoncer(true);
+    QTRY_VERIFY(monde.synchro().online());
+    QCOMPARE(attendre(monde.synchro().synchroniser()), 0);
+    MondeSession::laisserTourner();
+
+    QCOMPARE(monde.cheminsHorsSondage(), QStringList());
+    QCOMPARE(monde.synchro().lastSync(), std::optional<QString>(QStringLiteral("2024-01-01T00:00:00.000Z")));
+    QCOMPARE(*monde.base->get(Magasin::Meta, QStringLiteral("lastSync")), ancien);
+}
+
+// La plateforme annonce le réseau perdu : drapeau baissé sans sonder ; les sondages
+// suivants ne partent pas tant qu'elle ne voit aucun réseau.
+void TestOfflineProvider::reseauPerduAnnonce()
+{
+    MondeSession monde;
+    monde.info.definir(true);
+    monde.demarrer();
+    QTRY_COMPARE(monde.sondages(), 1);
+    QVERIFY(monde.synchro().online());
+
+    monde.info.annoncer(false);
+    QVERIFY(!monde.synchro().online());
+    QVERIFY(monde.synchro().offline());
+    monde.temps.avancer(std::chrono::seconds(60));
+    MondeSession::laisserTourner();
+    QCOMPARE(monde.sondages(), 1);
+
+    monde.info.annoncer(true);
+    QTRY_VERIFY(monde.synchro().online());
+    QCOMPARE(monde.sondages(), 2);
+}
+
+// Hors ligne forcé : ni rejeu ni lecture d'avance, mais le sondage suit toujours le
+// réseau ; le quitter pendant que le serveur répond lance la synchronisation.
+void TestOfflineProvider::horsLigneForce()
+{
+    MondeSession monde;
+    monde.sessionMemorisee(QStringLiteral("u1"));
+    monde.demarrer();
+    monde.attendrePrechargement(1);
+    monde.synchro().forcerHorsLigne(true);
+    QVERIFY(monde.synchro().forced());
+    QVERIFY(monde.synchro().offline());
+    monde.enFile(QStringLiteral("A"));
+    monde.enFile(QStringLiteral("B"));
+    monde.serveur.effacerRequetes();
+
+    monde.serveur.programmer("GET", QStringLiteral("/api/health"), ReponseScriptee::json(503, "{}"));
+    monde.temps.avancer(periodeSondage);
+    QTRY_VERIFY(!monde.synchro().online());
+    monde.temps.avancer(periodeSondage);
+    QTRY_VERIFY(monde.synchro().online());
+    QVERIFY(monde.synchro().offline());
+    monde.temps.avancer(periodePrechargement);
+    QCOMPARE(attendre(monde.synchro().synchroniser()), 0);
+    MondeSession::laisserTourner();
+    QTRY_VERIFY(monde.sondages() >= 2 + 15);
+    QCOMPARE(monde.cheminsHorsSondage(), QStringList());
+    QCOMPARE(monde.synchro().pending(), 2);
+
+    monde.synchro().forcerHorsLigne(false);
+    QTRY_COMPARE(monde.synchro().pending(), 0);
+    monde.attendrePrechargement(1);
+    QStringList attendu{QStringLiteral("POST /api/pharmacies/me/clients"),
+                        QStringLiteral("POST /api/pharmacies/me/clients")};
+    attendu << enGet(pagesPrechargees());
+    QCOMPARE(monde.cheminsHorsSondage().mid(0, attendu.size()), attendu);
+}
+
+// Déconnecté : synchroniser rend 0 sans rejouer la file de l'ancien compte, et la
+// lecture d'avance est arrêtée.
+void TestOfflineProvider::deconnecte()
+{
+    MondeSession monde;
+    monde.demarrer();
+    monde.connecter(QStringLiteral("u1"));
+    monde.attendrePrechargement(1);
+    monde.synchro().forcerHorsLigne(true);
+    monde.enFile(QStringLiteral("A"));
+    monde.session().logout();
+    monde.synchro().forcerHorsLigne(false);
+    monde.serveur.effacerRequetes();
+
+    QCOMPARE(attendre(monde.synchro().synchroniser()), 0);
+    monde.temps.avancer(periodePrechargement * 2);
+    MondeSession::laisserTourner();
+
+    QCOMPARE(monde.cheminsHorsSondage(), QStringList());
+    QCOMPARE(monde.synchro().pending(), 1);
+    QCOMPARE(monde.temps.minuteursActifs(), 1); // le sondage seul
+    QVERIFY(!monde.synchro().syncing());
+}
+
+// Toutes les 5 minutes pendant la session : relecture quand rien n'attend, jamais deux
+// relectures de la minuterie à la fois, aucune tant qu'une opération est en file.
+void TestOfflineProvider::lectureAvanceMinutee()
+{
+    MondeSession monde;
+    monde.sessionMemorisee(QStringLiteral("u1"));
+    monde.demarrer();
+    monde.attendrePrechargement(1); // immédiate au démarrage en session
+    QCOMPARE(monde.cheminsHorsSondage(), enGet(pagesPrechargees()));
+
+    monde.temps.avancer(periodePrechargement);
+    monde.attendrePrechargement(2);
+
+    // Une relecture lente : l'échéance suivante tombe pendant qu'elle court.
+    ReponseScriptee lente = monde.repondre(RequeteRecue{"GET", "/api/pharmacies/me", {}, {}});
+    lente.delaiMs = 300;
+    monde.serveur.programmer("GET", QStringLiteral("/api/pharmacies/me"), lente);
+    monde.temps.avancer(periodePrechargement);
+    QTRY_COMPARE(monde.serveur.nombre("GET", QStringLiteral("/api/pharmacies/me")), 3);
+    monde.temps.avancer(periodePrechargement);
+    monde.attendrePrechargement(3);
+    MondeSession::laisserTourner();
+    QCOMPARE(monde.serveur.nombre("GET", QStringLiteral("/api/pharmacies/me")), 3);
+
+    // Une opération en file (sans changement de connexion, donc sans rejeu) : sautée.
+    monde.enFile(QStringLiteral("A"));
+    monde.serveur.effacerRequetes();
+    monde.temps.avancer(periodePrechargement);
+    MondeSession::laisserTourner();
+    QCOMPARE(monde.cheminsHorsSondage(), QStringList());
+}
+
+// Les ventes hors ligne d'une version antérieure passent en file avant les premiers
+// compteurs.
+void TestOfflineProvider::migrationAvantLesCompteurs()
+{
+    MondeSession monde;
+    monde.info.definir(false);
+    const QJsonObject vente{{"lignes", QJsonArray{QJsonObject{{"medicamentId", "m1"}, {"quantite", 2}}}},
+                            {"modePaiement", "ESPECES"},
+                            {"montantPaye", 0},
+                            {"clientNom", "Awa"},
+                            {"clientTelephone", "+224620000000"},
+                            {"createdAt", "2024-02-28T10:00:00.000Z"}};
+    monde.parametres.ecrire(QString::fromLatin1(cles::ventesHorsLigneAnciennes),
+                            QString::fromUtf8(QJsonDocument(QJsonArray{vente, vente}).toJson()));
+    monde.demarrer();
+
+    QCOMPARE(monde.synchro().pending(), 2);
+    QVERIFY(!monde.parametres.contient(QString::fromLatin1(cles::ventesHorsLigneAnciennes)));
+    QCOMPARE(monde.outbox().operationsEnAttente().value(0).chemin, QStringLiteral("/officine/ventes"));
+}
+
+// Le rejeu échoue (base locale en panne au milieu) : l'échec remonte et syncing retombe.
+void TestOfflineProvider::syncingRetombeApresEchec()
+{
+    MondeSession monde;
+    monde.info.definir(false);
+    monde.sessionMemorisee(QStringLiteral("u1"));
+    monde.demarrer();
+    monde.enFile(QStringLiteral("A"));
+    monde.connectivite().setReseau(true);
+    // La synchronisation lancée par le retour du réseau et celle-ci partagent la passe.
+    monde.base->echouerEcriture(1);
+    QVERIFY_THROWS_EXCEPTION(std::exception, attendre(monde.synchro().synchroniser()));
+    QTRY_VERIFY(!monde.synchro().syncing());
+    QVERIFY(!monde.synchro().lastSync());
+}
+
+void TestOfflineProvider::destructionPendantSynchro_data()
+{
+    QTest::addColumn<QString>("chemin"); // la requête qui attend quand le cœur disparaît
+    QTest::newRow("pendant le rejeu") << cheminClients;
+    QTest::newRow("pendant la lecture d'avance") << QStringLiteral("/api/officine/dashboard");
+}
+
+// L'adresse du serveur change : le cadre détruit le cœur pendant qu'une synchronisation
+// attend le serveur. Rien ne doit toucher aux objets détruits.
+void TestOfflineProvider::destructionPendantSynchro()
+{
+    QFETCH(QString, chemin);
+    MondeSession monde;
+    monde.info.definir(false);
+    monde.sessionMemorisee(QStringLiteral("u1"));
+    monde.demarrer();
+    monde.enFile(QStringLiteral("A"));
+    const QByteArray methode = chemin == cheminClients ? "POST" : "GET";
+    ReponseScriptee lente = monde.repondre(RequeteRecue{methode, chemin, {}, {}});
+    lente.delaiMs = 200;
+    monde.serveur.programmer(methode, chemin, lente);
+
+    monde.info.annoncer(true); // sondage, puis synchronisation détachée
+    QTRY_COMPARE(monde.serveur.nombre(methode, chemin), 1);
+    monde.coeur.reset();
+    QTest::qWait(400); // la réponse lente arrive après la destruction
+    // Et un cœur neuf repart sur la même base.
+    monde.demarrer();
+    QVERIFY(monde.session().isAuthed());
+}
+
+int main(int argc, char **argv)
+{
+    // Fuseau très en avance sur UTC : une date locale prise pour une date UTC se voit.
+    qputenv("TZ", "Pacific/Kiritimati");
+    QCoreApplication app(argc, argv);
+    TestOfflineProvider test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_offline_provider.moc"
