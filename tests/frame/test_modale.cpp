@@ -1,0 +1,195 @@
+// La boîte modale : voile, « × », Échap sans effet, largeurs et défilement sous la tête fixe.
+#include "ui/frame/modale.h"
+#include "ui/frame/theme.h"
+#include "support/capture.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace cerulia;
+
+namespace {
+
+// Une fenêtre, une page dessous et une boîte que onClose ferme, comme le font les appelants.
+struct Banc
+{
+    QWidget fenetre;
+    QLineEdit *page = nullptr;
+    Modale *modale = nullptr;
+    int fermetures = 0;
+
+    explicit Banc(QSize taille = QSize(900, 700))
+    {
+        fenetre.resize(taille);
+        page = new QLineEdit(&fenetre);
+        modale = new Modale(page);
+        modale->setTitre(QStringLiteral("Nouveau client"));
+        modale->onClose = [this] {
+            ++fermetures;
+            modale->setOpen(false);
+        };
+        fenetre.show();
+        QApplication::setActiveWindow(&fenetre);
+    }
+
+    QWidget *contenu(int lignes)
+    {
+        auto *w = new QWidget;
+        auto *l = new QVBoxLayout(w);
+        l->addWidget(new QLineEdit(w));
+        for (int i = 0; i < lignes; ++i)
+            l->addWidget(new QLabel(QStringLiteral("Ligne %1").arg(i), w));
+        return w;
+    }
+};
+
+} // namespace
+
+class TestModale : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { appliquerTheme(*qApp); }
+
+    void fermeeNeMontreRien()
+    {
+        Banc b;
+        QVERIFY(QTest::qWaitForWindowExposed(&b.fenetre));
+        QVERIFY(!b.modale->isVisible());
+        b.modale->setContenu(b.contenu(1));
+        b.modale->setOpen(true);
+        QVERIFY(b.modale->isVisible());
+        // Le voile couvre toute la fenêtre, au-dessus de la page.
+        QCOMPARE(b.modale->geometry(), b.fenetre.rect());
+        QCOMPARE(b.fenetre.childAt(b.page->geometry().center()), b.modale);
+        b.modale->setOpen(false);
+        QVERIFY(!b.modale->isVisible());
+    }
+
+    void voileEtCroixFerment()
+    {
+        Banc b;
+        b.modale->setContenu(b.contenu(2));
+        b.modale->setOpen(true);
+
+        // Un clic dans le panneau (il remonte au voile) ne ferme pas.
+        QTest::mouseClick(b.modale->panneau(), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(b.fermetures, 0);
+        QVERIFY(b.modale->isOpen());
+
+        QTest::mouseClick(b.modale, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(b.fermetures, 1);
+        QVERIFY(!b.modale->isVisible());
+
+        b.modale->setOpen(true);
+        QPushButton *croix = b.modale->boutonFermer();
+        QCOMPARE(croix->text(), QStringLiteral("×"));
+        QCOMPARE(croix->accessibleName(), QStringLiteral("Fermer"));
+        QTest::mouseClick(croix, Qt::LeftButton);
+        QCOMPARE(b.fermetures, 2);
+        QVERIFY(!b.modale->isVisible());
+    }
+
+    void echapSansEffet()
+    {
+        Banc b;
+        b.modale->setContenu(b.contenu(1));
+        b.modale->setOpen(true);
+        auto *champ = b.modale->contenu()->findChild<QLineEdit *>();
+        QTRY_COMPARE(QApplication::focusWidget(), champ); // le clavier est passé dans la boîte
+        QTest::keyClick(champ, Qt::Key_Escape);
+        QTest::keyClick(b.modale, Qt::Key_Escape);
+        QCOMPARE(b.fermetures, 0);
+        QVERIFY(b.modale->isVisible());
+    }
+
+    void dimensions_data()
+    {
+        QTest::addColumn<QSize>("fenetre");
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<int>("largeur");
+        QTest::newRow("normale") << QSize(1280, 820) << false << 448;
+        QTest::newRow("large") << QSize(1280, 820) << true << 672;
+        QTest::newRow("fenêtre étroite") << QSize(500, 600) << true << 468;
+    }
+
+    void dimensions()
+    {
+        QFETCH(QSize, fenetre);
+        QFETCH(bool, large);
+        QFETCH(int, largeur);
+        Banc b(fenetre);
+        b.modale->setLarge(large);
+        b.modale->setContenu(b.contenu(3));
+        b.modale->setOpen(true);
+        const QRect panneau = b.modale->panneau()->geometry();
+        QCOMPARE(panneau.width(), largeur);
+        QCOMPARE(panneau.center().x(), b.fenetre.rect().center().x());
+        QVERIFY(panneau.height() < fenetre.height() / 2); // court contenu : panneau court
+    }
+
+    void longContenuDefileSousLaTete()
+    {
+        Banc b(QSize(900, 600));
+        b.modale->setContenu(b.contenu(80));
+        b.modale->setOpen(true);
+        QApplication::processEvents();
+        const QRect panneau = b.modale->panneau()->geometry();
+        QVERIFY(panneau.height() <= 540);
+        QVERIFY(panneau.height() >= 530);
+        QScrollBar *barre = b.modale->zoneCorps()->verticalScrollBar();
+        QVERIFY(barre->maximum() > 0);
+
+        auto *titre = b.modale->findChild<QLabel *>(QStringLiteral("modaleTitre"));
+        const QPoint avant = titre->mapTo(&b.fenetre, QPoint(0, 0));
+        barre->setValue(barre->maximum());
+        QCOMPARE(titre->mapTo(&b.fenetre, QPoint(0, 0)), avant);
+        // Le corps démarre sous la tête, à 20 px des bords du panneau.
+        barre->setValue(0);
+        QCOMPARE(b.modale->contenu()->mapTo(b.modale->panneau(), QPoint(0, 0)).x(), 20);
+        QCOMPARE(b.modale->contenu()->width(), b.modale->zoneCorps()->viewport()->width() - 40);
+
+        QVERIFY(!tests::enregistrerCapture(&b.fenetre, QStringLiteral("modale-longue")).isEmpty());
+        // La fenêtre rétrécit : le panneau suit (90 % de la hauteur).
+        b.fenetre.resize(900, 400);
+        QVERIFY(b.modale->panneau()->height() <= 360);
+        QCOMPARE(b.modale->geometry(), b.fenetre.rect());
+    }
+
+    void titreEnTexteBrut()
+    {
+        Banc b;
+        b.modale->setTitre(QStringLiteral("<img src=x> Client"));
+        auto *titre = b.modale->findChild<QLabel *>(QStringLiteral("modaleTitre"));
+        QCOMPARE(titre->textFormat(), Qt::PlainText);
+        QCOMPARE(titre->text(), QStringLiteral("<img src=x> Client"));
+        QVERIFY(titre->font().bold() || titre->fontInfo().weight() >= QFont::DemiBold);
+    }
+
+    void contenuRemplaceDepuisSonPropreBouton()
+    {
+        // Un bouton du contenu qui remplace le contenu ne doit pas se détruire sous lui-même.
+        Banc b;
+        auto *premier = new QPushButton(QStringLiteral("Suivant"));
+        b.modale->setContenu(premier);
+        b.modale->setOpen(true);
+        QObject::connect(premier, &QPushButton::clicked, b.modale,
+                         [&] { b.modale->setContenu(new QLabel(QStringLiteral("Deuxième"))); });
+        QTest::mouseClick(premier, Qt::LeftButton);
+        QVERIFY(qobject_cast<QLabel *>(b.modale->contenu()));
+        QPointer<QPushButton> garde(premier);
+        QTRY_VERIFY(!garde);
+    }
+};
+
+QTEST_MAIN(TestModale)
+#include "test_modale.moc"

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace cerulia {
+
+struct OptionCombo
+{
+    QString id;
+    QString label; // affiché et cherché
+    QString sub;   // texte secondaire facultatif, affiché en petit et cherché aussi
+};
+
+// Liste de choix avec saisie filtrante et entrée « ➕ Créer … » quand rien ne correspond.
+// Le choix (value) appartient à l'appelant : la saisie ne le change jamais, seul onSelect
+// le propose ; l'appelant le repasse par setValue.
+class ComboCreation : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int maxOptionsAffichees = 30;
+
+    explicit ComboCreation(QWidget *parent = nullptr);
+    ~ComboCreation() override;
+
+    void setOptions(const QList<OptionCombo> &options);
+    const QList<OptionCombo> &options() const { return m_options; }
+    // Identifiant de l'option choisie ; vide : aucune.
+    void setValue(const QString &id);
+    QString value() const { return m_value; }
+    void setPlaceholder(const QString &texte);
+    void setCreateLabel(const QString &texte);
+
+    std::function<void(const QString &id)> onSelect;
+    std::function<void(const QString &texte)> onCreate;
+
+    QLineEdit *champ() const { return m_champ; }
+    bool estOuverte() const { return m_ouverte; }
+    // La liste déroulée, posée sur la fenêtre au-dessus du contenu ; nulle tant que fermée.
+    QFrame *liste() const { return m_liste; }
+
+    // Ce qui est proposé pour une saisie, dans l'ordre de l'appelant.
+    static QList<OptionCombo> optionsAffichees(const QList<OptionCombo> &options, const QString &texte);
+    static bool correspondanceExacte(const QList<OptionCombo> &affichees, const QString &texte);
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+    void hideEvent(QHideEvent *evenement) override;
+
+private:
+    void ouvrir();
+    void fermer();
+    void afficherChoix();
+    void reconstruireListe();
+    void placerListe();
+    bool peutCreer() const;
+    void choisir(const QString &id, const QString &label);
+    void creer();
+    void validerEntree();
+
+    QList<OptionCombo> m_options;
+    QString m_value;
+    QString m_libelleCreation;
+    bool m_ouverte = false;
+    QLineEdit *m_champ = nullptr;
+    QPointer<QFrame> m_liste;
+    QPointer<QWidget> m_fenetreSuivie;
+};
+
+} // namespace cerulia

@@ -1,0 +1,178 @@
+#include "ui/frame/modale.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace cerulia {
+
+namespace {
+constexpr int largeurNormale = 448;
+constexpr int largeurLarge = 672;
+constexpr int margeContenu = 20;
+constexpr int margeFenetre = 16; // le panneau ne touche jamais les bords de la fenêtre
+} // namespace
+
+Modale::Modale(QWidget *hote) : QWidget(hote ? hote->window() : nullptr)
+{
+    setObjectName(QStringLiteral("modale"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+
+    m_panneau = new QFrame(this);
+    m_panneau->setObjectName(QStringLiteral("modalePanneau"));
+    auto *ombre = new QGraphicsDropShadowEffect(m_panneau);
+    ombre->setBlurRadius(40);
+    ombre->setOffset(0, 12);
+    ombre->setColor(QColor(0, 0, 0, 70));
+    m_panneau->setGraphicsEffect(ombre);
+
+    auto *disposition = new QVBoxLayout(m_panneau);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(0);
+
+    auto *tete = new QWidget(m_panneau);
+    tete->setObjectName(QStringLiteral("modaleTete"));
+    auto *ligneTete = new QHBoxLayout(tete);
+    ligneTete->setContentsMargins(margeContenu, 14, 12, 14);
+    m_titre = new QLabel(tete);
+    m_titre->setObjectName(QStringLiteral("modaleTitre"));
+    m_titre->setTextFormat(Qt::PlainText);
+    m_titre->setWordWrap(true);
+    m_fermer = new QPushButton(QStringLiteral("×"), tete);
+    m_fermer->setObjectName(QStringLiteral("modaleFermer"));
+    m_fermer->setAccessibleName(QStringLiteral("Fermer"));
+    m_fermer->setToolTip(QStringLiteral("Fermer"));
+    m_fermer->setCursor(Qt::PointingHandCursor);
+    ligneTete->addWidget(m_titre, 1);
+    ligneTete->addWidget(m_fermer, 0, Qt::AlignTop);
+    disposition->addWidget(tete);
+
+    m_zone = new QScrollArea(m_panneau);
+    m_zone->setObjectName(QStringLiteral("modaleCorps"));
+    m_zone->setFrameShape(QFrame::NoFrame);
+    m_zone->setWidgetResizable(true);
+    m_zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_corps = new QWidget(m_zone);
+    m_corps->setObjectName(QStringLiteral("modaleContenu"));
+    auto *dispositionCorps = new QVBoxLayout(m_corps);
+    dispositionCorps->setContentsMargins(margeContenu, 0, margeContenu, margeContenu);
+    m_zone->setWidget(m_corps);
+    m_corps->installEventFilter(this);
+    disposition->addWidget(m_zone, 1);
+
+    connect(m_fermer, &QPushButton::clicked, this, &Modale::demanderFermeture);
+    parentWidget()->installEventFilter(this);
+}
+
+Modale::~Modale() = default;
+
+void Modale::setOpen(bool ouverte)
+{
+    m_ouverte = ouverte;
+    if (!ouverte) {
+        hide();
+        return;
+    }
+    disposer();
+    show();
+    raise();
+    // Le clavier passe dans la boîte : la page dessous ne reçoit plus la saisie.
+    for (QWidget *w = m_corps->nextInFocusChain(); w && m_corps->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+void Modale::setTitre(const QString &titre) { m_titre->setText(titre); }
+
+QString Modale::titre() const { return m_titre->text(); }
+
+void Modale::setLarge(bool large)
+{
+    m_large = large;
+    disposer();
+}
+
+void Modale::setContenu(QWidget *contenu)
+{
+    if (m_contenu == contenu)
+        return;
+    if (m_contenu) {
+        // Différé : l'ancien contenu peut être l'émetteur du signal en cours.
+        m_corps->layout()->removeWidget(m_contenu);
+        m_contenu->hide();
+        m_contenu->deleteLater();
+    }
+    m_contenu = contenu;
+    if (contenu)
+        m_corps->layout()->addWidget(contenu);
+    disposer();
+}
+
+bool Modale::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (objet == parentWidget() && evenement->type() == QEvent::Resize)
+        disposer();
+    else if (objet == m_corps && evenement->type() == QEvent::LayoutRequest && isVisible())
+        disposer();
+    return QWidget::eventFilter(objet, evenement);
+}
+
+void Modale::mousePressEvent(QMouseEvent *evenement)
+{
+    // Seul le voile reçoit ce clic : un clic dans le panneau s'arrête au panneau.
+    if (!m_panneau->geometry().contains(evenement->position().toPoint()))
+        demanderFermeture();
+    evenement->accept();
+}
+
+void Modale::keyPressEvent(QKeyEvent *evenement)
+{
+    // Échap ne ferme pas : une saisie en cours ne se perd pas d'une touche.
+    evenement->accept();
+}
+
+void Modale::demanderFermeture()
+{
+    QPointer<Modale> garde(this);
+    Q_EMIT fermetureDemandee();
+    if (garde && onClose)
+        onClose();
+}
+
+void Modale::disposer()
+{
+    QWidget *fenetre = parentWidget();
+    if (!fenetre)
+        return;
+    setGeometry(fenetre->rect());
+    const int largeurMax = m_large ? largeurLarge : largeurNormale;
+    const int largeur = std::max(0, std::min(largeurMax, width() - 2 * margeFenetre));
+    const int hauteurMax = height() * 9 / 10;
+
+    auto *disposition = m_panneau->layout();
+    QWidget *tete = disposition->itemAt(0)->widget();
+    const int hauteurTete = tete->hasHeightForWidth() ? tete->heightForWidth(largeur) : tete->sizeHint().height();
+    const int hauteurCorps = m_corps->hasHeightForWidth() ? m_corps->heightForWidth(largeur)
+                                                          : m_corps->sizeHint().height();
+    const int hauteur = std::min(hauteurMax, hauteurTete + hauteurCorps);
+    m_panneau->setGeometry((width() - largeur) / 2, (height() - hauteur) / 2, largeur, hauteur);
+}
+
+} // namespace cerulia
