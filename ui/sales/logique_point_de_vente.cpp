@@ -1,5 +1,6 @@
 #include "ui/sales/logique_point_de_vente.h"
 
+#include <QPair>
 #include <QStringList>
 
 #include <cmath>
@@ -33,14 +34,25 @@ std::optional<double> lireAcompte(const QString &texte)
     return n;
 }
 
+void LogiquePointDeVente::definirProduits(QList<Medicament> produits)
+{
+    m_produits = std::move(produits);
+    m_textesRecherche.clear();
+    m_textesRecherche.reserve(m_produits.size());
+    for (const Medicament &m : m_produits)
+        m_textesRecherche.append({m.libelle.toLower(), m.dci.value_or(QString()).toLower()});
+}
+
 QList<Medicament> LogiquePointDeVente::produitsListes() const
 {
     const QString q = m_recherche.toLower();
     QList<Medicament> r;
-    for (const Medicament &m : m_produits) {
+    for (qsizetype i = 0; i < m_produits.size(); ++i) {
+        const Medicament &m = m_produits[i];
         if (m.statut == QLatin1String("RETIRE"))
             continue;
-        if (m.libelle.toLower().contains(q) || m.dci.value_or(QString()).toLower().contains(q))
+        const auto &[libelle, dci] = m_textesRecherche[i];
+        if (libelle.contains(q) || dci.contains(q))
             r.append(m);
     }
     return r;

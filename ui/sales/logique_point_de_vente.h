@@ -5,6 +5,7 @@
 #include "core/api/enregistrements_ventes.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -25,7 +26,7 @@ class LogiquePointDeVente
 {
 public:
     // Données chargées.
-    void definirProduits(QList<Medicament> produits) { m_produits = std::move(produits); }
+    void definirProduits(QList<Medicament> produits);
     void definirClients(QList<Client> clients) { m_clients = std::move(clients); }
     const QList<Medicament> &produits() const { return m_produits; }
     const QList<Client> &clients() const { return m_clients; }
@@ -98,6 +99,8 @@ private:
     void poserLigne(const Medicament &produit, int qte);
 
     QList<Medicament> m_produits;
+    // Libellé et DCI en minuscules, calculés au chargement : une frappe ne fait que comparer.
+    QList<QPair<QString, QString>> m_textesRecherche;
     QList<Client> m_clients;
     QString m_recherche;
     QList<LignePanier> m_lignes;
