@@ -12,11 +12,13 @@ namespace cerulia {
 namespace {
 
 // Erreurs du réseau, du mandataire ou du protocole : pas de réponse exploitable, même
-// si un statut est déjà arrivé (corps coupé, par exemple).
+// si un statut est déjà arrivé (corps coupé, par exemple). Qt range aussi le statut 400
+// parmi les erreurs de protocole (ProtocolInvalidOperationError) : c'est une réponse.
 bool sansReponse(QNetworkReply::NetworkError erreur)
 {
     const int code = static_cast<int>(erreur);
-    return (code >= 1 && code < 200) || (code >= 300 && code < 400);
+    return (code >= 1 && code < 200) || erreur == QNetworkReply::ProtocolUnknownError
+           || erreur == QNetworkReply::ProtocolFailure;
 }
 
 } // namespace

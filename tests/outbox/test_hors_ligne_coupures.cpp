@@ -56,6 +56,7 @@ private Q_SLOTS:
                 return;
             }
         }
+        qInfo("%lld ventes revenues en %d coupures", static_cast<long long>(revenues.size()), coupures);
         QVERIFY2(revenues.size() >= coupures, "l'auxiliaire n'a presque rien vendu");
     }
 

@@ -14,6 +14,7 @@
 #include "core/storage/cles_parametres.h"
 #include "core/storage/coffre_secrets.h"
 #include "core/storage/parametres.h"
+#include "core/storage/proprietaire.h"
 #include "core/transport/connectivite.h"
 #include "core/transport/jetons.h"
 #include "support/attente.h"

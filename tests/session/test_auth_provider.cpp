@@ -113,7 +113,7 @@ void TestAuthProvider::connexionDansLOrdre()
     QStringList journal;
     QObject::connect(&monde.coeur->jetons(), &Jetons::jetonsChanges, [&] {
         journal << QStringLiteral("jetons, propriétaire=") + monde.coeur->proprietaire().proprietaireCourant()
-                + QStringLiteral(", connecté=") + (monde.session().isAuthed() ? u"oui" : u"non");
+                + QStringLiteral(", connecté=") + QLatin1String(monde.session().isAuthed() ? "oui" : "non");
     });
     QObject::connect(&monde.session(), &AuthProvider::sessionChangee, [&] {
         journal << QStringLiteral("session, jeton=") + monde.coeur->jetons().access().value_or(QString());
