@@ -1,12 +1,25 @@
 #include "host/application_hote.h"
 
+#include "core/info_reseau.h"
+#include "core/storage/base_locale.h"
+#include "core/storage/coffre_secrets.h"
+#include "core/storage/parametres.h"
+#include "core/temps.h"
+#include "host/controle_mise_a_jour.h"
 #include "host/fenetre_principale.h"
+#include "host/pages_routes.h"
 #include "identite.h"
+#include "ui/frame/interface_application.h"
+#include "ui/frame/registre_routes.h"
 #include "ui/frame/theme.h"
 
 #include <QApplication>
+#include <QStackedWidget>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -31,16 +44,76 @@ void configurerApplication(QApplication &app)
     appliquerTheme(app);
 }
 
+ApplicationHote::ApplicationHote()
+    : m_parametres(std::make_unique<ParametresIni>())
+    , m_coffre(std::make_unique<CoffreTrousseau>())
+    , m_temps(std::make_unique<TempsSysteme>())
+    , m_infoReseau(std::make_unique<InfoReseauPlateforme>())
+    , m_registre(std::make_unique<RegistreRoutes>())
+    , m_fenetre(std::make_unique<FenetrePrincipale>())
+{
+    const QString chemin = BaseLocale::cheminParDefaut();
+    QDir().mkpath(QFileInfo(chemin).absolutePath());
+    m_base = BaseLocale::ouvrirFichier(chemin);
+    monterPages(*m_registre);
+
+    ConfigurationCoeur configuration;
+    configuration.parametres = m_parametres.get();
+    configuration.base = m_base.get();
+    configuration.coffre = m_coffre.get();
+    configuration.temps = m_temps.get();
+    configuration.infoReseau = m_infoReseau.get();
+    m_interface = std::make_unique<InterfaceApplication>(configuration, *m_registre, m_fenetre->zonePages());
+    m_interface->controleMiseAJourSilencieux = [fenetre = QPointer<FenetrePrincipale>(m_fenetre.get())] {
+        if (fenetre)
+            lancerControleMiseAJourSilencieux(*fenetre);
+    };
+    QObject::connect(m_interface.get(), &InterfaceApplication::sessionNonMemorisee, m_fenetre.get(), [this] {
+        m_fenetre->afficherAvis(QStringLiteral("Le trousseau du système ne répond pas : votre connexion ne sera "
+                                               "pas mémorisée après la fermeture du logiciel."));
+    });
+}
+
+ApplicationHote::~ApplicationHote()
+{
+    // L'interface avant la fenêtre qui la porte et les objets qu'elle emprunte.
+    m_interface.reset();
+    m_fenetre.reset();
+}
+
+namespace {
+
+// Un démarrage qui échoue (base ou réglages inutilisables) arrête le programme : une
+// fenêtre vide ne servirait à rien.
+QCoro::Task<void> demarrerOuQuitter(QPointer<InterfaceApplication> interface)
+{
+    try {
+        co_await interface->demarrer();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "Cerulia : échec du démarrage : %s\n", e.what());
+        QCoreApplication::exit(101);
+    }
+}
+
+} // namespace
+
+void ApplicationHote::demarrer()
+{
+    m_fenetre->show();
+    demarrerOuQuitter(m_interface.get());
+}
+
 int executerHote(int argc, char **argv)
 {
     try {
         QApplication app(argc, argv);
         configurerApplication(app);
-        FenetrePrincipale fenetre;
-        fenetre.show();
+        ApplicationHote hote;
+        hote.demarrer();
         const int statut = QApplication::exec();
         if (statut != 0) {
-            std::fprintf(stderr, "Cerulia : la boucle d'événements a échoué (%d).\n", statut);
+            if (statut != 101) // 101 : démarrage manqué, déjà dit
+                std::fprintf(stderr, "Cerulia : la boucle d'événements a échoué (%d).\n", statut);
             return 101;
         }
         return 0;

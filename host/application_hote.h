@@ -1,11 +1,50 @@
 #pragma once
 
+#include <memory>
+
 class QApplication;
 
 namespace cerulia {
 
+class BaseLocale;
+class CoffreSecrets;
+class FenetrePrincipale;
+class InfoReseau;
+class InterfaceApplication;
+class Parametres;
+class RegistreRoutes;
+class SourceTemps;
+
 // Identité de l'application (nom, version, organisation, identifiant) et traductions de Qt.
 void configurerApplication(QApplication &app);
+
+// Racine de composition : les objets du poste (réglages, base locale, coffre, temps, avis
+// réseau) construits une fois, la fenêtre, le registre des pages et l'interface, qui
+// reçoit tout par référence. Aucun accès global.
+class ApplicationHote
+{
+public:
+    ApplicationHote();
+    ~ApplicationHote();
+    ApplicationHote(const ApplicationHote &) = delete;
+    ApplicationHote &operator=(const ApplicationHote &) = delete;
+
+    FenetrePrincipale &fenetre() { return *m_fenetre; }
+    InterfaceApplication &interface() { return *m_interface; }
+
+    // Montre la fenêtre et lance l'interface (sans attendre le chargement des jetons).
+    void demarrer();
+
+private:
+    std::unique_ptr<Parametres> m_parametres;
+    std::unique_ptr<BaseLocale> m_base;
+    std::unique_ptr<CoffreSecrets> m_coffre;
+    std::unique_ptr<SourceTemps> m_temps;
+    std::unique_ptr<InfoReseau> m_infoReseau;
+    std::unique_ptr<RegistreRoutes> m_registre;
+    std::unique_ptr<FenetrePrincipale> m_fenetre;
+    std::unique_ptr<InterfaceApplication> m_interface;
+};
 
 // Point d'entrée : construit tout, ouvre la fenêtre et tourne jusqu'à sa fermeture.
 // 0 à la fermeture ; 101 quand la mise en place ou la boucle d'événements échoue.

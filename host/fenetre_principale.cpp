@@ -1,7 +1,9 @@
 #include "host/fenetre_principale.h"
 
 #include <QIcon>
+#include <QLabel>
 #include <QStackedWidget>
+#include <QStatusBar>
 
 namespace cerulia {
 
@@ -17,6 +19,17 @@ FenetrePrincipale::FenetrePrincipale(QWidget *parent)
     // Taille intérieure d'ouverture ; position laissée au système, aucune taille maximale.
     resize(1280, 820);
     setMinimumSize(900, 600);
+}
+
+void FenetrePrincipale::afficherAvis(const QString &texte)
+{
+    auto *avis = new QLabel(texte);
+    avis->setObjectName(QStringLiteral("avisDiscret"));
+    avis->setTextFormat(Qt::PlainText);
+    avis->setProperty("role", "discret");
+    statusBar()->setObjectName(QStringLiteral("piedFenetre"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(avis, 1);
 }
 
 } // namespace cerulia

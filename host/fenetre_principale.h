@@ -16,6 +16,9 @@ public:
     // Zone où le cadre de l'application monte ses pages.
     QStackedWidget *zonePages() const { return m_zonePages; }
 
+    // Avis discret, en petit au pied de la fenêtre, jusqu'à la fermeture.
+    void afficherAvis(const QString &texte);
+
 private:
     QStackedWidget *m_zonePages;
 };

@@ -1,0 +1,14 @@
+#include "host/pages_routes.h"
+
+#include "ui/frame/registre_routes.h"
+
+namespace cerulia {
+
+void monterPages(RegistreRoutes &registre)
+{
+    // Chaque dossier (ventes, stock, commandes, administration) ajoute ici l'appel qui
+    // inscrit ses pages. Une route encore sans page montre la zone de page vide.
+    (void)registre;
+}
+
+} // namespace cerulia

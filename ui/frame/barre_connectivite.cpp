@@ -1,0 +1,179 @@
+#include "ui/frame/barre_connectivite.h"
+
+#include "core/session/offline_provider.h"
+#include "ui/frame/dialogue_refus.h"
+#include "ui/frame/modale.h"
+#include "ui/frame/formats.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace cerulia {
+
+namespace {
+
+QLabel *texte(const QString &t, const char *nom, QWidget *parent)
+{
+    auto *l = new QLabel(t, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setObjectName(QString::fromLatin1(nom));
+    return l;
+}
+
+QPushButton *bouton(const QString &t, const char *nom, const char *variante, QWidget *parent)
+{
+    auto *b = new QPushButton(t, parent);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("variante", variante);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QFrame *creerForme(const char *nom, QHBoxLayout *&ligne, QWidget *parent)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(nom));
+    f->setAttribute(Qt::WA_StyledBackground);
+    ligne = new QHBoxLayout(f);
+    ligne->setContentsMargins(16, 4, 16, 4);
+    ligne->setSpacing(8);
+    return f;
+}
+
+} // namespace
+
+BarreConnectivite::BarreConnectivite(OfflineProvider &synchro, Outbox &outbox, QWidget *parent)
+    : QFrame(parent)
+    , m_synchro(synchro)
+    , m_dialogue(new DialogueRefus(synchro, outbox, this))
+{
+    setObjectName(QStringLiteral("barreConnectivite"));
+    auto *pile = new QVBoxLayout(this);
+    pile->setContentsMargins(0, 0, 0, 0);
+    pile->setSpacing(0);
+
+    m_badge = bouton(QString(), "badgeRefus", "badgeRefus", this);
+    m_badge->setToolTip(QStringLiteral("Des opérations faites hors ligne ont été refusées par le serveur."));
+    connect(m_badge, &QPushButton::clicked, this, [this] { m_dialogue->ouvrir(); });
+
+    // Hors ligne : point ambre, « Hors ligne », explication au survol, puis à droite la
+    // pastille des opérations en attente, le badge et le retour en ligne.
+    m_horsLigne = creerForme("barreHorsLigne", m_ligneHorsLigne, this);
+    m_ligneHorsLigne->addWidget(texte(QStringLiteral("●"), "pointAmbre", m_horsLigne));
+    m_ligneHorsLigne->addWidget(texte(QStringLiteral("Hors ligne"), "texteHorsLigne", m_horsLigne));
+    auto *travail = texte(QStringLiteral("— travail enregistré sur ce poste"), "travailEnregistre", m_horsLigne);
+    travail->setToolTip(QStringLiteral(
+        "Vous pouvez continuer à travailler : ventes, stock, clients, caisse. Tout est conservé sur ce "
+        "poste et envoyé au serveur dès que la connexion revient. Les commandes en ligne des patients ne "
+        "sont pas reçues tant que vous êtes hors ligne."));
+    m_ligneHorsLigne->addWidget(travail);
+    m_ligneHorsLigne->addStretch(1);
+    m_pastilleAttente = texte(QString(), "pastilleAttente", m_horsLigne);
+    m_pastilleAttente->setProperty("role", "pastille");
+    m_pastilleAttente->setProperty("ton", "ambre");
+    m_ligneHorsLigne->addWidget(m_pastilleAttente);
+    m_repasserEnLigne = bouton(QStringLiteral("Repasser en ligne"), "boutonRepasserEnLigne", "lienBarre", m_horsLigne);
+    m_ligneHorsLigne->addWidget(m_repasserEnLigne);
+    connect(m_repasserEnLigne, &QPushButton::clicked, this, [this] { m_synchro.forcerHorsLigne(false); });
+
+    // En attente : bandeau ambre, le nombre d'opérations, le badge, « Synchroniser maintenant ».
+    m_attente = creerForme("barreAttente", m_ligneAttente, this);
+    m_texteAttente = texte(QString(), "texteAttente", m_attente);
+    m_ligneAttente->addWidget(m_texteAttente);
+    m_ligneAttente->addStretch(1);
+    m_synchroniser = bouton(QStringLiteral("Synchroniser maintenant"), "boutonSynchroniser", "blanc", m_attente);
+    m_ligneAttente->addWidget(m_synchroniser);
+    connect(m_synchroniser, &QPushButton::clicked, this, [this] { synchroniser(); });
+
+    // En ligne : bandeau vert pâle, l'heure de la dernière synchronisation, « Passer hors ligne ».
+    m_enLigne = creerForme("barreEnLigne", m_ligneEnLigne, this);
+    m_ligneEnLigne->addWidget(texte(QStringLiteral("● En ligne"), "texteEnLigne", m_enLigne));
+    m_texteSynchronise = texte(QStringLiteral("Données synchronisées."), "texteSynchronise", m_enLigne);
+    m_ligneEnLigne->addWidget(m_texteSynchronise);
+    m_ligneEnLigne->addStretch(1);
+    m_derniereSynchro = texte(QString(), "derniereSynchro", m_enLigne);
+    m_ligneEnLigne->addWidget(m_derniereSynchro);
+    m_passerHorsLigne = bouton(QStringLiteral("Passer hors ligne"), "boutonPasserHorsLigne", "lienBarre", m_enLigne);
+    m_passerHorsLigne->setToolTip(QStringLiteral("Basculer volontairement en mode hors ligne"));
+    m_ligneEnLigne->addWidget(m_passerHorsLigne);
+    connect(m_passerHorsLigne, &QPushButton::clicked, this, [this] { m_synchro.forcerHorsLigne(true); });
+
+    pile->addWidget(m_horsLigne);
+    pile->addWidget(m_attente);
+    pile->addWidget(m_enLigne);
+
+    connect(&m_synchro, &OfflineProvider::etatChange, this, &BarreConnectivite::rafraichir);
+    rafraichir();
+}
+
+BarreConnectivite::~BarreConnectivite() = default;
+
+void BarreConnectivite::placerBadge(QHBoxLayout *ligne, QWidget *apres)
+{
+    // Un seul badge, porté par la forme montrée.
+    if (QLayout *ancienne = m_badge->parentWidget() ? m_badge->parentWidget()->layout() : nullptr)
+        ancienne->removeWidget(m_badge);
+    if (m_badge->parentWidget() != ligne->parentWidget())
+        m_badge->setParent(ligne->parentWidget());
+    ligne->insertWidget(ligne->indexOf(apres) + 1, m_badge);
+}
+
+void BarreConnectivite::rafraichir()
+{
+    const int enAttente = m_synchro.pending();
+    const auto nombreRefus = m_synchro.echecs().size();
+    m_forme = m_synchro.offline() ? Forme::HorsLigne : enAttente > 0 ? Forme::Attente : Forme::EnLigne;
+
+    m_badge->setText(QStringLiteral("%1 refusée(s) — voir").arg(nombreRefus));
+    switch (m_forme) {
+    case Forme::HorsLigne:
+        placerBadge(m_ligneHorsLigne, m_pastilleAttente);
+        break;
+    case Forme::Attente:
+        placerBadge(m_ligneAttente, m_texteAttente);
+        break;
+    case Forme::EnLigne:
+        placerBadge(m_ligneEnLigne, m_texteSynchronise);
+        break;
+    }
+    m_badge->setVisible(nombreRefus > 0);
+
+    m_pastilleAttente->setText(QStringLiteral("%1 en attente").arg(enAttente));
+    m_pastilleAttente->setVisible(enAttente > 0);
+    m_repasserEnLigne->setVisible(m_synchro.forced() && m_synchro.online());
+
+    m_texteAttente->setText(QStringLiteral("%1 opération(s) faite(s) hors ligne à synchroniser.").arg(enAttente));
+    m_synchroniser->setText(m_synchro.syncing() ? QStringLiteral("Synchronisation…")
+                                                : QStringLiteral("Synchroniser maintenant"));
+    m_synchroniser->setEnabled(!m_synchro.syncing());
+
+    const auto &derniere = m_synchro.lastSync();
+    m_derniereSynchro->setText(derniere ? QStringLiteral("Dernière synchro : ") + formaterDateHeure(*derniere)
+                                        : QString());
+    m_derniereSynchro->setVisible(derniere.has_value());
+
+    m_horsLigne->setVisible(m_forme == Forme::HorsLigne);
+    m_attente->setVisible(m_forme == Forme::Attente);
+    m_enLigne->setVisible(m_forme == Forme::EnLigne);
+}
+
+QCoro::Task<void> BarreConnectivite::synchroniser()
+{
+    QPointer<BarreConnectivite> vivant(this);
+    OfflineProvider &synchro = m_synchro;
+    try {
+        co_await synchro.synchroniser();
+    } catch (const std::exception &) {
+        // Le rejeu s'est arrêté : les opérations restent en file et la barre les compte.
+    }
+    if (vivant)
+        rafraichir();
+}
+
+} // namespace cerulia

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ui/frame/routes.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace cerulia {
+
+class BandeauMarque;
+class BarreConnectivite;
+class RegistreRoutes;
+struct ServicesPages;
+
+// Le cadre des pages d'un utilisateur connecté : barre de connexion, bandeau de la marque,
+// barre de navigation (épinglée en haut quand la page défile) et zone de la page de la
+// route courante. Créé à la connexion, détruit à la déconnexion.
+class CadreApplication : public QWidget
+{
+    Q_OBJECT
+public:
+    CadreApplication(ServicesPages &services, const RegistreRoutes &registre, QWidget *parent = nullptr);
+    ~CadreApplication() override;
+
+    // Monte la page de la route (la même route garde sa page) et marque l'entrée active.
+    void afficher(const RouteResolue &route);
+
+    BarreConnectivite *barre() const { return m_barre; }
+    BandeauMarque *bandeau() const { return m_bandeau; }
+    QWidget *barreNavigation() const { return m_navigation; }
+    QScrollArea *defilement() const { return m_defilement; }
+    QWidget *page() const { return m_page; }
+    // Libellés des entrées actives (une seule en pratique).
+    QStringList entreesActives() const;
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
+private:
+    QWidget *creerNavigation();
+    void epinglerNavigation();
+
+    ServicesPages &m_services;
+    const RegistreRoutes &m_registre;
+    BarreConnectivite *m_barre;
+    BandeauMarque *m_bandeau;
+    QScrollArea *m_defilement;
+    QWidget *m_contenu;
+    QWidget *m_placeNavigation; // garde la place de la barre dans le flux
+    QWidget *m_navigation; // posée sur la vue, suit le flux puis reste en haut
+    QList<QPushButton *> m_entrees;
+    QVBoxLayout *m_colonnePage;
+    QPointer<QWidget> m_page;
+    RouteResolue m_route;
+    bool m_routeMontee = false;
+};
+
+} // namespace cerulia

@@ -1,0 +1,200 @@
+#include "ui/frame/panneau_adresse.h"
+
+#include "core/transport/adresse_serveur.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace cerulia {
+
+namespace {
+
+QLabel *libelle(const QString &texte, const char *role, QWidget *parent)
+{
+    auto *l = new QLabel(texte, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setProperty("role", role);
+    return l;
+}
+
+void changerPropriete(QWidget *w, const char *nom, const char *valeur)
+{
+    w->setProperty(nom, valeur);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+} // namespace
+
+PanneauAdresseServeur::PanneauAdresseServeur(AdresseServeur &adresse, QNetworkAccessManager &reseau,
+                                             std::function<void()> redemarrer, QWidget *parent)
+    : QWidget(parent)
+    , m_adresse(adresse)
+    , m_reseau(reseau)
+    , m_redemarrer(std::move(redemarrer))
+{
+    setObjectName(QStringLiteral("panneauAdresseServeur"));
+    auto *colonne = new QVBoxLayout(this);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->setSpacing(8);
+
+    colonne->addWidget(libelle(QStringLiteral("Adresse du serveur Orvalis auquel ce poste se connecte. "
+                                              "Ne la modifiez que si l’équipe Orvalis vous le demande."),
+                               "discret", this));
+
+    auto *ligneSaisie = new QHBoxLayout;
+    m_champ = new QLineEdit(m_adresse.adresseServeur(), this);
+    m_champ->setObjectName(QStringLiteral("champAdresse"));
+    m_champ->setProperty("role", "adresse");
+    m_champ->setPlaceholderText(QStringLiteral("https://mon-serveur.onrender.com/api"));
+    m_champ->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhUrlCharactersOnly);
+    m_tester = new QPushButton(QStringLiteral("Tester"), this);
+    m_tester->setObjectName(QStringLiteral("boutonTester"));
+    m_tester->setProperty("variante", "secondaire");
+    ligneSaisie->addWidget(m_champ, 1);
+    ligneSaisie->addWidget(m_tester);
+    colonne->addLayout(ligneSaisie);
+
+    m_noteTest = libelle(QStringLiteral("Le test peut prendre jusqu’à une minute si le serveur était en veille."),
+                         "discret", this);
+    m_noteTest->setObjectName(QStringLiteral("noteTest"));
+    colonne->addWidget(m_noteTest);
+
+    m_libelleMessage = libelle(QString(), "discret", this);
+    m_libelleMessage->setObjectName(QStringLiteral("messageAdresse"));
+    colonne->addWidget(m_libelleMessage);
+
+    auto *ligneBoutons = new QHBoxLayout;
+    m_enregistrer = new QPushButton(QStringLiteral("Enregistrer"), this);
+    m_enregistrer->setObjectName(QStringLiteral("boutonEnregistrerAdresse"));
+    m_retablir = new QPushButton(QStringLiteral("Rétablir l’adresse d’origine"), this);
+    m_retablir->setObjectName(QStringLiteral("boutonRetablirAdresse"));
+    m_retablir->setProperty("variante", "secondaire");
+    ligneBoutons->addWidget(m_enregistrer);
+    ligneBoutons->addWidget(m_retablir);
+    ligneBoutons->addStretch(1);
+    colonne->addLayout(ligneBoutons);
+
+    m_ligneOrigine = new QWidget(this);
+    m_ligneOrigine->setObjectName(QStringLiteral("ligneAdresseOrigine"));
+    auto *ligneOrigine = new QHBoxLayout(m_ligneOrigine);
+    ligneOrigine->setContentsMargins(0, 0, 0, 0);
+    ligneOrigine->setSpacing(0);
+    ligneOrigine->addWidget(libelle(QStringLiteral("Adresse d’origine du logiciel : "), "discret", m_ligneOrigine));
+    m_adresseOrigine = libelle(m_adresse.adresseDefaut(), "discret", m_ligneOrigine);
+    m_adresseOrigine->setObjectName(QStringLiteral("adresseOrigine"));
+    m_adresseOrigine->setProperty("police", "chasseFixe");
+    m_adresseOrigine->setWordWrap(false);
+    m_adresseOrigine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ligneOrigine->addWidget(m_adresseOrigine);
+    ligneOrigine->addStretch(1);
+    colonne->addWidget(m_ligneOrigine);
+
+    connect(m_champ, &QLineEdit::textEdited, this, &PanneauAdresseServeur::saisieModifiee);
+    connect(m_tester, &QPushButton::clicked, this, [this] { tester(); });
+    connect(m_enregistrer, &QPushButton::clicked, this, &PanneauAdresseServeur::enregistrer);
+    connect(m_retablir, &QPushButton::clicked, this, &PanneauAdresseServeur::retablir);
+    rafraichir();
+}
+
+void PanneauAdresseServeur::saisieModifiee()
+{
+    m_statut = Statut::Repos;
+    m_message.clear();
+    rafraichir();
+}
+
+QCoro::Task<void> PanneauAdresseServeur::tester()
+{
+    m_statut = Statut::Test;
+    m_message.clear();
+    rafraichir();
+    QPointer<PanneauAdresseServeur> vivant(this);
+    const bool joignable = co_await testerAdresse(m_reseau, m_champ->text());
+    if (!vivant)
+        co_return;
+    m_statut = joignable ? Statut::Ok : Statut::Echec;
+    m_message = joignable ? QStringLiteral("Serveur joignable.")
+                          : QStringLiteral("Serveur injoignable. Vérifiez l'adresse et votre connexion Internet.");
+    rafraichir();
+}
+
+void PanneauAdresseServeur::enregistrer()
+{
+    try {
+        const QString enregistree = m_adresse.enregistrerAdresse(m_champ->text());
+        m_champ->setText(enregistree);
+        m_statut = Statut::Repos;
+        m_message = QStringLiteral("Adresse enregistrée. Rechargement…");
+    } catch (const std::exception &e) {
+        m_statut = Statut::Echec;
+        m_message = QString::fromUtf8(e.what());
+        if (m_message.isEmpty())
+            m_message = QStringLiteral("Adresse invalide.");
+        rafraichir();
+        return;
+    }
+    rafraichir();
+    programmerRedemarrage();
+}
+
+void PanneauAdresseServeur::retablir()
+{
+    try {
+        m_adresse.retablirAdresse();
+    } catch (const std::exception &e) {
+        // Réglages illisibles : l'adresse enregistrée reste, on le dit.
+        m_statut = Statut::Echec;
+        m_message = QString::fromUtf8(e.what());
+        rafraichir();
+        return;
+    }
+    m_champ->setText(m_adresse.adresseDefaut());
+    m_message = QStringLiteral("Adresse d'origine rétablie. Rechargement…");
+    rafraichir();
+    programmerRedemarrage();
+}
+
+void PanneauAdresseServeur::programmerRedemarrage()
+{
+    // Sans contexte : l'interface redémarre même si le panneau a disparu entre-temps.
+    if (m_redemarrer)
+        QTimer::singleShot(delaiRedemarrage, m_redemarrer);
+}
+
+void PanneauAdresseServeur::rafraichir()
+{
+    const bool enTest = m_statut == Statut::Test;
+    m_tester->setText(enTest ? QStringLiteral("Test…") : QStringLiteral("Tester"));
+    m_tester->setEnabled(!enTest);
+    m_noteTest->setVisible(enTest);
+
+    m_libelleMessage->setText(m_message);
+    m_libelleMessage->setVisible(!m_message.isEmpty());
+    changerPropriete(m_libelleMessage, "role",
+                     m_statut == Statut::Echec ? "erreur" : m_statut == Statut::Ok ? "info" : "discret");
+
+    bool personnalisee = false;
+    QString courante;
+    try {
+        personnalisee = m_adresse.adressePersonnalisee();
+        courante = m_adresse.adresseServeur();
+    } catch (const std::exception &) {
+        // Réglages qui ne répondent pas : on compare à l'adresse d'origine.
+        courante = m_adresse.adresseDefaut();
+    }
+    m_enregistrer->setEnabled(normaliserAdresse(m_champ->text()) != courante);
+    m_retablir->setVisible(personnalisee);
+    m_ligneOrigine->setVisible(personnalisee);
+}
+
+} // namespace cerulia

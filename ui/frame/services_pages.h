@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+class QNetworkAccessManager;
+
+namespace cerulia {
+
+class AdresseServeur;
+class Api;
+class AuthProvider;
+class OfflineProvider;
+class Outbox;
+class Parametres;
+class Routeur;
+
+// Ce que le cadre et les pages reçoivent : des références vers les objets construits une
+// fois par la racine de composition (aucun accès global). Tout survit aux pages.
+struct ServicesPages
+{
+    Api &api;
+    AuthProvider &session; // useAuth
+    OfflineProvider &synchro; // useOffline
+    Outbox &outbox; // refus : réessayer, abandonner
+    Routeur &routeur; // pour aller d'une page à l'autre sans se connaître
+    Parametres &parametres; // réglages du poste (format de facture…)
+    AdresseServeur &adresse;
+    QNetworkAccessManager &reseau; // images (logo, photos) et services hors API, sans jeton
+    // Recrée toute l'interface sur l'adresse courante (après un changement d'adresse).
+    std::function<void()> redemarrerInterface;
+};
+
+} // namespace cerulia
