@@ -43,18 +43,25 @@ void LogiquePointDeVente::definirProduits(QList<Medicament> produits)
         m_textesRecherche.append({m.libelle.toLower(), m.dci.value_or(QString()).toLower()});
 }
 
-QList<Medicament> LogiquePointDeVente::produitsListes() const
+QList<qsizetype> LogiquePointDeVente::indicesListes() const
 {
     const QString q = m_recherche.toLower();
-    QList<Medicament> r;
+    QList<qsizetype> r;
     for (qsizetype i = 0; i < m_produits.size(); ++i) {
-        const Medicament &m = m_produits[i];
-        if (m.statut == QLatin1String("RETIRE"))
+        if (m_produits[i].statut == QLatin1String("RETIRE"))
             continue;
         const auto &[libelle, dci] = m_textesRecherche[i];
         if (libelle.contains(q) || dci.contains(q))
-            r.append(m);
+            r.append(i);
     }
+    return r;
+}
+
+QList<Medicament> LogiquePointDeVente::produitsListes() const
+{
+    QList<Medicament> r;
+    for (const qsizetype i : indicesListes())
+        r.append(m_produits[i]);
     return r;
 }
 

@@ -35,6 +35,8 @@ public:
     void definirRecherche(const QString &texte) { m_recherche = texte; }
     const QString &recherche() const { return m_recherche; }
     QList<Medicament> produitsListes() const;
+    // Les mêmes, comme rangs dans produits() : la liste affichée ne copie aucun produit.
+    QList<qsizetype> indicesListes() const;
 
     // Panier, dans l'ordre de création des lignes.
     const QList<LignePanier> &lignes() const { return m_lignes; }
