@@ -2,12 +2,12 @@
 // des mêmes libellés (la comparaison seule, sans filtre ni copie) mesuré dans la même passe.
 // Une frappe doit tenir dans une image (16,7 ms) : le temps absolu est affiché en plus.
 
+#include "catalogue_banc.h"
 #include "ui/sales/logique_point_de_vente.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -19,39 +19,13 @@ constexpr int produits = 10000;
 constexpr int tours = 30;
 const QStringList frappes = {"p", "pa", "par", "para", "parac", "parace", "paracé", "paracét"};
 
-QList<Medicament> catalogue()
-{
-    const QStringList noms = {"Paracétamol", "Amoxicilline", "Ibuprofène", "Métronidazole", "Oméprazole",
-                              "Ciprofloxacine", "Artéméther", "Quinine", "Cotrimoxazole", "Diclofénac"};
-    QList<Medicament> c;
-    c.reserve(produits);
-    for (int i = 0; i < produits; ++i) {
-        Medicament m;
-        m.id = QStringLiteral("p%1").arg(i);
-        m.libelle = QStringLiteral("%1 %2 mg lot %3").arg(noms[i % noms.size()]).arg(100 + i % 900).arg(i);
-        m.dci = noms[(i + 3) % noms.size()];
-        m.dosage = QStringLiteral("%1 mg").arg(100 + i % 900);
-        m.prix = 500 + i;
-        m.stock = i % 50;
-        m.statut = i % 97 == 0 ? QStringLiteral("RETIRE") : QStringLiteral("ACTIF");
-        c.append(m);
-    }
-    return c;
-}
-
-double mediane(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     LogiquePointDeVente logique;
-    logique.definirProduits(catalogue());
+    logique.definirProduits(bancs::catalogue(produits));
 
     std::vector<double> mesures, bases;
     qsizetype garde = 0;
@@ -60,7 +34,7 @@ int main(int argc, char **argv)
         chrono.start();
         for (const QString &f : frappes) {
             logique.definirRecherche(f);
-            garde += logique.produitsListes().size();
+            garde += logique.indicesListes().size();
         }
         mesures.push_back(chrono.nsecsElapsed() / 1e6 / frappes.size());
 
@@ -71,7 +45,7 @@ int main(int argc, char **argv)
         }
         bases.push_back(chrono.nsecsElapsed() / 1e6 / frappes.size());
     }
-    const double frappe = mediane(mesures), base = mediane(bases);
+    const double frappe = bancs::mediane(mesures), base = bancs::mediane(bases);
     std::printf("frappe : %.3f ms (parcours nu %.3f ms, image 16,7 ms) [%lld]\n", frappe, base,
                 static_cast<long long>(garde % 7));
     std::printf("recherche_comptoir: ratio=%.2f cible<=2\n", frappe / base);
