@@ -222,6 +222,13 @@ private Q_SLOTS:
         QVERIFY(!c.enfant<ListeProduits>("listeProduits")->isVisible());
         recherche->setText("VITAMINE"); // retiré : jamais listé
         QCOMPARE(c.listes(), QStringList{});
+
+        // Deux colonnes sur une fenêtre large, l'une sous l'autre sur une étroite.
+        auto *produits = c.enfant<QWidget>("colonneProduits");
+        auto *panier = c.enfant<QWidget>("cartePanier");
+        QVERIFY(panier->mapTo(c.page, QPoint()).x() > produits->mapTo(c.page, QPoint()).x());
+        c.fenetre.resize(700, 900);
+        QTRY_VERIFY(panier->mapTo(c.page, QPoint()).y() >= produits->mapTo(c.page, QPoint(0, produits->height())).y());
     }
 
     void codeBarre_data()
@@ -288,7 +295,8 @@ private Q_SLOTS:
 
         auto *champ = c.page->findChild<QLineEdit *>("quantiteLigne");
         QCOMPARE(champ->text(), QStringLiteral("3"));
-        champ->setFocus();
+        QTest::mouseClick(champ, Qt::LeftButton); // le focus sélectionne tout le champ
+        QTRY_COMPARE(champ->selectedText(), QStringLiteral("3"));
         champ->selectAll();
         QTest::keyClicks(champ, "5");
         QCOMPARE(c.erreur(), QStringLiteral("⚠️ Quantité demandée (5) supérieure au stock disponible (3) pour « Doliprane »."));

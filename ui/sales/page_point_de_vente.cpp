@@ -7,10 +7,9 @@
 #include "ui/frame/formats.h"
 #include "ui/frame/modale.h"
 #include "ui/sales/formulaire_nouveau_client.h"
-#include "ui/sales/impression_facture.h"
+#include "ui/sales/dialogue_facture.h"
 #include "ui/sales/liste_produits.h"
 #include "ui/sales/source_camera.h"
-#include "ui/sales/vue_facture.h"
 #include "ui/sales/vue_panier.h"
 
 #include <QBoxLayout>
@@ -76,6 +75,7 @@ PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget 
     v->addStretch(1);
     m_colonnes->addWidget(droite, 0, Qt::AlignTop);
 
+    m_facture = new DialogueFacture(this, m_dep.parametres, m_dep.imprimante);
     connect(&m_dep.synchro, &OfflineProvider::etatChange, this, &PagePointDeVente::suivreConnexion);
     actualiserListe();
     actualiser();
@@ -86,7 +86,6 @@ PagePointDeVente::~PagePointDeVente()
 {
     // Les boîtes sont posées sur la fenêtre : elles partent avec la page.
     delete m_dialogueClient;
-    delete m_dialogueFacture;
 }
 
 Modale *PagePointDeVente::dialogueClient() const
@@ -96,12 +95,12 @@ Modale *PagePointDeVente::dialogueClient() const
 
 Modale *PagePointDeVente::dialogueFacture() const
 {
-    return m_dialogueFacture;
+    return m_facture->modale();
 }
 
 VueFacture *PagePointDeVente::vueFacture() const
 {
-    return m_vueFacture;
+    return m_facture->vue();
 }
 
 QWidget *PagePointDeVente::construireColonneProduits()
@@ -378,7 +377,7 @@ QCoro::Task<void> PagePointDeVente::encaisser()
         if (!vivante)
             co_return;
         if (lue)
-            ouvrirFacture(*lue);
+            m_facture->ouvrir(*lue);
     }
     co_await charger();
 }
@@ -462,67 +461,6 @@ void PagePointDeVente::fermerCreationClient()
         m_dialogueClient = nullptr;
         m_formulaire = nullptr;
     }
-}
-
-void PagePointDeVente::ouvrirFacture(const Vente &vente)
-{
-    m_venteFacture = vente;
-    if (!m_dialogueFacture) {
-        m_dialogueFacture = new Modale(this);
-        m_dialogueFacture->setLarge(true);
-        m_dialogueFacture->onClose = [this] { fermerFacture(); };
-    }
-    m_dialogueFacture->setTitre(QStringLiteral("Facture ") + vente.numeroFacture.value_or(QString()));
-
-    auto *contenu = new QWidget;
-    contenu->setObjectName(QStringLiteral("contenuFacture"));
-    auto *v = new QVBoxLayout(contenu);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(16);
-    m_vueFacture = new VueFacture(m_dep.parametres, contenu);
-    m_vueFacture->setVente(vente);
-    v->addWidget(m_vueFacture);
-    auto *boutons = new QHBoxLayout;
-    boutons->addStretch(1);
-    auto *fermer = new QPushButton(QStringLiteral("Fermer"), contenu);
-    fermer->setObjectName(QStringLiteral("boutonFermerFacture"));
-    fermer->setProperty("variante", "secondaire");
-    connect(fermer, &QPushButton::clicked, this, &PagePointDeVente::fermerFacture);
-    auto *imprimer = new QPushButton(QStringLiteral("🖨️ Imprimer la facture"), contenu);
-    imprimer->setObjectName(QStringLiteral("boutonImprimerFacture"));
-    connect(imprimer, &QPushButton::clicked, this, &PagePointDeVente::imprimer);
-    boutons->addWidget(fermer);
-    boutons->addWidget(imprimer);
-    v->addLayout(boutons);
-    m_dialogueFacture->setContenu(contenu);
-    m_dialogueFacture->setOpen(true);
-}
-
-void PagePointDeVente::fermerFacture()
-{
-    m_venteFacture.reset();
-    if (m_dialogueFacture) {
-        m_dialogueFacture->setOpen(false);
-        m_dialogueFacture->deleteLater();
-        m_dialogueFacture = nullptr;
-        m_vueFacture = nullptr;
-    }
-}
-
-Imprimante &PagePointDeVente::imprimante()
-{
-    if (m_dep.imprimante)
-        return *m_dep.imprimante;
-    if (!m_imprimantePropre)
-        m_imprimantePropre = std::make_unique<ImprimanteSysteme>(window());
-    return *m_imprimantePropre;
-}
-
-void PagePointDeVente::imprimer()
-{
-    if (!m_venteFacture)
-        return;
-    imprimerFacture(m_vueFacture, m_venteFacture->numeroFacture, std::nullopt, m_dep.parametres, imprimante());
 }
 
 void PagePointDeVente::suivreConnexion()

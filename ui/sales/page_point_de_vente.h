@@ -24,6 +24,7 @@ namespace cerulia {
 
 class Api;
 class ComboCreation;
+class DialogueFacture;
 class FormulaireNouveauClient;
 class Imprimante;
 class ListeProduits;
@@ -88,10 +89,6 @@ private:
 
     void ouvrirCreationClient(const QString &texte);
     void fermerCreationClient();
-    void ouvrirFacture(const Vente &vente);
-    void fermerFacture();
-    void imprimer();
-    Imprimante &imprimante();
 
     void actualiser();
     void actualiserListe();
@@ -100,8 +97,6 @@ private:
 
     DependancesPointDeVente m_dep;
     LogiquePointDeVente m_logique;
-    std::unique_ptr<Imprimante> m_imprimantePropre;
-    std::optional<Vente> m_venteFacture;
     bool m_horsLigne = false;
     quint64 m_generation = 0; // seul le dernier chargement lancé s'applique
     int m_chargements = 0;
@@ -128,9 +123,8 @@ private:
     // Posées sur la fenêtre, hors de la page : détruites avec elle.
     QPointer<Modale> m_dialogueClient;
     QPointer<FormulaireNouveauClient> m_formulaire;
-    QPointer<Modale> m_dialogueFacture;
-    QPointer<VueFacture> m_vueFacture;
     QPointer<QWidget> m_fenetreSuivie;
+    DialogueFacture *m_facture = nullptr;
 };
 
 } // namespace cerulia
