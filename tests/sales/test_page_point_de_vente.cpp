@@ -44,7 +44,9 @@ struct Comptoir
     QPointer<SourceFactice> source; // la dernière source donnée à une lecture caméra
     bool sourceOuvrable = true;
 
-    Comptoir(MondeVente &m, const QString &cheminPdf, bool decodage = true) : monde(m), pdf(cheminPdf)
+    Comptoir(MondeVente &m, const QString &cheminPdf, bool decodage = true,
+             std::chrono::milliseconds delaiCamera = LecteurCamera::delaiParDefaut)
+        : monde(m), pdf(cheminPdf)
     {
         fenetre.resize(1280, 900);
         auto *v = new QVBoxLayout(&fenetre);
@@ -57,6 +59,7 @@ struct Comptoir
             return s;
         };
         d.decodageDisponible = decodage;
+        d.delaiCamera = delaiCamera;
         page = new PagePointDeVente(d, &fenetre);
         v->addWidget(page);
         fenetre.show();
@@ -229,6 +232,8 @@ private Q_SLOTS:
         QVERIFY(panier->mapTo(c.page, QPoint()).x() > produits->mapTo(c.page, QPoint()).x());
         c.fenetre.resize(700, 900);
         QTRY_VERIFY(panier->mapTo(c.page, QPoint()).y() >= produits->mapTo(c.page, QPoint(0, produits->height())).y());
+        recherche->clear();
+        QVERIFY(capturer(&c.fenetre, QStringLiteral("point_de_vente_etroit")));
     }
 
     void codeBarre_data()
@@ -518,12 +523,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("decodage");
         QTest::addColumn<bool>("ouvrable");
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<int>("delaiMs");
         QTest::addColumn<QString>("erreur");
         QTest::addColumn<QString>("info");
-        QTest::newRow("code lu") << true << true << aucun << "✔ Doliprane ajouté";
-        QTest::newRow("accès refusé") << true << false << "Accès caméra refusé." << aucun;
+        QTest::newRow("code lu") << true << true << true << 20000 << aucun << "✔ Doliprane ajouté";
+        QTest::newRow("rien en vue : fin du délai, sans message") << true << true << false << 200 << aucun << aucun;
+        QTest::newRow("accès refusé") << true << false << false << 20000 << "Accès caméra refusé." << aucun;
         QTest::newRow("sans détection")
-            << false << true
+            << false << true << false << 20000
             << "Scan caméra non supporté par ce navigateur. Utilisez une douchette USB ou saisissez le code." << aucun;
     }
 
@@ -531,24 +539,23 @@ private Q_SLOTS:
     {
         QFETCH(bool, decodage);
         QFETCH(bool, ouvrable);
+        QFETCH(bool, image);
+        QFETCH(int, delaiMs);
         QFETCH(QString, erreur);
         QFETCH(QString, info);
         MondeVente monde;
-        Comptoir c(monde, cheminPdf(), decodage);
+        Comptoir c(monde, cheminPdf(), decodage, std::chrono::milliseconds(delaiMs));
         c.sourceOuvrable = ouvrable;
         QVERIFY(c.attendreChargement());
         c.cliquer("boutonCamera");
-        if (ouvrable && decodage) {
-            QVERIFY(c.source && c.source->ouverte);
+        QCOMPARE(bool(c.source), decodage); // sans détection, aucune caméra n'est ouverte
+        if (image)
             c.source->fournir(imageCodeAbimee(imageCode(ZXing::BarcodeFormat::EAN13, "3400930000014", 300, 120)));
-        }
-        QTRY_VERIFY(c.erreur() != aucun || c.info() != aucun);
+        // La lecture finie est détruite, sa source avec : la caméra est libérée.
+        QTRY_VERIFY_WITH_TIMEOUT(!c.page->findChild<LecteurCamera *>(), 15000);
+        QVERIFY(!c.source);
         QCOMPARE(c.erreur(), erreur);
         QCOMPARE(c.info(), info);
-        if (c.source)
-            QVERIFY(!c.source->ouverte); // caméra libérée
-        QTRY_VERIFY(!c.page->findChild<LecteurCamera *>()); // la lecture finie est détruite, sa source avec
-        QVERIFY(!c.source);
     }
 
     // La page quittée pendant un chargement ou une vente : les réponses tardives ne

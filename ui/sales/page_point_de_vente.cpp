@@ -477,6 +477,9 @@ void PagePointDeVente::actualiserListe()
 {
     m_modele->actualiser();
     const bool vide = m_modele->rowCount() == 0;
+    // La liste cachée garderait le focus pour le passer au suivant (le choix du client, qui s'ouvrirait).
+    if (vide && m_liste->hasFocus())
+        m_recherche->setFocus();
     m_liste->setVisible(!vide);
     m_aucunProduit->setVisible(vide);
     ajusterHauteurListe();
