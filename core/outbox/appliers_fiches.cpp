@@ -45,9 +45,9 @@ SortieApplicateur nouveauClient(CacheLecture &cache, const EntreeApplicateur &en
     client.insert(QLatin1String("id"), entree.localId);
     client.insert(QLatin1String("createdAt"), entree.maintenant);
 
-    patcherListes(cache, cheminClients, [&](const QJsonArray &clients, const QString &chemin) {
-        return estListeClients(chemin) ? avecEnTete(client, clients) : clients;
-    });
+    for (const QString &chemin : cache.listesSousPrefixe(cheminClients))
+        if (estListeClients(chemin))
+            cache.insererEnTete(chemin, client);
 
     QJsonObject detail = client;
     detail.insert(QLatin1String("creditsEnCours"), 0);
@@ -62,14 +62,10 @@ SortieApplicateur majClient(CacheLecture &cache, const EntreeApplicateur &entree
     const QString id = entree.parametres.value(0);
     const QJsonObject champs = champsClient(entree.corps);
 
-    patcherListes(cache, cheminClients, [&](QJsonArray clients, const QString &chemin) {
-        if (!estListeClients(chemin))
-            return clients;
-        int rang = 0;
-        if (auto client = trouverParId(clients, QJsonValue(id), &rang))
-            clients.replace(rang, fusionner(*client, champs));
-        return clients;
-    });
+    for (const QString &chemin : cache.listesSousPrefixe(cheminClients))
+        if (estListeClients(chemin))
+            cache.patcherElement(chemin, QJsonValue(id),
+                                 [&](const QJsonObject &client) { return fusionner(client, champs); });
     patcherObjet(cache, cheminClients + QLatin1Char('/') + id,
                  [&](const QJsonObject &detail) { return fusionner(detail, champs); });
 
@@ -83,8 +79,7 @@ SortieApplicateur nouveauFournisseur(CacheLecture &cache, const EntreeApplicateu
     QJsonObject fournisseur{{QStringLiteral("id"), entree.localId}};
     for (const char *champ : {"nom", "telephone", "adresse"})
         fournisseur.insert(QLatin1String(champ), ouNull(entree.corps, QLatin1String(champ)));
-    patcherListe(cache, cheminFournisseurs,
-                 [&](const QJsonArray &fournisseurs) { return avecEnTete(fournisseur, fournisseurs); });
+    cache.insererEnTete(cheminFournisseurs, fournisseur);
     return {fournisseur, std::nullopt};
 }
 

@@ -65,27 +65,9 @@ QString valeurRequete(const QString &chemin, const QString &nom)
 
 int patcherListes(CacheLecture &cache, const QString &prefixe, const TransformationListe &transformation)
 {
-    int transformees = 0;
-    cache.patcherPrefixe(prefixe, [&](const QJsonValue &data, const QString &chemin) -> QJsonValue {
-        if (!data.isArray())
-            return data;
-        ++transformees;
+    return cache.patcherListes(prefixe, [&](const QJsonValue &data, const QString &chemin) -> QJsonValue {
         return transformation(data.toArray(), chemin);
     });
-    return transformees;
-}
-
-bool patcherListe(CacheLecture &cache, const QString &chemin,
-                  const std::function<QJsonArray(const QJsonArray &liste)> &transformation)
-{
-    bool transformee = false;
-    cache.patcher(chemin, [&](const QJsonValue &data) -> QJsonValue {
-        if (!data.isArray())
-            return data;
-        transformee = true;
-        return transformation(data.toArray());
-    });
-    return transformee;
 }
 
 bool patcherObjet(CacheLecture &cache, const QString &chemin,
@@ -101,43 +83,12 @@ bool patcherObjet(CacheLecture &cache, const QString &chemin,
     return transforme;
 }
 
-std::optional<QJsonArray> listeEnCache(CacheLecture &cache, const QString &chemin)
-{
-    const auto entree = cache.lire(chemin);
-    if (!entree || !entree->data.isArray())
-        return std::nullopt;
-    return entree->data.toArray();
-}
-
 std::optional<QJsonObject> objetEnCache(CacheLecture &cache, const QString &chemin)
 {
     const auto entree = cache.lire(chemin);
     if (!entree || !entree->data.isObject())
         return std::nullopt;
     return entree->data.toObject();
-}
-
-std::optional<QJsonObject> trouverParId(const QJsonArray &liste, const QJsonValue &id, int *rang)
-{
-    // Un id absent ou null ne désigne rien (sinon il égalerait un élément sans id).
-    if (id.isUndefined() || id.isNull())
-        return std::nullopt;
-    for (qsizetype i = 0; i < liste.size(); ++i) {
-        const QJsonValue element = liste.at(i);
-        if (element.isObject() && element.toObject().value(QLatin1String("id")) == id) {
-            if (rang)
-                *rang = int(i);
-            return element.toObject();
-        }
-    }
-    return std::nullopt;
-}
-
-QJsonArray avecEnTete(const QJsonValue &valeur, const QJsonArray &liste)
-{
-    QJsonArray resultat = liste;
-    resultat.prepend(valeur);
-    return resultat;
 }
 
 QJsonValue ouNull(const QJsonObject &objet, const QString &champ)

@@ -30,26 +30,18 @@ QString cheminSansRequete(const QString &chemin);
 QString valeurRequete(const QString &chemin, const QString &nom);
 
 // patcherPrefixe limité aux entrées dont la donnée est une liste ; les autres entrées
-// sous le préfixe restent telles quelles. Rend le nombre de listes transformées.
+// sous le préfixe restent telles quelles (ni lues ni réécrites). Rend le nombre de
+// listes transformées. Chaque liste est relue et réécrite entière : les applicateurs
+// passent plutôt par les opérations par élément du cache.
 using TransformationListe = std::function<QJsonArray(const QJsonArray &liste, const QString &chemin)>;
 int patcherListes(CacheLecture &cache, const QString &prefixe, const TransformationListe &transformation);
 
-// patcher d'une page-liste (rien si la page manque ou n'est pas une liste).
-bool patcherListe(CacheLecture &cache, const QString &chemin,
-                  const std::function<QJsonArray(const QJsonArray &liste)> &transformation);
 // patcher d'une page-objet (rien si la page manque ou n'est pas un objet).
 bool patcherObjet(CacheLecture &cache, const QString &chemin,
                   const std::function<QJsonObject(const QJsonObject &objet)> &transformation);
 
-// La donnée en cache d'un chemin, si elle est du type voulu.
-std::optional<QJsonArray> listeEnCache(CacheLecture &cache, const QString &chemin);
+// La donnée en cache d'un chemin, si c'est un objet.
 std::optional<QJsonObject> objetEnCache(CacheLecture &cache, const QString &chemin);
-
-// Premier élément objet d'une liste dont « id » vaut id, et son rang.
-std::optional<QJsonObject> trouverParId(const QJsonArray &liste, const QJsonValue &id, int *rang = nullptr);
-
-// La liste avec valeur en tête.
-QJsonArray avecEnTete(const QJsonValue &valeur, const QJsonArray &liste);
 
 // La valeur du corps, ou null quand elle est absente.
 QJsonValue ouNull(const QJsonObject &objet, const QString &champ);

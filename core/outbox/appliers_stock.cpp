@@ -33,20 +33,12 @@ QJsonValue ouDefaut(const QJsonObject &corps, const QString &champ, const QJsonV
     return valeur.isUndefined() || valeur.isNull() ? defaut : valeur;
 }
 
-// Transforme, dans le catalogue en cache, le produit de cet id ; rend la fiche modifiée.
+// Transforme, dans le catalogue en cache, le produit de cet id (lui seul est lu et
+// réécrit) ; rend la fiche modifiée.
 std::optional<QJsonObject> modifierProduit(CacheLecture &cache, const QJsonValue &id,
-                                           const std::function<QJsonObject(QJsonObject)> &modification)
+                                           const CacheLecture::TransformationElement &modification)
 {
-    std::optional<QJsonObject> modifie;
-    patcherListe(cache, cheminCatalogue, [&](QJsonArray produits) {
-        int rang = 0;
-        if (auto produit = trouverParId(produits, id, &rang)) {
-            modifie = modification(*produit);
-            produits.replace(rang, *modifie);
-        }
-        return produits;
-    });
-    return modifie;
+    return cache.patcherElement(cheminCatalogue, id, modification);
 }
 
 QJsonObject seulementId(const QString &id)
@@ -75,9 +67,7 @@ SortieApplicateur nouveauProduit(CacheLecture &cache, const EntreeApplicateur &e
     produit.insert(QLatin1String("stock"), stock);
     produit.insert(QLatin1String("statut"), enNombre(stock) > 0 ? actif : rupture);
 
-    patcherListe(cache, cheminCatalogue, [&](const QJsonArray &produits) {
-        return avecEnTete(produit, produits);
-    });
+    cache.insererEnTete(cheminCatalogue, produit);
     return {produit, std::nullopt};
 }
 
@@ -119,9 +109,7 @@ SortieApplicateur reception(CacheLecture &cache, const EntreeApplicateur &entree
         return produit;
     });
 
-    std::optional<QJsonObject> fournisseur;
-    if (const auto fournisseurs = listeEnCache(cache, cheminFournisseurs))
-        fournisseur = trouverParId(*fournisseurs, corps.value(QLatin1String("fournisseurId")));
+    const auto fournisseur = cache.lireElement(cheminFournisseurs, corps.value(QLatin1String("fournisseurId")));
 
     const QJsonObject lot{
         {QStringLiteral("id"), entree.localId},
@@ -134,10 +122,11 @@ SortieApplicateur reception(CacheLecture &cache, const EntreeApplicateur &entree
                      : QJsonValue(QJsonValue::Null)},
     };
     const QString idProduit = medicamentId.isString() ? medicamentId.toString() : QString();
-    patcherListes(cache, cheminLots, [&](const QJsonArray &lots, const QString &chemin) {
+    for (const QString &chemin : cache.listesSousPrefixe(cheminLots)) {
         const QString filtre = valeurRequete(chemin, QStringLiteral("medicamentId"));
-        return filtre.isEmpty() || filtre == idProduit ? avecEnTete(lot, lots) : lots;
-    });
+        if (filtre.isEmpty() || filtre == idProduit)
+            cache.insererEnTete(chemin, lot);
+    }
     return {seulementId(entree.localId), std::nullopt};
 }
 

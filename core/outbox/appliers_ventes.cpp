@@ -82,30 +82,23 @@ QJsonObject regler(QJsonObject vente, double montant)
     return vente;
 }
 
-// Stock de chaque produit vendu, pris à sa première ligne ; à 0 il est en rupture.
-QJsonArray baisserStocks(QJsonArray produits, const QJsonArray &lignes)
+// Le stock d'un produit vendu baisse de la quantité de sa première ligne ; à 0 il est en rupture.
+QJsonObject baisserStock(QJsonObject produit, double quantite)
 {
-    for (qsizetype i = 0; i < produits.size(); ++i) {
-        if (!produits.at(i).isObject())
-            continue;
-        QJsonObject produit = produits.at(i).toObject();
-        const QJsonValue id = produit.value(QLatin1String("id"));
-        if (id.isUndefined() || id.isNull())
-            continue;
-        const auto ligne = std::find_if(lignes.begin(), lignes.end(), [&](const QJsonValue &l) {
-            return l.toObject().value(QLatin1String("medicamentId")) == id;
-        });
-        if (ligne == lignes.end())
-            continue;
-        const double stock = std::max(0.0, enNombre(produit.value(QLatin1String("stock")))
-                                               - enNombre(ligne->toObject().value(QLatin1String("quantite"))));
-        produit.insert(QLatin1String("stock"), stock);
-        if (stock == 0)
-            produit.insert(QLatin1String("statut"), QStringLiteral("RUPTURE"));
-        produits.replace(i, produit);
-    }
-    return produits;
+    const double stock = std::max(0.0, enNombre(produit.value(QLatin1String("stock"))) - quantite);
+    produit.insert(QLatin1String("stock"), stock);
+    if (stock == 0)
+        produit.insert(QLatin1String("statut"), QStringLiteral("RUPTURE"));
+    return produit;
 }
+
+// Un produit vendu : son id, la quantité de sa première ligne, sa fiche en cache avant la vente.
+struct ProduitVendu
+{
+    QJsonValue id;
+    double quantite;
+    std::optional<QJsonObject> fiche;
+};
 
 } // namespace
 
@@ -113,26 +106,35 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
 {
     const QJsonObject &corps = entree.corps;
     const auto pharmacie = objetEnCache(cache, cheminPharmacie);
-    const QJsonArray clients = listeEnCache(cache, cheminClients).value_or(QJsonArray{});
-
     const QJsonArray lignesCorps = corps.value(QLatin1String("lignes")).toArray();
 
-    // Le catalogue n'est lu et réécrit qu'une fois : les prix des lignes sont pris dans
-    // la liste d'avant la baisse des stocks, que la vente ne change pas. Absent : vide.
-    QJsonArray catalogue;
-    cache.patcher(cheminCatalogue, [&](const QJsonValue &data) -> QJsonValue {
-        if (!data.isArray())
-            return data;
-        catalogue = data.toArray();
-        return baisserStocks(catalogue, lignesCorps);
-    });
+    // Chaque produit vendu, avec la quantité de sa première ligne.
+    std::vector<ProduitVendu> vendus;
+    for (const QJsonValue &l : lignesCorps) {
+        const QJsonObject ligne = l.toObject();
+        const QJsonValue id = ligne.value(QLatin1String("medicamentId"));
+        if (std::none_of(vendus.begin(), vendus.end(), [&](const ProduitVendu &p) { return p.id == id; }))
+            vendus.push_back({id, enNombre(ligne.value(QLatin1String("quantite"))), std::nullopt});
+    }
+    // Seules les fiches des produits vendus sont lues et réécrites, pas le catalogue entier.
+    // Chaque fiche du produit (le catalogue peut le porter deux fois) voit son stock
+    // baisser ; les lignes prennent la première, telle qu'avant la baisse (les prix n'en
+    // dépendent pas). Catalogue absent : aucune fiche.
+    for (ProduitVendu &p : vendus)
+        cache.patcherElements(cheminCatalogue, p.id, [&](const QJsonObject &produit) {
+            if (!p.fiche)
+                p.fiche = produit;
+            return baisserStock(produit, p.quantite);
+        });
 
     // Lignes, dans l'ordre du corps ; un produit absent du catalogue en cache ne compte pas.
     QJsonArray lignes;
     double total = 0;
     for (qsizetype i = 0; i < lignesCorps.size(); ++i) {
         const QJsonObject ligne = lignesCorps.at(i).toObject();
-        const auto produit = trouverParId(catalogue, ligne.value(QLatin1String("medicamentId")));
+        const QJsonValue id = ligne.value(QLatin1String("medicamentId"));
+        const auto &produit =
+            std::find_if(vendus.begin(), vendus.end(), [&](const ProduitVendu &p) { return p.id == id; })->fiche;
         const QString prixUnitaire =
             produit ? prixEnTexte(produit->value(QLatin1String("prix"))) : QStringLiteral("0");
         const QJsonValue quantite = ligne.value(QLatin1String("quantite"));
@@ -151,7 +153,7 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
     const double restant = total - paye;
 
     const QJsonValue clientId = corps.value(QLatin1String("clientId"));
-    const auto client = trouverParId(clients, clientId);
+    const auto client = cache.lireElement(cheminClients, clientId);
 
     const QString numero = numeroFactureHorsLigne(entree.moment);
     QJsonObject enregistrement{
@@ -178,21 +180,16 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
         {QStringLiteral("lignes"), lignes},
     };
 
-    patcherListe(cache, cheminVentes, [&](const QJsonArray &ventes) {
-        QJsonArray resultat = avecEnTete(enregistrement, ventes);
-        while (resultat.size() > limiteVentes)
-            resultat.removeLast();
-        return resultat;
-    });
+    cache.insererEnTete(cheminVentes, enregistrement, limiteVentes);
 
     cache.ecrire(cheminVentes + QLatin1Char('/') + entree.localId, enregistrement);
 
     if (credit && restant > 0) {
         QJsonObject entreeCredit = enregistrement;
         entreeCredit.insert(QLatin1String("restant"), restant);
-        patcherListes(cache, cheminCredits, [&](const QJsonArray &credits, const QString &chemin) {
-            return listeCreditsConcernee(chemin, clientId) ? avecEnTete(entreeCredit, credits) : credits;
-        });
+        for (const QString &chemin : cache.listesSousPrefixe(cheminCredits))
+            if (listeCreditsConcernee(chemin, clientId))
+                cache.insererEnTete(chemin, entreeCredit);
     }
 
     patcherObjet(cache, cheminTableauDeBord, [&](QJsonObject tableau) {
@@ -224,38 +221,27 @@ SortieApplicateur reglementCredit(CacheLecture &cache, const EntreeApplicateur &
     const QJsonValue id(idVente);
     const double montant = enNombre(entree.corps.value(QLatin1String("montant")));
 
-    std::optional<QJsonObject> depuisListe;
-    std::optional<QJsonObject> depuisCredits;
     std::optional<QJsonObject> depuisDetail;
 
-    patcherListe(cache, cheminVentes, [&](QJsonArray ventes) {
-        int rang = 0;
-        if (auto trouvee = trouverParId(ventes, id, &rang)) {
-            depuisListe = regler(*trouvee, montant);
-            ventes.replace(rang, *depuisListe);
-        }
-        return ventes;
+    const auto depuisListe = cache.patcherElement(cheminVentes, id, [&](const QJsonObject &vente) {
+        return regler(vente, montant);
     });
 
-    patcherListes(cache, cheminCredits, [&](const QJsonArray &credits, const QString &) {
-        QJsonArray resultat;
-        for (const QJsonValue &element : credits) {
-            QJsonValue garde = element;
-            if (element.isObject() && element.toObject().value(QLatin1String("id")) == id) {
-                QJsonObject reglee = regler(element.toObject(), montant);
-                reglee.insert(QLatin1String("restant"),
-                              std::max(0.0, enNombre(reglee.value(QLatin1String("restant"))) - montant));
-                if (!depuisCredits)
-                    depuisCredits = reglee;
-                garde = reglee;
-            }
-            // Un crédit soldé quitte la liste, qu'il vienne d'être réglé ou non.
-            if (garde.isObject() && enNombre(garde.toObject().value(QLatin1String("restant"))) <= seuilSolde)
-                continue;
-            resultat.append(garde);
-        }
-        return resultat;
-    });
+    std::optional<QJsonObject> depuisCredits;
+    for (const QString &chemin : cache.listesSousPrefixe(cheminCredits)) {
+        const QList<QJsonObject> reglees = cache.patcherElements(chemin, id, [&](const QJsonObject &credit) {
+            QJsonObject reglee = regler(credit, montant);
+            reglee.insert(QLatin1String("restant"),
+                          std::max(0.0, enNombre(reglee.value(QLatin1String("restant"))) - montant));
+            return reglee;
+        });
+        if (!depuisCredits && !reglees.isEmpty())
+            depuisCredits = reglees.first();
+        // Un crédit soldé quitte la liste, qu'il vienne d'être réglé ou non.
+        cache.retirerElements(chemin, [](const QJsonValue &element) {
+            return element.isObject() && enNombre(element.toObject().value(QLatin1String("restant"))) <= seuilSolde;
+        });
+    }
 
     patcherObjet(cache, cheminVentes + QLatin1Char('/') + idVente, [&](const QJsonObject &detail) {
         depuisDetail = regler(detail, montant);

@@ -56,6 +56,7 @@ public:
     Parametres &parametres() { return *m_parametres; }
     BaseLocale &base() { return *m_base; }
     SourceTemps &temps() { return *m_temps; }
+    InfoReseau &infoReseau() { return *m_info; }
     Proprietaire &proprietaire() { return *m_proprietaire; }
     Jetons &jetons() { return *m_jetons; }
     AdresseServeur &adresse() { return *m_adresse; }

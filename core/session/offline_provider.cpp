@@ -181,6 +181,9 @@ QCoro::Task<bool> OfflineProvider::sonder()
     }
     if (!soi)
         co_return joignable;
+    // Réseau perdu pendant le ping : l'avis de la plateforme, plus récent, l'emporte.
+    if (m_dep.infoReseau.reseauDisponible() == false)
+        joignable = false;
     m_dep.connectivite.setReseau(joignable);
     co_return joignable;
 }

@@ -1,19 +1,22 @@
 #include "core/storage/base_locale.h"
 
+#include "core/storage/sqlite_interne.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
 
-#include <sqlite3.h>
-
 #include <array>
 
 namespace cerulia {
 
+using namespace sqlite_interne;
+
 namespace {
 
 enum Genre { Lire, Ecrire, Supprimer, Tous, Prefixe, Derniere, Vider, SupprimerPrefixe, NombreGenres };
+enum Controle { Commencer, Valider, Annuler, Point, Liberer, Revenir, NombreControles };
 
 struct Table
 {
@@ -56,40 +59,25 @@ std::string sql(const Table &t, int genre)
     return {};
 }
 
-// Remet la requête préparée à zéro quelle que soit l'issue.
-struct Remise
-{
-    sqlite3_stmt *r;
-    ~Remise()
-    {
-        sqlite3_reset(r);
-        sqlite3_clear_bindings(r);
-    }
-};
-
-void lier(sqlite3_stmt *r, int rang, const QString &texte)
-{
-    const QByteArray utf8 = texte.toUtf8();
-    sqlite3_bind_text(r, rang, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-}
-
-QString colonneTexte(sqlite3_stmt *r, int colonne)
-{
-    const auto *octets = reinterpret_cast<const char *>(sqlite3_column_text(r, colonne));
-    return QString::fromUtf8(octets, sqlite3_column_bytes(r, colonne));
-}
+// Contrôle des transactions, préparé une fois : un même nom pour tous les points de
+// sauvegarde, que SQLite empile (RELEASE et ROLLBACK TO visent le plus récent).
+const std::array<const char *, NombreControles> textesControle{
+    {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", "SAVEPOINT niveau", "RELEASE niveau", "ROLLBACK TO niveau"}};
 
 } // namespace
 
 struct BaseLocale::Requetes
 {
     std::array<std::array<sqlite3_stmt *, NombreGenres>, 4> r{};
+    std::array<sqlite3_stmt *, NombreControles> controle{};
 
     ~Requetes()
     {
         for (auto &ligne : r)
             for (sqlite3_stmt *s : ligne)
                 sqlite3_finalize(s);
+        for (sqlite3_stmt *s : controle)
+            sqlite3_finalize(s);
     }
 };
 
@@ -98,6 +86,7 @@ BaseLocale::BaseLocale() = default;
 BaseLocale::~BaseLocale()
 {
     m_requetes.reset();
+    m_requetesCache.reset();
     if (m_base)
         sqlite3_close_v2(m_base);
 }
@@ -144,10 +133,13 @@ void BaseLocale::ouvrir(const std::string &chemin, bool memoire)
         executer("BEGIN IMMEDIATE");
         try {
             for (const Table &t : tables) {
+                if (&t == &table(Magasin::Cache))
+                    continue;
                 const std::string creation = std::string("CREATE TABLE IF NOT EXISTS ") + t.nom + " ("
                                              + t.cle + " TEXT PRIMARY KEY, valeur TEXT) WITHOUT ROWID";
                 executer(creation.c_str());
             }
+            const bool ancienCache = creerSchemaCache();
             sqlite3_stmt *version = nullptr;
             if (sqlite3_prepare_v2(m_base, "PRAGMA user_version", -1, &version, nullptr) != SQLITE_OK)
                 throw ErreurStockage(std::string("Base locale : ") + sqlite3_errmsg(m_base));
@@ -157,25 +149,34 @@ void BaseLocale::ouvrir(const std::string &chemin, bool memoire)
             // seulement sont créées.
             if (lue < versionSchema)
                 executer(("PRAGMA user_version=" + std::to_string(versionSchema)).c_str());
+
+            m_requetes = std::make_unique<Requetes>();
+            for (std::size_t i = 0; i < tables.size(); ++i) {
+                for (int g = 0; g < NombreGenres; ++g) {
+                    const std::string texte = sql(tables[i], g);
+                    if (sqlite3_prepare_v3(m_base, texte.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                                           &m_requetes->r[i][static_cast<std::size_t>(g)], nullptr)
+                        != SQLITE_OK)
+                        throw ErreurStockage(std::string("Base locale : ") + sqlite3_errmsg(m_base));
+                }
+            }
+            for (std::size_t c = 0; c < textesControle.size(); ++c)
+                if (sqlite3_prepare_v3(m_base, textesControle[c], -1, SQLITE_PREPARE_PERSISTENT,
+                                       &m_requetes->controle[c], nullptr)
+                    != SQLITE_OK)
+                    throw ErreurStockage(std::string("Base locale : ") + sqlite3_errmsg(m_base));
+            preparerCache();
+            if (ancienCache)
+                convertirAncienCache();
             executer("COMMIT");
         } catch (...) {
             sqlite3_exec(m_base, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
-
-        m_requetes = std::make_unique<Requetes>();
-        for (std::size_t i = 0; i < tables.size(); ++i) {
-            for (int g = 0; g < NombreGenres; ++g) {
-                const std::string texte = sql(tables[i], g);
-                if (sqlite3_prepare_v3(m_base, texte.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                                       &m_requetes->r[i][static_cast<std::size_t>(g)], nullptr)
-                    != SQLITE_OK)
-                    throw ErreurStockage(std::string("Base locale : ") + sqlite3_errmsg(m_base));
-            }
-        }
     } catch (const std::exception &e) {
         m_erreurOuverture = e.what();
         m_requetes.reset();
+        m_requetesCache.reset();
         if (m_base) {
             sqlite3_close_v2(m_base);
             m_base = nullptr;
@@ -224,6 +225,8 @@ QString BaseLocale::champCle(Magasin magasin)
 
 std::optional<QJsonObject> BaseLocale::get(Magasin magasin, const QString &cle)
 {
+    if (magasin == Magasin::Cache)
+        return lireEntreeCache(cle);
     sqlite3_stmt *r = requete(magasin, Lire);
     Remise remise{r};
     lier(r, 1, cle);
@@ -243,6 +246,12 @@ void BaseLocale::put(Magasin magasin, const QJsonObject &enregistrement)
     const QJsonValue cle = enregistrement.value(champCle(magasin));
     if (!cle.isString() || cle.toString().isEmpty())
         throw ErreurStockage("Base locale : enregistrement sans clé.");
+    if (magasin == Magasin::Cache) {
+        verifierOuverte();
+        compterEcriture();
+        ecrireEntreeCache(cle.toString(), enregistrement);
+        return;
+    }
     sqlite3_stmt *r = requete(magasin, Ecrire);
     compterEcriture();
     Remise remise{r};
@@ -255,6 +264,12 @@ void BaseLocale::put(Magasin magasin, const QJsonObject &enregistrement)
 
 void BaseLocale::supprimer(Magasin magasin, const QString &cle)
 {
+    if (magasin == Magasin::Cache) {
+        verifierOuverte();
+        compterEcriture();
+        supprimerEntreeCache(cle);
+        return;
+    }
     sqlite3_stmt *r = requete(magasin, Supprimer);
     compterEcriture();
     Remise remise{r};
@@ -265,6 +280,12 @@ void BaseLocale::supprimer(Magasin magasin, const QString &cle)
 
 void BaseLocale::supprimerPrefixe(Magasin magasin, const QString &debutCle)
 {
+    if (magasin == Magasin::Cache) {
+        verifierOuverte();
+        compterEcriture();
+        supprimerPrefixeCache(debutCle);
+        return;
+    }
     sqlite3_stmt *r = requete(magasin, SupprimerPrefixe);
     compterEcriture();
     Remise remise{r};
@@ -296,6 +317,8 @@ QList<QJsonObject> lireTout(sqlite3 *base, sqlite3_stmt *r)
 
 QList<QJsonObject> BaseLocale::tous(Magasin magasin)
 {
+    if (magasin == Magasin::Cache)
+        return entreesCache(requeteCache(TetesTous));
     sqlite3_stmt *r = requete(magasin, Tous);
     Remise remise{r};
     return lireTout(m_base, r);
@@ -303,6 +326,11 @@ QList<QJsonObject> BaseLocale::tous(Magasin magasin)
 
 QList<QJsonObject> BaseLocale::prefixe(Magasin magasin, const QString &debutCle)
 {
+    if (magasin == Magasin::Cache) {
+        sqlite3_stmt *r = requeteCache(TetesPrefixe);
+        lier(r, 1, debutCle);
+        return entreesCache(r);
+    }
     sqlite3_stmt *r = requete(magasin, Prefixe);
     Remise remise{r};
     lier(r, 1, debutCle);
@@ -323,6 +351,12 @@ std::optional<QString> BaseLocale::derniereCle(Magasin magasin)
 
 void BaseLocale::vider(Magasin magasin)
 {
+    if (magasin == Magasin::Cache) {
+        verifierOuverte();
+        compterEcriture();
+        viderCache();
+        return;
+    }
     sqlite3_stmt *r = requete(magasin, Vider);
     compterEcriture();
     Remise remise{r};
@@ -332,8 +366,13 @@ void BaseLocale::vider(Magasin magasin)
 
 QString BaseLocale::planRequetePrefixe(Magasin magasin)
 {
+    return plan(sql(table(magasin), Prefixe));
+}
+
+QString BaseLocale::plan(const std::string &requeteSql)
+{
     verifierOuverte();
-    const std::string texte = "EXPLAIN QUERY PLAN " + sql(table(magasin), Prefixe);
+    const std::string texte = "EXPLAIN QUERY PLAN " + requeteSql;
     sqlite3_stmt *r = nullptr;
     if (sqlite3_prepare_v2(m_base, texte.c_str(), -1, &r, nullptr) != SQLITE_OK)
         throw ErreurStockage(std::string("Base locale : ") + sqlite3_errmsg(m_base));
@@ -353,20 +392,36 @@ void BaseLocale::apresValidation(std::function<void()> rappel)
     m_apresValidation.emplace_back(m_profondeur, std::move(rappel));
 }
 
+void BaseLocale::controler(int genre)
+{
+    sqlite3_stmt *r = m_requetes->controle[static_cast<std::size_t>(genre)];
+    const int pas = sqlite3_step(r);
+    if (pas != SQLITE_DONE) {
+        const std::string erreur = sqlite3_errmsg(m_base);
+        sqlite3_reset(r);
+        throw ErreurStockage("Base locale : " + erreur);
+    }
+    sqlite3_reset(r);
+}
+
+void BaseLocale::controlerSansErreur(int genre)
+{
+    sqlite3_stmt *r = m_requetes->controle[static_cast<std::size_t>(genre)];
+    sqlite3_step(r);
+    sqlite3_reset(r);
+}
+
 void BaseLocale::commencer()
 {
     verifierOuverte();
-    if (m_profondeur == 0)
-        executer("BEGIN IMMEDIATE");
-    else
-        executer(("SAVEPOINT niveau" + std::to_string(m_profondeur)).c_str());
+    controler(m_profondeur == 0 ? Commencer : Point);
     ++m_profondeur;
 }
 
 void BaseLocale::valider()
 {
     if (m_profondeur > 1) {
-        executer(("RELEASE niveau" + std::to_string(m_profondeur - 1)).c_str());
+        controler(Liberer);
         for (auto &[niveau, rappel] : m_apresValidation)
             if (niveau >= m_profondeur)
                 niveau = m_profondeur - 1;
@@ -374,7 +429,7 @@ void BaseLocale::valider()
         return;
     }
     compterEcriture();
-    executer("COMMIT");
+    controler(Valider);
     m_profondeur = 0;
     auto rappels = std::move(m_apresValidation);
     m_apresValidation.clear();
@@ -391,17 +446,29 @@ void BaseLocale::valider()
 void BaseLocale::annuler()
 {
     if (m_profondeur > 1) {
-        const std::string point = "niveau" + std::to_string(m_profondeur - 1);
-        sqlite3_exec(m_base, ("ROLLBACK TO " + point).c_str(), nullptr, nullptr, nullptr);
-        sqlite3_exec(m_base, ("RELEASE " + point).c_str(), nullptr, nullptr, nullptr);
+        controlerSansErreur(Revenir);
+        controlerSansErreur(Liberer);
         std::erase_if(m_apresValidation, [this](const auto &r) { return r.first >= m_profondeur; });
         --m_profondeur;
         return;
     }
     if (m_profondeur == 1) {
-        sqlite3_exec(m_base, "ROLLBACK", nullptr, nullptr, nullptr);
+        controlerSansErreur(Annuler);
         m_profondeur = 0;
         m_apresValidation.clear();
+    }
+}
+
+void BaseLocale::atomique(const std::function<void()> &f)
+{
+    controler(Point);
+    try {
+        f();
+        controler(Liberer);
+    } catch (...) {
+        controlerSansErreur(Revenir);
+        controlerSansErreur(Liberer);
+        throw;
     }
 }
 

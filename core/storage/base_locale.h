@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -21,6 +23,13 @@ namespace cerulia {
 // Les quatre magasins de la base locale.
 enum class Magasin { Cache, Outbox, Echecs, Meta };
 
+// Un élément d'une entrée-liste du cache et sa position (l'ordre de la liste).
+struct ElementListe
+{
+    qint64 position = 0;
+    QJsonValue valeur;
+};
+
 // Échec de la base locale (ouverture, lecture ou écriture).
 class ErreurStockage : public std::runtime_error
 {
@@ -28,9 +37,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Base locale SQLite « cerulia-local » : quatre tables clé → enregistrement JSON.
+// Base locale SQLite « cerulia-local » : quatre magasins clé → enregistrement JSON.
 // Synchrone (la base est locale) ; toute panne lève ErreurStockage. Une seule connexion,
 // partagée pendant toute l'exécution, sur le fil de l'interface.
+//
+// Magasin « cache » : quand la donnée (« data ») d'une entrée est une liste, la ligne de
+// tête garde le reste de l'entrée et chaque élément a sa ligne (position, id texte
+// indexé) ; une vente ne relit ni ne réécrit alors tout le catalogue. get, put, tous et
+// prefixe prennent et rendent toujours des entrées entières ; les opérations « par
+// élément » ci-dessous ne touchent que les éléments visés.
 class BaseLocale
 {
 public:
@@ -68,6 +83,25 @@ public:
     // Plan de SQLite pour la lecture par préfixe (les tests vérifient qu'il suit la clé).
     QString planRequetePrefixe(Magasin magasin);
 
+    // Par élément, sur une entrée du cache (clé complète « <propriétaire>|<chemin> »).
+    // Vrai quand l'entrée existe et que sa donnée est une liste.
+    bool estListe(const QString &cle);
+    // Clés des entrées-listes qui commencent par debutCle, dans l'ordre des clés
+    // (intervalle de clés ; les autres entrées ne sont pas lues).
+    QStringList clesListes(const QString &debutCle);
+    // Tous les éléments, dans l'ordre de la liste.
+    QList<ElementListe> elements(const QString &cle);
+    // Les éléments objets dont « id » est ce texte, dans l'ordre (lecture par l'index).
+    QList<ElementListe> elementsParId(const QString &cle, const QString &id);
+    // Remplace l'élément de cette position ; son id suit la nouvelle valeur.
+    void remplacerElement(const QString &cle, qint64 position, const QJsonValue &valeur);
+    void supprimerElement(const QString &cle, qint64 position);
+    // Met valeur en tête de la liste ; limite > 0 : la liste ne garde ensuite que ses
+    // limite premiers éléments.
+    void insererEnTete(const QString &cle, const QJsonValue &valeur, qint64 limite = 0);
+    // Plan de SQLite pour la lecture d'un élément par id (les tests vérifient l'index).
+    QString planLectureParId();
+
     // Transaction d'écriture : BEGIN IMMEDIATE … COMMIT, ROLLBACK si f lève (l'exception
     // est relancée). Un appel imbriqué rejoint la transaction englobante (point de
     // sauvegarde) : une écriture hors ligne — correctifs du cache et mise en file — ne
@@ -104,6 +138,7 @@ public:
 
 private:
     struct Requetes;
+    struct RequetesCache;
 
     BaseLocale();
     void ouvrir(const std::string &chemin, bool memoire);
@@ -114,10 +149,28 @@ private:
     void commencer();
     void valider();
     void annuler();
+    void controler(int genre);
+    void controlerSansErreur(int genre);
+    QString plan(const std::string &texte);
+
+    // Magasin « cache » (base_locale_cache.cpp).
+    bool creerSchemaCache();
+    void preparerCache();
+    void convertirAncienCache();
+    sqlite3_stmt *requeteCache(int genre);
+    // Plusieurs instructions comme une seule écriture : point de sauvegarde, annulé si f lève.
+    void atomique(const std::function<void()> &f);
+    std::optional<QJsonObject> lireEntreeCache(const QString &cle);
+    void ecrireEntreeCache(const QString &cle, const QJsonObject &enregistrement);
+    QList<QJsonObject> entreesCache(sqlite3_stmt *tetes);
+    void supprimerEntreeCache(const QString &cle);
+    void supprimerPrefixeCache(const QString &debutCle);
+    void viderCache();
 
     sqlite3 *m_base = nullptr;
     std::optional<std::string> m_erreurOuverture;
     std::unique_ptr<Requetes> m_requetes;
+    std::unique_ptr<RequetesCache> m_requetesCache;
     int m_profondeur = 0;
     std::vector<std::pair<int, std::function<void()>>> m_apresValidation;
     int m_ecritures = 0;

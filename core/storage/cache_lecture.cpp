@@ -76,9 +76,121 @@ int CacheLecture::patcherPrefixe(const QString &prefixe, const TransformationChe
     });
 }
 
+int CacheLecture::patcherListes(const QString &prefixe, const TransformationChemin &transformation)
+{
+    return m_base.transaction([&] {
+        const QString debut = cle(QString());
+        int transformees = 0;
+        for (const QString &cleListe : m_base.clesListes(cle(prefixe))) {
+            std::optional<QJsonObject> entree = m_base.get(Magasin::Cache, cleListe);
+            if (!entree || !entree->value(champData).isArray())
+                continue;
+            // La clé est « <propriétaire>|<chemin> ».
+            const QJsonValue nouvelle = transformation(entree->value(champData), cleListe.mid(debut.size()));
+            entree->insert(champData, nouvelle.isUndefined() ? QJsonValue(QJsonValue::Null) : nouvelle);
+            m_base.put(Magasin::Cache, *entree);
+            ++transformees;
+        }
+        return transformees;
+    });
+}
+
 void CacheLecture::viderCompte()
 {
     m_base.supprimerPrefixe(Magasin::Cache, cle(QString()));
+}
+
+QList<ElementListe> CacheLecture::elementsDe(const QString &cleListe, const QJsonValue &id, bool premierSeulement)
+{
+    QList<ElementListe> trouves;
+    if (id.isUndefined() || id.isNull() || !m_base.estListe(cleListe))
+        return trouves;
+    if (id.isString()) {
+        trouves = m_base.elementsParId(cleListe, id.toString());
+    } else {
+        // Id qui n'est pas un texte (hors de l'index) : la liste est parcourue.
+        for (const ElementListe &element : m_base.elements(cleListe))
+            if (element.valeur.isObject() && element.valeur.toObject().value(QLatin1String("id")) == id)
+                trouves.append(element);
+    }
+    if (premierSeulement && trouves.size() > 1)
+        trouves.resize(1);
+    return trouves;
+}
+
+std::optional<QJsonObject> CacheLecture::lireElement(const QString &chemin, const QJsonValue &id)
+{
+    const QList<ElementListe> trouves = elementsDe(cle(chemin), id, true);
+    if (trouves.isEmpty())
+        return std::nullopt;
+    return trouves.first().valeur.toObject();
+}
+
+QList<QJsonObject> CacheLecture::transformer(const QString &chemin, const QJsonValue &id, bool premierSeulement,
+                                             const TransformationElement &transformation)
+{
+    const QString cleListe = cle(chemin);
+    const QList<ElementListe> trouves = elementsDe(cleListe, id, premierSeulement);
+    QList<QJsonObject> transformes;
+    if (trouves.isEmpty())
+        return transformes;
+    m_base.transaction([&] {
+        for (const ElementListe &element : trouves) {
+            transformes.append(transformation(element.valeur.toObject()));
+            m_base.remplacerElement(cleListe, element.position, transformes.last());
+        }
+    });
+    return transformes;
+}
+
+std::optional<QJsonObject> CacheLecture::patcherElement(const QString &chemin, const QJsonValue &id,
+                                                        const TransformationElement &transformation)
+{
+    const QList<QJsonObject> transformes = transformer(chemin, id, true, transformation);
+    if (transformes.isEmpty())
+        return std::nullopt;
+    return transformes.first();
+}
+
+QList<QJsonObject> CacheLecture::patcherElements(const QString &chemin, const QJsonValue &id,
+                                                 const TransformationElement &transformation)
+{
+    return transformer(chemin, id, false, transformation);
+}
+
+bool CacheLecture::insererEnTete(const QString &chemin, const QJsonValue &valeur, qsizetype limite)
+{
+    const QString cleListe = cle(chemin);
+    if (!m_base.estListe(cleListe))
+        return false;
+    m_base.insererEnTete(cleListe, valeur.isUndefined() ? QJsonValue(QJsonValue::Null) : valeur, limite);
+    return true;
+}
+
+int CacheLecture::retirerElements(const QString &chemin, const Predicat &retirer)
+{
+    const QString cleListe = cle(chemin);
+    if (!m_base.estListe(cleListe))
+        return 0;
+    QList<qint64> positions;
+    for (const ElementListe &element : m_base.elements(cleListe))
+        if (retirer(element.valeur))
+            positions.append(element.position);
+    if (!positions.isEmpty())
+        m_base.transaction([&] {
+            for (qint64 position : positions)
+                m_base.supprimerElement(cleListe, position);
+        });
+    return int(positions.size());
+}
+
+QStringList CacheLecture::listesSousPrefixe(const QString &prefixe)
+{
+    const qsizetype debut = cle(QString()).size();
+    QStringList chemins;
+    for (const QString &cleListe : m_base.clesListes(cle(prefixe)))
+        chemins.append(cleListe.mid(debut));
+    return chemins;
 }
 
 } // namespace cerulia

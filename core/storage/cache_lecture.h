@@ -2,8 +2,11 @@
 
 #include "core/horodatage.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -12,6 +15,7 @@ namespace cerulia {
 
 class BaseLocale;
 class Proprietaire;
+struct ElementListe;
 
 // Ce que le cache rend pour un chemin : la réponse (null si elle était vide) et le
 // moment de la dernière écriture complète.
@@ -25,11 +29,17 @@ struct EntreeLue
 // clé « <propriétaire>|<chemin> ». Chaque opération prend le propriétaire courant au
 // moment où elle s'exécute, et forme sa propre transaction sauf dans une transaction
 // englobante de la base.
+//
+// Les opérations sur des valeurs entières (lire, ecrire, patcher, patcherPrefixe) coûtent
+// la taille des pages touchées ; celles « par élément » ne lisent et n'écrivent que les
+// éléments visés d'une page-liste : une vente ne coûte pas tout le catalogue.
 class CacheLecture
 {
 public:
     using Transformation = std::function<QJsonValue(const QJsonValue &data)>;
     using TransformationChemin = std::function<QJsonValue(const QJsonValue &data, const QString &chemin)>;
+    using TransformationElement = std::function<QJsonObject(const QJsonObject &element)>;
+    using Predicat = std::function<bool(const QJsonValue &element)>;
 
     CacheLecture(BaseLocale &base, const Proprietaire &proprietaire, Horloge horloge = {});
 
@@ -42,11 +52,40 @@ public:
     // Toutes les entrées du propriétaire dont le chemin commence par prefixe (intervalle
     // de clés) ; at est gardé. Rend le nombre d'entrées transformées.
     int patcherPrefixe(const QString &prefixe, const TransformationChemin &transformation);
+    // patcherPrefixe limité aux pages-listes ; les autres entrées sous le préfixe ne sont
+    // ni lues ni réécrites. Rend le nombre de listes transformées.
+    int patcherListes(const QString &prefixe, const TransformationChemin &transformation);
     // Supprime toutes les entrées du propriétaire courant.
     void viderCompte();
 
+    // Par élément d'une page-liste ; at est gardé. Sur une page absente ou qui n'est pas
+    // une liste : rien, et la transformation n'est pas appelée. Un id absent ou null ne
+    // désigne rien ; un id texte est lu par l'index, un id d'un autre type en parcourant
+    // la liste.
+    // Le premier élément objet dont « id » vaut id.
+    std::optional<QJsonObject> lireElement(const QString &chemin, const QJsonValue &id);
+    // Transforme le premier élément objet dont « id » vaut id ; rend l'élément transformé.
+    std::optional<QJsonObject> patcherElement(const QString &chemin, const QJsonValue &id,
+                                              const TransformationElement &transformation);
+    // Transforme chaque élément objet dont « id » vaut id ; rend les éléments transformés,
+    // dans l'ordre de la liste.
+    QList<QJsonObject> patcherElements(const QString &chemin, const QJsonValue &id,
+                                       const TransformationElement &transformation);
+    // Met valeur en tête ; limite > 0 : la liste est ensuite coupée à ses limite premiers
+    // éléments. Vrai quand la page est une liste.
+    bool insererEnTete(const QString &chemin, const QJsonValue &valeur, qsizetype limite = 0);
+    // Retire les éléments pour lesquels retirer est vrai (toute la liste est lue) ; rend
+    // leur nombre.
+    int retirerElements(const QString &chemin, const Predicat &retirer);
+    // Chemins des pages-listes du propriétaire qui commencent par prefixe, dans l'ordre
+    // des clés (intervalle de clés).
+    QStringList listesSousPrefixe(const QString &prefixe);
+
 private:
     QString cle(const QString &chemin) const;
+    QList<ElementListe> elementsDe(const QString &cle, const QJsonValue &id, bool premierSeulement);
+    QList<QJsonObject> transformer(const QString &chemin, const QJsonValue &id, bool premierSeulement,
+                                   const TransformationElement &transformation);
 
     BaseLocale &m_base;
     const Proprietaire &m_proprietaire;

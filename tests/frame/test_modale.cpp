@@ -86,6 +86,12 @@ private Q_SLOTS:
         QCOMPARE(b.fermetures, 0);
         QVERIFY(b.modale->isOpen());
 
+        // Appui dans le panneau, relâché sur le voile (une sélection qui déborde) : rien.
+        const QPoint dansPanneau = b.modale->panneau()->geometry().center();
+        QTest::mousePress(b.modale, Qt::LeftButton, {}, dansPanneau);
+        QTest::mouseRelease(b.modale, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(b.fermetures, 0);
+
         QTest::mouseClick(b.modale, Qt::LeftButton, {}, QPoint(4, 4));
         QCOMPARE(b.fermetures, 1);
         QVERIFY(!b.modale->isVisible());

@@ -10,7 +10,9 @@
 #include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
 #include "core/session/offline_provider.h"
+#include "core/horodatage.h"
 #include "core/storage/base_locale.h"
+#include "core/storage/cache_lecture.h"
 #include "core/storage/cles_parametres.h"
 #include "core/storage/coffre_secrets.h"
 #include "core/storage/parametres.h"
@@ -135,10 +137,13 @@ struct MondeSession
                 liste << QString::fromLatin1(r.methode) + QLatin1Char(' ') + r.chemin;
         return liste;
     }
-    // Attend la n-ième lecture du rapport, dernière page de la lecture d'avance.
+    // Attend la fin de la n-ième lecture d'avance : son rapport, dernière page, a été
+    // demandé puis écrit en cache maintenant (la relecture est alors terminée).
     void attendrePrechargement(int n)
     {
         QTRY_VERIFY(serveur.nombre("GET", pagesPrechargees().constLast()) >= n);
+        const QString rapport = pagesPrechargees().constLast().mid(4); // sans « /api »
+        QTRY_VERIFY(coeur->cache().lire(rapport).value_or(EntreeLue{}).at == horodatageIso(temps.maintenant()));
     }
     int sondages() const { return serveur.nombre("GET", QStringLiteral("/api/health")); }
 

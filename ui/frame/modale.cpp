@@ -74,7 +74,8 @@ Modale::Modale(QWidget *hote) : QWidget(hote ? hote->window() : nullptr)
     disposition->addWidget(m_zone, 1);
 
     connect(m_fermer, &QPushButton::clicked, this, &Modale::demanderFermeture);
-    parentWidget()->installEventFilter(this);
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
 }
 
 Modale::~Modale() = default;
@@ -136,10 +137,21 @@ bool Modale::eventFilter(QObject *objet, QEvent *evenement)
 
 void Modale::mousePressEvent(QMouseEvent *evenement)
 {
-    // Seul le voile reçoit ce clic : un clic dans le panneau s'arrête au panneau.
-    if (!m_panneau->geometry().contains(evenement->position().toPoint()))
-        demanderFermeture();
+    // Seul un clic commencé et fini sur le voile ferme : une sélection de texte commencée
+    // dans le panneau et relâchée dehors ne ferme rien.
+    m_appuiSurVoile = evenement->button() == Qt::LeftButton
+                      && !m_panneau->geometry().contains(evenement->position().toPoint());
     evenement->accept();
+}
+
+void Modale::mouseReleaseEvent(QMouseEvent *evenement)
+{
+    const bool surVoile = !m_panneau->geometry().contains(evenement->position().toPoint());
+    const bool clic = m_appuiSurVoile && surVoile && evenement->button() == Qt::LeftButton;
+    m_appuiSurVoile = false;
+    evenement->accept();
+    if (clic)
+        demanderFermeture();
 }
 
 void Modale::keyPressEvent(QKeyEvent *evenement)

@@ -47,6 +47,7 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
     void mousePressEvent(QMouseEvent *evenement) override;
+    void mouseReleaseEvent(QMouseEvent *evenement) override;
     void keyPressEvent(QKeyEvent *evenement) override;
 
 private:
@@ -55,6 +56,7 @@ private:
 
     bool m_ouverte = false;
     bool m_large = false;
+    bool m_appuiSurVoile = false;
     QFrame *m_panneau = nullptr;
     QLabel *m_titre = nullptr;
     QPushButton *m_fermer = nullptr;

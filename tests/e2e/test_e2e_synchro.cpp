@@ -1,0 +1,136 @@
+// De bout en bout : connexion, lecture d'avance, serveur arrêté, vente et client faits
+// hors ligne, serveur relancé sur la même base ; le contrôleur rejoue seul, et le
+// serveur tient exactement une vente, à la date où elle a été faite, pour le client créé.
+
+#include "serveur_demo.h"
+
+#include "core/api/api.h"
+#include "core/outbox/outbox.h"
+#include "core/session/auth_provider.h"
+#include "core/session/coeur.h"
+#include "core/session/offline_provider.h"
+#include "core/storage/base_locale.h"
+#include "core/storage/cache_lecture.h"
+#include "core/storage/coffre_secrets.h"
+#include "core/storage/parametres.h"
+#include "support/attente.h"
+#include "support/info_reseau_factice.h"
+#include "support/temps_factice.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace cerulia;
+using namespace cerulia::tests;
+
+namespace {
+
+const QString telephoneDemo = QStringLiteral("+224620000042");
+const QString motDePasseDemo = QStringLiteral("e2e-synchro-42");
+
+} // namespace
+
+class TestE2eSynchro : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void venteHorsLigneRejoueeAuRetourDuServeur();
+};
+
+void TestE2eSynchro::venteHorsLigneRejoueeAuRetourDuServeur()
+{
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    ServeurDemo serveur(QStringLiteral(SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
+                        {QStringLiteral("--donnees-demo"), QStringLiteral("--hachage-leger"),
+                         QStringLiteral("--telephone-demo"), telephoneDemo,
+                         QStringLiteral("--mot-de-passe-demo"), motDePasseDemo});
+    QVERIFY2(serveur.lancer(), serveur.journal().constData());
+
+    ParametresMemoire parametres;
+    auto base = BaseLocale::ouvrirFichier(dossier.filePath(QStringLiteral("cerulia-local.sqlite")));
+    CoffreMemoire coffre;
+    // Le poste vit deux heures en retard sur le serveur : une vente datée à son arrivée
+    // au lieu de son « effectueLe » se verrait.
+    TempsFactice temps(QDateTime::currentDateTimeUtc().addSecs(-2 * 3600));
+    InfoReseauFactice info;
+    ConfigurationCoeur config;
+    config.parametres = &parametres;
+    config.base = base.get();
+    config.coffre = &coffre;
+    config.temps = &temps;
+    config.infoReseau = &info;
+    config.adresseDefaut = serveur.adresseApi();
+    auto coeur = attendre(Coeur::creer(config));
+    Api &api = coeur->api();
+    OfflineProvider &synchro = coeur->synchro();
+
+    // Connexion, puis la lecture d'avance immédiate remplit le cache.
+    attendre(coeur->session().login(telephoneDemo, motDePasseDemo));
+    QVERIFY(coeur->session().isAuthed());
+    QTRY_VERIFY_WITH_TIMEOUT(coeur->cache().lire(QStringLiteral("/officine/stock/mouvements")).has_value(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(coeur->cache().lire(QStringLiteral("/commandes")).has_value(), 30000);
+
+    // Le serveur s'arrête.
+    serveur.arreter();
+
+    // Un client, puis une vente pour lui, faits hors ligne.
+    const Client client = attendre(api.creerClient(QJsonObject{{"nom", "Mariama Soumah"},
+                                                               {"telephone", "+224621111111"}}));
+    QVERIFY(synchro.offline());
+    QVERIFY2(client.id.startsWith(QLatin1String("off-")), qPrintable(client.id));
+    const QList<Medicament> catalogue = attendre(api.catalogue());
+    const auto produit = std::find_if(catalogue.begin(), catalogue.end(), [](const Medicament &m) {
+        return m.stock > 0 && m.statut == QLatin1String("ACTIF") && !m.necessiteOrdonnance;
+    });
+    QVERIFY(produit != catalogue.end());
+    const Vente venteLocale = attendre(api.creerVente(QJsonObject{
+        {"lignes", QJsonArray{QJsonObject{{"medicamentId", produit->id}, {"quantite", 1}}}},
+        {"modePaiement", "ESPECES"},
+        {"clientId", client.id}}));
+    QVERIFY(venteLocale.id.startsWith(QLatin1String("off-")));
+    QTRY_COMPARE(synchro.pending(), 2);
+    const QList<Operation> file = coeur->outbox().operationsEnAttente();
+    const QString effectueLe = file.value(1).corps.value_or(QJsonValue()).toObject().value("effectueLe").toString();
+    QVERIFY(!effectueLe.isEmpty());
+
+    // Quarante secondes plus tard, le serveur revient sur la même base ; au sondage suivant le
+    // contrôleur rejoue la file de lui-même.
+    temps.avancer(std::chrono::seconds(40));
+    QVERIFY2(serveur.lancer(), serveur.journal().constData());
+    QVERIFY(synchro.offline());
+    temps.avancer(periodeSondage);
+    QTRY_VERIFY_WITH_TIMEOUT(synchro.online(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(synchro.pending(), 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!synchro.syncing(), 30000);
+    QVERIFY(synchro.echecs().isEmpty());
+    QVERIFY(synchro.lastSync());
+
+    // Le serveur : le client a son id, et exactement une vente porte cet id, datée du
+    // moment où elle a été faite.
+    const QString idServeur = coeur->outbox().lireRemap().value(client.id);
+    QVERIFY(!idServeur.isEmpty());
+    QVERIFY(!idServeur.startsWith(QLatin1String("off-")));
+    const QList<Vente> ventes = attendre(api.ventes());
+    QList<Vente> duClient;
+    for (const Vente &v : ventes)
+        if (v.client && v.client->id == idServeur)
+            duClient << v;
+    QCOMPARE(duClient.size(), 1);
+    QCOMPARE(QDateTime::fromString(duClient[0].createdAt, Qt::ISODateWithMs),
+             QDateTime::fromString(effectueLe, Qt::ISODateWithMs));
+    QVERIFY(!duClient[0].id.startsWith(QLatin1String("off-")));
+    const ClientDetail detail = attendre(api.clientDetail(idServeur));
+    QCOMPARE(detail.ventes.size(), 1);
+    QCOMPARE(detail.ventes[0].id, duClient[0].id);
+
+    coeur.reset();
+}
+
+QTEST_GUILESS_MAIN(TestE2eSynchro)
+
+#include "test_e2e_synchro.moc"
