@@ -2,6 +2,7 @@
 
 #include "core/api/api.h"
 #include "core/transport/transport.h"
+#include "ui/frame/disposition_centree.h"
 
 #include <QCoroNetworkReply>
 #include <QHBoxLayout>
@@ -39,15 +40,12 @@ BandeauMarque::BandeauMarque(Api &api, QNetworkAccessManager &reseau, QWidget *p
 {
     setObjectName(QStringLiteral("bandeauMarque"));
     setAttribute(Qt::WA_StyledBackground);
-    auto *bande = new QHBoxLayout(this);
+    // Colonne centrée d'au plus 1280 px, marges de 16 px comprises.
+    auto *bande = new DispositionCentree(this, largeurColonneCadre - 32);
     bande->setContentsMargins(16, 10, 16, 10);
-
-    // Colonne centrée d'au plus 1280 px.
     auto *colonne = new QWidget(this);
     colonne->setObjectName(QStringLiteral("colonneBandeau"));
-    colonne->setMaximumWidth(1280);
-    colonne->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    bande->addWidget(colonne, 0, Qt::AlignHCenter);
+    bande->addWidget(colonne);
     auto *ligne = new QHBoxLayout(colonne);
     ligne->setContentsMargins(0, 0, 0, 0);
     ligne->setSpacing(12);

@@ -3,6 +3,7 @@
 #include "core/session/auth_provider.h"
 #include "ui/frame/bandeau_marque.h"
 #include "ui/frame/barre_connectivite.h"
+#include "ui/frame/disposition_centree.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/routeur.h"
 #include "ui/frame/services_pages.h"
@@ -22,7 +23,6 @@ namespace cerulia {
 namespace {
 
 constexpr int hauteurNavigation = 48;
-constexpr int largeurColonne = 1280;
 
 void repolir(QWidget *w)
 {
@@ -67,13 +67,11 @@ CadreApplication::CadreApplication(ServicesPages &services, const RegistreRoutes
     // Zone de la page : colonne centrée d'au plus 1280 px, 16 px sur les côtés, 24 px dessus et dessous.
     auto *zone = new QWidget(m_contenu);
     zone->setObjectName(QStringLiteral("zonePage"));
-    auto *ligneZone = new QHBoxLayout(zone);
+    auto *ligneZone = new DispositionCentree(zone, largeurColonneCadre - 32);
     ligneZone->setContentsMargins(16, 24, 16, 24);
     auto *colonne = new QWidget(zone);
     colonne->setObjectName(QStringLiteral("colonnePage"));
-    colonne->setMaximumWidth(largeurColonne);
-    colonne->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ligneZone->addWidget(colonne, 0, Qt::AlignHCenter | Qt::AlignTop);
+    ligneZone->addWidget(colonne);
     m_colonnePage = new QVBoxLayout(colonne);
     m_colonnePage->setContentsMargins(0, 0, 0, 0);
     flux->addWidget(zone, 1);
@@ -95,14 +93,11 @@ QWidget *CadreApplication::creerNavigation()
     barre->setObjectName(QStringLiteral("barreNavigation"));
     barre->setAttribute(Qt::WA_StyledBackground);
     barre->setFixedHeight(hauteurNavigation);
-    auto *bande = new QHBoxLayout(barre);
+    auto *bande = new DispositionCentree(barre, largeurColonneCadre - 32);
     bande->setContentsMargins(16, 0, 16, 0);
-
     auto *colonne = new QWidget(barre);
     colonne->setObjectName(QStringLiteral("colonneNavigation"));
-    colonne->setMaximumWidth(largeurColonne);
-    colonne->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    bande->addWidget(colonne, 0, Qt::AlignHCenter);
+    bande->addWidget(colonne);
     auto *ligne = new QHBoxLayout(colonne);
     ligne->setContentsMargins(0, 0, 0, 0);
     ligne->setSpacing(8);
@@ -118,7 +113,7 @@ QWidget *CadreApplication::creerNavigation()
     entrees->setObjectName(QStringLiteral("entreesNavigation"));
     auto *rangee = new QHBoxLayout(entrees);
     rangee->setContentsMargins(0, 0, 0, 0);
-    rangee->setSpacing(4);
+    rangee->setSpacing(2);
     for (const EntreeNavigation &entree : entreesNavigation()) {
         auto *bouton = new QPushButton(entree.label, entrees);
         bouton->setObjectName(QStringLiteral("entreeNavigation"));

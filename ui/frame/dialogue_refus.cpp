@@ -52,7 +52,6 @@ void DialogueRefus::ouvrir()
 {
     if (!m_modale) {
         m_modale = new Modale(m_hote);
-        m_modale->setObjectName(QStringLiteral("modaleRefus"));
         m_modale->setTitre(QStringLiteral("Opérations refusées par le serveur"));
         m_modale->setLarge(true);
         m_modale->onClose = [this] { fermer(); };

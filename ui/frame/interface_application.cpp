@@ -41,13 +41,20 @@ QCoro::Task<void> InterfaceApplication::demarrer()
     // 2. De l'extérieur vers l'intérieur : navigation, session et synchronisation (le
     // cœur, une fois les jetons chargés), puis l'aiguillage.
     m_routeur = std::make_unique<Routeur>(QStringLiteral("/"));
-    std::unique_ptr<Coeur> coeur = co_await Coeur::creer(m_configuration);
+    std::unique_ptr<Coeur> coeur;
+    try {
+        coeur = co_await Coeur::creer(m_configuration);
+    } catch (...) {
+        if (vivant)
+            m_enDemarrage = false;
+        throw;
+    }
     if (!vivant)
         co_return;
     m_coeur = std::move(coeur);
     m_services.emplace(ServicesPages{m_coeur->api(), m_coeur->session(), m_coeur->synchro(), m_coeur->outbox(),
                                      *m_routeur, m_coeur->parametres(), m_coeur->adresse(),
-                                     m_coeur->transport().reseau(),
+                                     m_coeur->transport().reseau(), servicesCarte,
                                      [garde = QPointer<InterfaceApplication>(this)] {
                                          if (garde)
                                              garde->redemarrer();
@@ -56,6 +63,7 @@ QCoro::Task<void> InterfaceApplication::demarrer()
     if (m_conteneur) {
         m_racine = new RacineInterface(*m_services, m_registre, m_conteneur);
         m_conteneur->layout()->addWidget(m_racine);
+        m_racine->show(); // sans attendre l'affichage différé de la disposition
     }
     m_enDemarrage = false;
     Q_EMIT interfaceDemarree();

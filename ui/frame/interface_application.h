@@ -37,6 +37,8 @@ public:
     // Appelé au début de chaque démarrage, sans être attendu : le contrôle silencieux des
     // mises à jour s'y branche.
     std::function<void()> controleMiseAJourSilencieux;
+    // Services de cartes passés aux pages (les tests les mettent sur la boucle locale).
+    ServicesCarte servicesCarte;
 
     QCoro::Task<void> demarrer();
     // Sans effet pendant un démarrage ; un seul redémarrage à la fois.

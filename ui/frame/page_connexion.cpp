@@ -4,7 +4,10 @@
 #include "core/api/corps_requete.h"
 #include "core/session/auth_provider.h"
 #include "core/transport/erreurs.h"
+#include "ui/frame/disposition_centree.h"
 #include "ui/frame/panneau_adresse.h"
+#include "ui/admin/carte_tuiles.h"
+#include "ui/admin/selecteur_position.h"
 #include "ui/frame/services_pages.h"
 
 #include <QFrame>
@@ -86,7 +89,12 @@ PageConnexion::PageConnexion(ServicesPages &services, QWidget *parent)
     auto *centre = new QVBoxLayout(fond);
     centre->setContentsMargins(16, 32, 16, 32);
     centre->addStretch(1);
-    centre->addWidget(creerCarte(), 0, Qt::AlignHCenter);
+    // Une carte centrée, d'au plus 448 px de large.
+    auto *colonne = new QWidget(fond);
+    auto *disposition = new DispositionCentree(colonne, largeurCarte);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->addWidget(creerCarte());
+    centre->addWidget(colonne);
     centre->addStretch(1);
     defilement->setWidget(fond);
 
@@ -100,8 +108,6 @@ QWidget *PageConnexion::creerCarte()
     auto *carte = new QFrame;
     carte->setObjectName(QStringLiteral("carteConnexion"));
     carte->setAttribute(Qt::WA_StyledBackground);
-    carte->setMaximumWidth(largeurCarte);
-    carte->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *colonne = new QVBoxLayout(carte);
     colonne->setContentsMargins(0, 0, 0, 0);
     colonne->setSpacing(0);
@@ -134,6 +140,7 @@ QWidget *PageConnexion::creerCarte()
     m_ongletInscription = new QPushButton(QStringLiteral("Créer une pharmacie"), corps);
     for (QPushButton *onglet : {m_ongletConnexion, m_ongletInscription}) {
         onglet->setProperty("variante", "onglet");
+        onglet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); // deux moitiés égales
         onglet->setCursor(Qt::PointingHandCursor);
         onglets->addWidget(onglet, 1);
     }
@@ -229,9 +236,11 @@ QWidget *PageConnexion::creerFormulaireInscription(QWidget *parent)
     auto *legende = texte(QStringLiteral("Emplacement de la pharmacie"), "legendeEmplacement", form);
     legende->setProperty("role", "discret");
     pile->addWidget(legende);
-    m_emplacement = new QVBoxLayout;
-    m_emplacement->setContentsMargins(0, 0, 0, 0);
-    pile->addLayout(m_emplacement);
+    m_selecteur = new SelecteurPosition(form, m_services.carte);
+    m_selecteur->setObjectName(QStringLiteral("selecteurPosition"));
+    m_selecteur->setHauteur(240);
+    m_selecteur->onChange = [this](double latitude, double longitude) { definirPosition(latitude, longitude); };
+    pile->addWidget(m_selecteur);
 
     m_creer = new QPushButton(QStringLiteral("Créer la pharmacie"), form);
     m_creer->setObjectName(QStringLiteral("boutonCreerPharmacie"));
@@ -263,7 +272,9 @@ void PageConnexion::choisirMode(Mode mode)
 
 void PageConnexion::definirPosition(double latitude, double longitude)
 {
+    // La position rapportée remplace la précédente et revient au sélecteur (épingle, centre).
     m_position = std::pair{latitude, longitude};
+    m_selecteur->setPosition(latitude, longitude);
 }
 
 QCoro::Task<void> PageConnexion::seConnecter()
@@ -346,6 +357,7 @@ void PageConnexion::basculerSectionServeur()
     m_panneauAdresse = new PanneauAdresseServeur(m_services.adresse, m_services.reseau,
                                                  m_services.redemarrerInterface, this);
     m_sectionServeur->addWidget(m_panneauAdresse);
+    m_panneauAdresse->show();
     m_basculeServeur->setText(QStringLiteral("▾ Adresse du serveur"));
 }
 

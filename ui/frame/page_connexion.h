@@ -15,6 +15,10 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace cerulia {
+class SelecteurPosition;
+}
+
+namespace cerulia {
 
 struct ServicesPages;
 
@@ -39,6 +43,7 @@ public:
     void definirPosition(double latitude, double longitude);
     std::optional<std::pair<double, double>> position() const { return m_position; }
     PanneauAdresseServeur *panneauAdresse() const { return m_panneauAdresse; }
+    SelecteurPosition *selecteur() const { return m_selecteur; }
 
 private:
     QWidget *creerCarte();
@@ -70,7 +75,7 @@ private:
     QLineEdit *m_email = nullptr;
     QLineEdit *m_motDePasseInscription = nullptr;
     QLineEdit *m_adresse = nullptr;
-    QVBoxLayout *m_emplacement = nullptr;
+    SelecteurPosition *m_selecteur = nullptr;
     QPushButton *m_creer = nullptr;
     QLabel *m_libelleSucces = nullptr;
     QLabel *m_libelleErreur = nullptr;

@@ -89,7 +89,9 @@ PanneauAdresseServeur::PanneauAdresseServeur(AdresseServeur &adresse, QNetworkAc
     auto *ligneOrigine = new QHBoxLayout(m_ligneOrigine);
     ligneOrigine->setContentsMargins(0, 0, 0, 0);
     ligneOrigine->setSpacing(0);
-    ligneOrigine->addWidget(libelle(QStringLiteral("Adresse d’origine du logiciel : "), "discret", m_ligneOrigine));
+    auto *prefixe = libelle(QStringLiteral("Adresse d’origine du logiciel : "), "discret", m_ligneOrigine);
+    prefixe->setWordWrap(false);
+    ligneOrigine->addWidget(prefixe);
     m_adresseOrigine = libelle(m_adresse.adresseDefaut(), "discret", m_ligneOrigine);
     m_adresseOrigine->setObjectName(QStringLiteral("adresseOrigine"));
     m_adresseOrigine->setProperty("police", "chasseFixe");
@@ -98,6 +100,7 @@ PanneauAdresseServeur::PanneauAdresseServeur(AdresseServeur &adresse, QNetworkAc
     ligneOrigine->addWidget(m_adresseOrigine);
     ligneOrigine->addStretch(1);
     colonne->addWidget(m_ligneOrigine);
+    colonne->addStretch(1);
 
     connect(m_champ, &QLineEdit::textEdited, this, &PanneauAdresseServeur::saisieModifiee);
     connect(m_tester, &QPushButton::clicked, this, [this] { tester(); });
@@ -168,7 +171,7 @@ void PanneauAdresseServeur::programmerRedemarrage()
 {
     // Sans contexte : l'interface redémarre même si le panneau a disparu entre-temps.
     if (m_redemarrer)
-        QTimer::singleShot(delaiRedemarrage, m_redemarrer);
+        QTimer::singleShot(delaiRedemarrage, Qt::PreciseTimer, m_redemarrer);
 }
 
 void PanneauAdresseServeur::rafraichir()

@@ -57,6 +57,7 @@ void RacineInterface::aiguiller()
         if (!m_cadre) {
             m_cadre = new CadreApplication(m_services, m_registre, this);
             layout()->addWidget(m_cadre);
+            m_cadre->show();
         }
         m_cadre->afficher(route);
     } else {
@@ -67,6 +68,7 @@ void RacineInterface::aiguiller()
         if (!m_connexion) {
             m_connexion = new PageConnexion(m_services, this);
             layout()->addWidget(m_connexion);
+            m_connexion->show();
         }
     }
     m_enCours = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/admin/services_carte.h"
+
 #include <functional>
 
 class QNetworkAccessManager;
@@ -26,6 +28,8 @@ struct ServicesPages
     Parametres &parametres; // réglages du poste (format de facture…)
     AdresseServeur &adresse;
     QNetworkAccessManager &reseau; // images (logo, photos) et services hors API, sans jeton
+    // Tuiles et géocodeur du sélecteur d'emplacement (inscription, profil).
+    ServicesCarte carte;
     // Recrée toute l'interface sur l'adresse courante (après un changement d'adresse).
     std::function<void()> redemarrerInterface;
 };
