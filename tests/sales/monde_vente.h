@@ -1,28 +1,19 @@
 #pragma once
 
-// Le vrai cœur (politique, file, transport HTTP) devant un faux serveur d'officine sur
-// 127.0.0.1 : catalogue, clients, recherche par code-barres, ventes qui baissent le stock
-// comme le ferait la plateforme. Réglages, base et coffre en mémoire ; session ouverte.
+// Le monde des tests d'écrans, avec une officine : catalogue, clients, recherche par
+// code-barres, ventes qui baissent le stock comme le ferait la plateforme. Session ouverte.
 
 #include "core/api/api.h"
 #include "core/outbox/outbox.h"
 #include "core/session/coeur.h"
 #include "core/session/offline_provider.h"
-#include "core/storage/base_locale.h"
-#include "core/storage/cles_parametres.h"
-#include "core/storage/coffre_secrets.h"
-#include "core/storage/parametres.h"
-#include "support/attente.h"
-#include "support/faux_serveur.h"
-#include "support/info_reseau_factice.h"
-#include "support/temps_factice.h"
+#include "support/monde_test.h"
 
 #include <QHash>
-#include <QUrl>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -42,19 +33,11 @@ inline QJsonObject produitJson(const QString &id, const QString &libelle, int st
 
 struct MondeVente
 {
-    FauxServeur serveur;
-    ParametresMemoire parametres;
-    std::unique_ptr<BaseLocale> base = BaseLocale::enMemoire();
-    CoffreMemoire coffre;
-    TempsFactice temps{QDateTime(QDate(2025, 12, 18), QTime(8, 5, 9), Qt::UTC)};
-    InfoReseauFactice info;
+    MondeTest monde; // faux serveur, réglages, base, coffre, temps et avis réseau du test
+    FauxServeur &serveur = monde.serveur;
+    ParametresMemoire &parametres = monde.parametres;
     std::unique_ptr<Coeur> coeur;
 
-    QJsonObject pharmacie{{"id", "ph-1"},
-                          {"nom", "Pharmacie du Port"},
-                          {"adresse", "Boulbinet, Kaloum, Conakry"},
-                          {"telephone", "+224 621 00 00 00"},
-                          {"numeroAutorisation", "AUT-2024-117"}};
     QJsonArray catalogue{
         produitJson("p1", "Doliprane", 3, "2500.00", {{"dci", "Paracétamol"}, {"dosage", "500 mg"},
                                                       {"codeBarre", "3400930000014"}}),
@@ -69,26 +52,24 @@ struct MondeVente
     QHash<QString, QJsonObject> parCode{
         {"6111234567895", produitJson("p9", "Quinine", 8, "7000", {{"codeBarre", "6111234567895"}})}};
     QHash<QString, QJsonObject> ventes; // détail de chaque vente enregistrée, par id
-    // Réponse prioritaire ; rien laisse la réponse par défaut.
+    // Réponse prioritaire ; rien laisse la réponse de l'officine, puis celle du monde.
     std::function<std::optional<ReponseScriptee>(const RequeteRecue &)> avant;
 
     MondeVente()
     {
-        if (!serveur.demarrer())
-            qFatal("faux serveur : aucun port libre sur 127.0.0.1");
-        serveur.definirGestionnaire([this](const RequeteRecue &r) { return repondre(r); });
+        monde.temps.definirMaintenant(QDateTime(QDate(2025, 12, 18), QTime(8, 5, 9), Qt::UTC));
+        monde.pharmacie.insert(QStringLiteral("telephone"), QStringLiteral("+224 621 00 00 00"));
+        monde.pharmacie.insert(QStringLiteral("numeroAutorisation"), QStringLiteral("AUT-2024-117"));
+        monde.avant = [this](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (avant) {
+                if (auto reponse = avant(r))
+                    return reponse;
+            }
+            return repondre(r);
+        };
         // Une session laissée par une exécution précédente : la page s'ouvre connectée.
-        attendre(coffre.ecrire(QString::fromLatin1(cles::jetonAcces), QStringLiteral("a-admin")));
-        attendre(coffre.ecrire(QString::fromLatin1(cles::jetonRenouvellement), QStringLiteral("r-admin")));
-        parametres.ecrire(QString::fromLatin1(cles::proprietaire), QStringLiteral("admin"));
-        ConfigurationCoeur c;
-        c.parametres = &parametres;
-        c.base = base.get();
-        c.coffre = &coffre;
-        c.temps = &temps;
-        c.infoReseau = &info;
-        c.adresseDefaut = serveur.adresse(QStringLiteral("/api"));
-        coeur = attendre(Coeur::creer(c));
+        monde.sessionMemorisee(QStringLiteral("admin"));
+        coeur = monde.creerCoeur();
     }
     ~MondeVente() { coeur.reset(); }
 
@@ -142,7 +123,7 @@ struct MondeVente
                       {"montantPaye", QString::number(credit ? corps[QLatin1String("montantPaye")].toDouble() : total, 'f', 2)},
                       {"clientNom", corps.value(QLatin1String("clientNom"))},
                       {"createdAt", "2025-12-18T08:05:09.000Z"},
-                      {"pharmacie", pharmacie},
+                      {"pharmacie", monde.pharmacie},
                       {"lignes", lignes}};
         for (const QJsonValue &c : clients)
             if (c[QLatin1String("id")] == corps.value(QLatin1String("clientId")))
@@ -151,18 +132,11 @@ struct MondeVente
         return json(201, QJsonObject{{"id", id}, {"numeroFacture", numero}, {"montantTotal", v["montantTotal"]}});
     }
 
-    ReponseScriptee repondre(const RequeteRecue &r)
+    // Ce que l'officine sert en plus du monde : catalogue, codes, clients, ventes.
+    std::optional<ReponseScriptee> repondre(const RequeteRecue &r)
     {
-        if (avant) {
-            if (auto reponse = avant(r))
-                return *reponse;
-        }
         const QString chemin = r.chemin.section(QLatin1Char('?'), 0, 0);
         const QJsonObject corps = QJsonDocument::fromJson(r.corps).object();
-        if (chemin == QLatin1String("/api/health"))
-            return ReponseScriptee::json(200, R"({"status":"ok"})");
-        if (chemin == QLatin1String("/api/pharmacies/me") && r.methode == "GET")
-            return json(200, pharmacie);
         if (chemin == QLatin1String("/api/pharmacies/me/catalogue") && r.methode == "GET")
             return json(200, catalogue);
         if (chemin.startsWith(QLatin1String("/api/pharmacies/me/catalogue/code-barre/"))) {
@@ -187,13 +161,7 @@ struct MondeVente
                 return json(200, ventes.value(id));
             return ReponseScriptee::json(404, R"({"message":"Vente introuvable."})");
         }
-        if (chemin == QLatin1String("/api/officine/caisse/courante"))
-            return ReponseScriptee::vide(204);
-        static const QSet<QString> listes{
-            QStringLiteral("/api/officine/fournisseurs"), QStringLiteral("/api/officine/ventes"),
-            QStringLiteral("/api/officine/credits"), QStringLiteral("/api/officine/stock/lots"),
-            QStringLiteral("/api/officine/stock/mouvements"), QStringLiteral("/api/commandes")};
-        return ReponseScriptee::json(200, listes.contains(chemin) ? "[]" : "{}");
+        return std::nullopt;
     }
 };
 
