@@ -246,6 +246,19 @@ private Q_SLOTS:
         QCOMPARE(ou(l.info()), info);
     }
 
+    // Le produit déjà au panier, relu en rupture puis scanné : refusé, sans confirmation.
+    void codeBarreRuptureApresAjout()
+    {
+        LogiquePointDeVente l = comptoir();
+        l.ajouter(l.produits().at(0));
+        Medicament epuise = l.produits().at(0);
+        epuise.stock = 0;
+        l.ajouterParCodeBarre(epuise);
+        QCOMPARE(l.ligne("p1")->qte, 1);
+        QCOMPARE(ou(l.erreur()), QStringLiteral("« Doliprane » est en rupture de stock."));
+        QCOMPARE(ou(l.info()), aucun);
+    }
+
     void codeBarreInconnu()
     {
         LogiquePointDeVente l = comptoir();

@@ -175,7 +175,8 @@ std::optional<Medicament> LogiquePointDeVente::produitParCode(const QString &cod
 void LogiquePointDeVente::ajouterParCodeBarre(const Medicament &produit)
 {
     ajouter(produit);
-    if (ligne(produit.id))
+    // Refusé en rupture, rien n'est ajouté, même quand une ligne d'avant reste au panier.
+    if (produit.stock > 0)
         m_info = QStringLiteral("✔ %1 ajouté").arg(produit.libelle);
 }
 
