@@ -1,5 +1,5 @@
 # Applicateurs hors ligne, écriture hors ligne atomique, et sa tenue aux coupures.
-foreach(groupe outils ventes stock fiches)
+foreach(groupe outils ventes stock fiches listes)
   cerulia_ajouter_test(test_appliers_${groupe} MODULE outbox
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_appliers_${groupe}.cpp ${CMAKE_CURRENT_LIST_DIR}/monde_hors_ligne.h
     LIBS cerulia_outbox)

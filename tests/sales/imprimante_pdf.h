@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/sales/document_facture.h"
+#include "ui/sales/impression_facture.h"
+
+#include <QPrinter>
+#include <QStringList>
+
+namespace cerulia::tests {
+
+// Imprime chaque document reçu dans un PDF, sans dialogue, par le même chemin que
+// l'impression réelle (préparation de l'imprimante puis impression du document).
+class ImprimantePdf : public Imprimante
+{
+public:
+    explicit ImprimantePdf(QString chemin) : m_chemin(std::move(chemin)) {}
+
+    void imprimer(std::unique_ptr<DocumentFacture> document) override
+    {
+        {
+            QPrinter imprimante(QPrinter::HighResolution);
+            imprimante.setOutputFormat(QPrinter::PdfFormat);
+            imprimante.setOutputFileName(m_chemin);
+            document->preparer(imprimante);
+            document->imprimer(imprimante);
+        } // le PDF n'est complet qu'à la destruction de l'imprimante
+        titres.append(document->titre());
+        formats.append(document->style().format);
+    }
+
+    const QString &chemin() const { return m_chemin; }
+    QStringList titres;
+    QStringList formats;
+
+private:
+    QString m_chemin;
+};
+
+} // namespace cerulia::tests

@@ -1,0 +1,87 @@
+// Le comptoir monté sur « /vente » dans le vrai cadre : entrée de navigation, chargement,
+// focus, douchette ; rien ne survit au départ de la page, pas même une boîte ouverte.
+#include "frame/banc_cadre.h"
+#include "sales/monde_vente.h"
+#include "ui/frame/combo_creation.h"
+#include "ui/frame/modale.h"
+#include "ui/sales/page_point_de_vente.h"
+#include "ui/sales/pages_vente.h"
+
+#include <QTest>
+
+using namespace cerulia;
+using namespace cerulia::tests;
+
+class TestComptoirDansCadre : public QObject
+{
+    Q_OBJECT
+
+    static QList<Modale *> boitesVisibles(QWidget *fenetre)
+    {
+        QList<Modale *> visibles;
+        for (Modale *m : fenetre->findChildren<Modale *>())
+            if (m->isVisible())
+                visibles << m;
+        return visibles;
+    }
+
+private Q_SLOTS:
+    void montageEtDepart()
+    {
+        BancCadre b;
+        enregistrerPagesVente(b.registre);
+        b.monde.sessionMemorisee(QStringLiteral("admin"));
+        const QJsonArray catalogue{produitJson("p1", "Doliprane", 3, "2500", {{"codeBarre", "3400930000014"}}),
+                                   produitJson("p2", "Amoxicilline", 40, "12000")};
+        b.monde.avant = [catalogue](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (r.methode == "GET" && r.chemin == QLatin1String("/api/pharmacies/me/catalogue"))
+                return ReponseScriptee::json(200, QJsonDocument(catalogue).toJson(QJsonDocument::Compact));
+            return std::nullopt;
+        };
+        b.demarrer();
+        b.attendreLectureDAvance();
+        QVERIFY(QTest::qWaitForWindowActive(&b.fenetre));
+
+        QPushButton *entree = nullptr;
+        for (QPushButton *e : b.fenetre.findChildren<QPushButton *>(QStringLiteral("entreeNavigation")))
+            if (e->text() == QLatin1String("Point de vente"))
+                entree = e;
+        b.cliquer(entree);
+        QCOMPARE(b.routeur().chemin(), QStringLiteral("/vente"));
+        QCOMPARE(b.cadre()->entreesActives(), QStringList{"Point de vente"});
+        auto *page = b.visible<PagePointDeVente>(QStringLiteral("pagePointDeVente"));
+        QVERIFY(page);
+        QTRY_COMPARE(page->logique().produits().size(), 2);
+        QTRY_VERIFY(b.visible<QLineEdit>(QStringLiteral("rechercheProduit"))->hasFocus());
+
+        // La douchette tape dans le champ du code puis Entrée.
+        auto *code = b.visible<QLineEdit>(QStringLiteral("champCodeBarre"));
+        b.cliquer(code);
+        QTest::keyClicks(code, "3400930000014");
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(page->logique().lignes().size(), 1);
+        QVERIFY(!b.capture(QStringLiteral("point_de_vente_cadre")).isEmpty());
+
+        // Une boîte ouverte au moment du départ part avec la page.
+        auto *choix = b.visible<ComboCreation>(QStringLiteral("choixClient"));
+        b.cliquer(choix->champ());
+        QTest::keyClicks(choix->champ(), "Fatou Bah");
+        QTest::keyClick(choix->champ(), Qt::Key_Return);
+        QVERIFY(page->dialogueClient() && page->dialogueClient()->isVisible());
+        QPointer<PagePointDeVente> ancienne(page);
+        b.routeur().naviguer(QStringLiteral("/"));
+        QTRY_VERIFY(!ancienne);
+        QVERIFY(boitesVisibles(&b.fenetre).isEmpty());
+
+        // De retour : panier, client et messages repartent de rien.
+        b.routeur().naviguer(QStringLiteral("/vente"));
+        page = b.visible<PagePointDeVente>(QStringLiteral("pagePointDeVente"));
+        QVERIFY(page);
+        QTRY_COMPARE(page->logique().produits().size(), 2);
+        QVERIFY(page->logique().lignes().isEmpty());
+        QVERIFY(!page->logique().info());
+    }
+};
+
+QTEST_MAIN(TestComptoirDansCadre)
+#include "test_comptoir_dans_cadre.moc"

@@ -1,0 +1,157 @@
+// De bout en bout : le comptoir devant le vrai serveur de démonstration. Une vente en
+// ligne par la douchette, puis le serveur s'arrête : la vente suivante est faite hors
+// ligne (« HL- »), la liste relue montre le stock baissé ; au retour du serveur la file
+// part et la liste relue du serveur compte les deux ventes.
+
+#include "e2e/serveur_demo.h"
+#include "sales/imprimante_pdf.h"
+#include "support/attente.h"
+#include "support/info_reseau_factice.h"
+#include "support/temps_factice.h"
+
+#include "core/api/api.h"
+#include "core/session/auth_provider.h"
+#include "core/session/coeur.h"
+#include "core/session/offline_provider.h"
+#include "core/storage/base_locale.h"
+#include "core/storage/coffre_secrets.h"
+#include "core/storage/parametres.h"
+#include "ui/frame/modale.h"
+#include "ui/frame/theme.h"
+#include "ui/sales/page_point_de_vente.h"
+#include "ui/sales/vue_facture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace cerulia;
+using namespace cerulia::tests;
+
+namespace {
+
+const QString telephoneDemo = QStringLiteral("+224620000077");
+const QString motDePasseDemo = QStringLiteral("e2e-comptoir-77");
+
+int stockDe(const PagePointDeVente &page, const QString &id)
+{
+    for (const Medicament &m : page.logique().produits())
+        if (m.id == id)
+            return m.stock;
+    return -1;
+}
+
+} // namespace
+
+class TestE2eComptoir : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { appliquerTheme(*qApp); }
+
+    void venteEnLignePuisHorsLigne()
+    {
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        ServeurDemo serveur(QStringLiteral(SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
+                            {QStringLiteral("--donnees-demo"), QStringLiteral("--hachage-leger"),
+                             QStringLiteral("--telephone-demo"), telephoneDemo,
+                             QStringLiteral("--mot-de-passe-demo"), motDePasseDemo});
+        QVERIFY2(serveur.lancer(), serveur.journal().constData());
+
+        ParametresMemoire parametres;
+        auto base = BaseLocale::enMemoire();
+        CoffreMemoire coffre;
+        TempsFactice temps(QDateTime::currentDateTimeUtc());
+        InfoReseauFactice info;
+        ConfigurationCoeur config;
+        config.parametres = &parametres;
+        config.base = base.get();
+        config.coffre = &coffre;
+        config.temps = &temps;
+        config.infoReseau = &info;
+        config.adresseDefaut = serveur.adresseApi();
+        auto coeur = attendre(Coeur::creer(config));
+        attendre(coeur->session().login(telephoneDemo, motDePasseDemo));
+        QVERIFY(coeur->session().isAuthed());
+        attendre(coeur->api().maPharmacie()); // en cache pour la facture faite hors ligne
+
+        ImprimantePdf imprimante(dossier.filePath(QStringLiteral("facture.pdf")));
+        QWidget fenetre;
+        fenetre.resize(1280, 900);
+        auto *v = new QVBoxLayout(&fenetre);
+        DependancesPointDeVente d{.api = coeur->api(), .synchro = coeur->synchro(), .parametres = parametres};
+        d.imprimante = &imprimante;
+        auto *page = new PagePointDeVente(d, &fenetre);
+        v->addWidget(page);
+        fenetre.show();
+        QSignalSpy charges(page, &PagePointDeVente::charge);
+        QTRY_VERIFY_WITH_TIMEOUT(charges.count() >= 1, 30000);
+
+        // Un produit vendable du catalogue de démonstration, qui porte un code-barres.
+        std::optional<Medicament> produit;
+        for (const Medicament &m : page->logique().produits())
+            if (!produit && m.statut == QLatin1String("ACTIF") && m.stock >= 3 && m.codeBarre)
+                produit = m;
+        QVERIFY(produit);
+        const int stock = produit->stock;
+        auto *code = fenetre.findChild<QLineEdit *>(QStringLiteral("champCodeBarre"));
+        auto *message = fenetre.findChild<QLabel *>(QStringLiteral("infoVente"));
+        auto *encaisser = fenetre.findChild<QPushButton *>(QStringLiteral("boutonEncaisser"));
+
+        // En ligne : le numéro du serveur, la facture, la liste relue du serveur.
+        QTest::keyClicks(code, *produit->codeBarre);
+        QTest::keyClick(code, Qt::Key_Return);
+        QTRY_COMPARE(message->text(), QStringLiteral("✔ %1 ajouté").arg(produit->libelle));
+        charges.clear();
+        QTest::mouseClick(encaisser, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->dialogueFacture(), 30000);
+        const QString numero = page->vueFacture()->vente()->numeroFacture.value_or(QString());
+        QVERIFY(!numero.isEmpty() && !numero.startsWith(QLatin1String("HL-")));
+        QCOMPARE(message->text(), QStringLiteral("Vente enregistrée — %1.").arg(numero));
+        QCOMPARE(page->vueFacture()->vente()->lignes.value(0).libelle, produit->libelle);
+        QTRY_VERIFY_WITH_TIMEOUT(charges.count() >= 1, 30000);
+        QCOMPARE(stockDe(*page, produit->id), stock - 1);
+        QTest::mouseClick(fenetre.findChild<QPushButton *>(QStringLiteral("boutonFermerFacture")), Qt::LeftButton);
+
+        // Serveur arrêté : la vente est faite hors ligne et la liste relue du cache.
+        serveur.arreter();
+        QTest::keyClicks(code, *produit->codeBarre);
+        QTest::keyClick(code, Qt::Key_Return);
+        QTRY_VERIFY(!page->logique().lignes().isEmpty());
+        charges.clear();
+        QTest::mouseClick(encaisser, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->dialogueFacture(), 40000);
+        const QString local = page->vueFacture()->vente()->numeroFacture.value_or(QString());
+        QVERIFY2(local.startsWith(QLatin1String("HL-")), qPrintable(local));
+        QCOMPARE(message->text(),
+                 QStringLiteral("Vente enregistrée hors ligne (%1) — elle sera synchronisée au retour de la connexion.")
+                     .arg(local));
+        QCOMPARE(page->dialogueFacture()->titre(), QStringLiteral("Facture ") + local);
+        QTRY_VERIFY_WITH_TIMEOUT(charges.count() >= 1, 30000);
+        QCOMPARE(stockDe(*page, produit->id), stock - 2);
+        QCOMPARE(coeur->synchro().pending(), 1);
+
+        // Le serveur revient : la file part, la page se relit du serveur.
+        QVERIFY2(serveur.lancer(), serveur.journal().constData());
+        charges.clear();
+        QVERIFY(attendre(coeur->synchro().sonder()));
+        QTRY_COMPARE_WITH_TIMEOUT(coeur->synchro().pending(), 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(charges.count() >= 1, 30000);
+        const QList<Medicament> relu = attendre(coeur->api().catalogue());
+        for (const Medicament &m : relu)
+            if (m.id == produit->id)
+                QCOMPARE(m.stock, stock - 2);
+        delete page;
+        coeur.reset();
+    }
+};
+
+QTEST_MAIN(TestE2eComptoir)
+#include "test_e2e_comptoir.moc"

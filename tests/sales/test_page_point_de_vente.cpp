@@ -1,0 +1,608 @@
+// Le comptoir à l'écran, devant le vrai cœur et un faux serveur : liste et marques,
+// codes-barres (local, serveur, inconnu, hors ligne), quantités, client, encaissement en
+// ligne et hors ligne, facture et impression, caméra, départ de la page en pleine attente.
+#include "sales/images_codes.h"
+#include "sales/imprimante_pdf.h"
+#include "sales/monde_vente.h"
+#include "sales/source_factice.h"
+#include "support/capture.h"
+#include "ui/frame/combo_creation.h"
+#include "ui/frame/formats.h"
+#include "ui/frame/modale.h"
+#include "ui/frame/registre_routes.h"
+#include "ui/frame/theme.h"
+#include "ui/sales/liste_produits.h"
+#include "ui/sales/page_point_de_vente.h"
+#include "ui/sales/pages_vente.h"
+#include "ui/sales/vue_facture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace cerulia;
+using namespace cerulia::tests;
+
+namespace {
+
+const QString aucun = QStringLiteral("<aucun>");
+
+// Une fenêtre qui porte le comptoir, branché sur le monde ; impression vers un PDF.
+struct Comptoir
+{
+    MondeVente &monde;
+    QString pdf;
+    ImprimantePdf imprimante{pdf};
+    QWidget fenetre;
+    PagePointDeVente *page = nullptr;
+    QPointer<SourceFactice> source; // la dernière source donnée à une lecture caméra
+    bool sourceOuvrable = true;
+
+    Comptoir(MondeVente &m, const QString &cheminPdf, bool decodage = true,
+             std::chrono::milliseconds delaiCamera = LecteurCamera::delaiParDefaut)
+        : monde(m), pdf(cheminPdf)
+    {
+        fenetre.resize(1280, 900);
+        auto *v = new QVBoxLayout(&fenetre);
+        v->setContentsMargins(16, 24, 16, 24);
+        DependancesPointDeVente d{.api = monde.api(), .synchro = monde.synchro(), .parametres = monde.parametres};
+        d.imprimante = &imprimante;
+        d.sourceCamera = [this]() -> std::unique_ptr<SourceImages> {
+            auto s = std::make_unique<SourceFactice>(sourceOuvrable);
+            source = s.get();
+            return s;
+        };
+        d.decodageDisponible = decodage;
+        d.delaiCamera = delaiCamera;
+        page = new PagePointDeVente(d, &fenetre);
+        v->addWidget(page);
+        fenetre.show();
+        fenetre.activateWindow();
+    }
+
+    bool attendreChargement() const
+    {
+        return QTest::qWaitFor([this] { return !page->chargementEnCours(); }, 10000);
+    }
+
+    template <typename T>
+    T *enfant(const QString &nom) const
+    {
+        return fenetre.findChild<T *>(nom);
+    }
+    QString texte(const QString &nomEtiquette) const
+    {
+        const QLabel *l = enfant<QLabel>(nomEtiquette);
+        return l && l->isVisible() ? l->text() : aucun;
+    }
+    QString erreur() const { return texte(QStringLiteral("erreurVente")); }
+    QString info() const { return texte(QStringLiteral("infoVente")); }
+    QPushButton *encaisser() const { return enfant<QPushButton>(QStringLiteral("boutonEncaisser")); }
+
+    QStringList listes() const
+    {
+        QStringList ids;
+        for (int i = 0; i < page->modeleProduits()->rowCount(); ++i)
+            ids << page->modeleProduits()->index(i).data(ModeleProduits::RoleId).toString();
+        return ids;
+    }
+    QModelIndex entree(const QString &id) const
+    {
+        for (int i = 0; i < page->modeleProduits()->rowCount(); ++i) {
+            const QModelIndex index = page->modeleProduits()->index(i);
+            if (index.data(ModeleProduits::RoleId).toString() == id)
+                return index;
+        }
+        return {};
+    }
+    void cliquerProduit(const QString &id)
+    {
+        auto *liste = enfant<ListeProduits>(QStringLiteral("listeProduits"));
+        const QModelIndex index = entree(id);
+        liste->scrollTo(index);
+        QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(index).center());
+    }
+    QString quantite(const QString &id) const
+    {
+        const LignePanier *l = page->logique().ligne(id);
+        return l ? QString::number(l->qte) : aucun;
+    }
+    void scanner(const QString &code)
+    {
+        auto *champ = enfant<QLineEdit>(QStringLiteral("champCodeBarre"));
+        champ->setFocus();
+        QTest::keyClicks(champ, code);
+        QTest::keyClick(champ, Qt::Key_Return);
+    }
+    void choisirClient(const QString &texte)
+    {
+        auto *combo = enfant<ComboCreation>(QStringLiteral("choixClient"));
+        combo->champ()->setFocus();
+        QTest::keyClicks(combo->champ(), texte);
+        QTest::keyClick(combo->champ(), Qt::Key_Return);
+    }
+    void cliquer(const QString &bouton) { QTest::mouseClick(enfant<QPushButton>(bouton), Qt::LeftButton); }
+};
+
+// Capture après le tour de boucle qui montre les lignes ajoutées et dispose la liste.
+bool capturer(QWidget *w, const QString &nom)
+{
+    QTest::qWait(100);
+    return !enregistrerCapture(w, nom).isEmpty();
+}
+
+QJsonObject corpsDe(const RequeteRecue &r)
+{
+    return QJsonDocument::fromJson(r.corps).object();
+}
+
+} // namespace
+
+class TestPagePointDeVente : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dossier;
+    int m_pdf = 0;
+    QString cheminPdf() { return m_dossier.filePath(QStringLiteral("facture%1.pdf").arg(++m_pdf)); }
+
+private Q_SLOTS:
+    void initTestCase() { appliquerTheme(*qApp); }
+
+    void marques_data()
+    {
+        QTest::addColumn<int>("stock");
+        QTest::addColumn<bool>("ordonnance");
+        QTest::addColumn<QString>("texte");
+        QTest::addColumn<int>("ton");
+        QTest::newRow("en stock") << 12 << false << "Stock : 12" << int(MarquesProduit::Normal);
+        QTest::newRow("au seuil : stock bas") << 5 << false << "Stock : 5 (stock bas)" << int(MarquesProduit::Bas);
+        QTest::newRow("rupture") << 0 << false << "⛔ Rupture" << int(MarquesProduit::Rupture);
+        QTest::newRow("stock négatif") << -1 << true << "⛔ Rupture · sur ordonnance" << int(MarquesProduit::Rupture);
+        QTest::newRow("ordonnance") << 40 << true << "Stock : 40 · sur ordonnance" << int(MarquesProduit::Normal);
+        QTest::newRow("bas et ordonnance") << 1 << true << "Stock : 1 (stock bas) · sur ordonnance"
+                                           << int(MarquesProduit::Bas);
+    }
+
+    void marques()
+    {
+        QFETCH(int, stock);
+        QFETCH(bool, ordonnance);
+        QFETCH(QString, texte);
+        QFETCH(int, ton);
+        Medicament m;
+        m.stock = stock;
+        m.seuilAlerte = 5;
+        m.necessiteOrdonnance = ordonnance;
+        QCOMPARE(marquesProduit(m).texte, texte);
+        QCOMPARE(int(marquesProduit(m).ton), ton);
+    }
+
+    // Chargement, liste sans les retirés, recherche non rognée, rupture non cliquable,
+    // focus sur la recherche ; un libellé balisé se lit tel quel dans le panier.
+    void listeEtRecherche()
+    {
+        MondeVente monde;
+        monde.catalogue.append(produitJson("p6", "<b>Gras</b> & co", 2, "100"));
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        QCOMPARE(c.listes(), (QStringList{"p1", "p2", "p3", "p5", "p6"}));
+        QTRY_VERIFY(c.enfant<QLineEdit>("rechercheProduit")->hasFocus());
+        QCOMPARE(c.entree("p1").data().toString(), QStringLiteral("Doliprane 500 mg"));
+        QCOMPARE(c.entree("p2").data(ModeleProduits::RoleMarques).toString(), QStringLiteral("Stock : 40 · sur ordonnance"));
+        QCOMPARE(c.entree("p1").data(ModeleProduits::RolePrix).toString(), formaterMontant(2500));
+        QCOMPARE(c.texte("panierVide"), QStringLiteral("Recherchez un produit ci-contre pour l'ajouter."));
+        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser ") + formaterMontant(0));
+        QVERIFY(!c.encaisser()->isEnabled());
+
+        c.cliquerProduit("p3"); // rupture : ni clic ni message
+        QCOMPARE(c.quantite("p3"), aucun);
+        QCOMPARE(c.erreur(), aucun);
+        c.cliquerProduit("p6");
+        c.cliquerProduit("p1");
+        c.cliquerProduit("p1");
+        QCOMPARE(c.quantite("p1"), QStringLiteral("2"));
+        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser ") + formaterMontant(5100));
+        QVERIFY(c.encaisser()->isEnabled());
+        const auto libelles = c.page->findChildren<QLabel *>("libelleLigne");
+        QCOMPARE(libelles.size(), 2);
+        QCOMPARE(libelles.first()->text(), QStringLiteral("<b>Gras</b> & co"));
+        QCOMPARE(libelles.first()->textFormat(), Qt::PlainText);
+
+        auto *recherche = c.enfant<QLineEdit>("rechercheProduit");
+        QTest::keyClicks(recherche, "chlorure");
+        QCOMPARE(c.listes(), QStringList{"p5"}); // par la DCI
+        recherche->setText(" doli"); // non rognée : rien
+        QCOMPARE(c.listes(), QStringList{});
+        QCOMPARE(c.texte("aucunProduit"), QStringLiteral("Aucun produit trouvé."));
+        QVERIFY(!c.enfant<ListeProduits>("listeProduits")->isVisible());
+        recherche->setText("VITAMINE"); // retiré : jamais listé
+        QCOMPARE(c.listes(), QStringList{});
+
+        // Deux colonnes sur une fenêtre large, l'une sous l'autre sur une étroite.
+        auto *produits = c.enfant<QWidget>("colonneProduits");
+        auto *panier = c.enfant<QWidget>("cartePanier");
+        QVERIFY(panier->mapTo(c.page, QPoint()).x() > produits->mapTo(c.page, QPoint()).x());
+        c.fenetre.resize(700, 900);
+        QTRY_VERIFY(panier->mapTo(c.page, QPoint()).y() >= produits->mapTo(c.page, QPoint(0, produits->height())).y());
+        recherche->clear();
+        QVERIFY(capturer(&c.fenetre, QStringLiteral("point_de_vente_etroit")));
+    }
+
+    void codeBarre_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("horsLigne");
+        QTest::addColumn<QString>("produit");
+        QTest::addColumn<QString>("qte");
+        QTest::addColumn<QString>("erreur");
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<int>("demandes"); // recherches du code envoyées au serveur
+        const QString inconnu = QStringLiteral("Code-barres inconnu : 999. Associez-le au produit dans le Catalogue.");
+        QTest::newRow("chargé") << " 3400930000014 " << false << "p1" << "1" << aucun << "✔ Doliprane ajouté" << 0;
+        QTest::newRow("retiré mais en stock") << "3400930000045" << false << "p4" << "1" << aucun
+                                              << "✔ Vitamine C ajouté" << 0;
+        QTest::newRow("en rupture") << "3400930000038" << false << "p3" << aucun
+                                    << "« Sirop toux » est en rupture de stock." << aucun << 0;
+        QTest::newRow("par le serveur") << "6111234567895" << false << "p9" << "1" << aucun << "✔ Quinine ajouté" << 1;
+        QTest::newRow("inconnu du serveur") << "999" << false << "" << aucun << inconnu << aucun << 1;
+        QTest::newRow("hors ligne, jamais cherché") << "999" << true << "" << aucun << inconnu << aucun << 0;
+        QTest::newRow("hors ligne, chargé") << "3400930000014" << true << "p1" << "1" << aucun << "✔ Doliprane ajouté" << 0;
+    }
+
+    void codeBarre()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, horsLigne);
+        QFETCH(QString, produit);
+        QFETCH(QString, qte);
+        QFETCH(QString, erreur);
+        QFETCH(QString, info);
+        QFETCH(int, demandes);
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        if (horsLigne) {
+            QSignalSpy charges(c.page, &PagePointDeVente::charge);
+            monde.synchro().forcerHorsLigne(true);
+            QTRY_COMPARE(charges.count(), 1);
+        }
+        const QString chemin = QStringLiteral("/api/pharmacies/me/catalogue/code-barre/") + code.trimmed();
+        c.scanner(code);
+        QTRY_VERIFY(c.erreur() != aucun || c.info() != aucun);
+        QCOMPARE(c.enfant<QLineEdit>("champCodeBarre")->text(), QString());
+        if (!produit.isEmpty())
+            QCOMPARE(c.quantite(produit), qte);
+        QCOMPARE(c.erreur(), erreur);
+        QCOMPARE(c.info(), info);
+        QCOMPARE(monde.serveur.nombre("GET", chemin), demandes);
+    }
+
+    // Trois clics sur un stock de 3, puis un de trop ; une quantité tapée au-delà du stock
+    // marque la ligne et bloque l'encaissement ; un champ vidé reprend la dernière valeur.
+    void quantites()
+    {
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        for (int i = 0; i < 4; ++i)
+            c.cliquerProduit("p1");
+        QCOMPARE(c.quantite("p1"), QStringLiteral("3"));
+        QCOMPARE(c.erreur(), QStringLiteral("Stock insuffisant pour « Doliprane » : 3 disponible(s)."));
+
+        auto *champ = c.page->findChild<QLineEdit *>("quantiteLigne");
+        QCOMPARE(champ->text(), QStringLiteral("3"));
+        QTest::mouseClick(champ, Qt::LeftButton); // le focus sélectionne tout le champ
+        QTRY_COMPARE(champ->selectedText(), QStringLiteral("3"));
+        champ->selectAll();
+        QTest::keyClicks(champ, "5");
+        QCOMPARE(c.erreur(), QStringLiteral("⚠️ Quantité demandée (5) supérieure au stock disponible (3) pour « Doliprane »."));
+        QVERIFY(champ->property("horsStock").toBool());
+        QCOMPARE(c.texte("alerteStockLigne"), QStringLiteral("⚠️ max 3 en stock"));
+        QVERIFY(!c.encaisser()->isEnabled());
+        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser ") + formaterMontant(12500));
+        QVERIFY(capturer(&c.fenetre, QStringLiteral("point_de_vente_quantite")));
+
+        champ->selectAll();
+        QTest::keyClicks(champ, "2");
+        QCOMPARE(c.erreur(), aucun);
+        QVERIFY(!champ->property("horsStock").toBool());
+        QCOMPARE(c.texte("alerteStockLigne"), aucun);
+        QVERIFY(c.encaisser()->isEnabled());
+
+        QTest::keyClick(champ, Qt::Key_Backspace);
+        QCOMPARE(champ->text(), QString());
+        c.enfant<QLineEdit>("rechercheProduit")->setFocus(); // le champ perd le focus
+        QTRY_COMPARE(champ->text(), QStringLiteral("2"));
+        QCOMPARE(c.quantite("p1"), QStringLiteral("2"));
+
+        c.cliquer("retirerLigne");
+        QCOMPARE(c.quantite("p1"), aucun);
+        QCOMPARE(c.texte("panierVide"), QStringLiteral("Recherchez un produit ci-contre pour l'ajouter."));
+    }
+
+    // Vente en espèces à un client choisi : corps exact, message, facture, impression,
+    // liste relue avec le stock du serveur ; le mode reste, le client est vidé.
+    void venteEnLigne()
+    {
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        c.cliquer("mode_MOBILE_MONEY");
+        c.cliquer("mode_ESPECES");
+        c.cliquerProduit("p2");
+        c.cliquerProduit("p1");
+        c.cliquerProduit("p2");
+        c.choisirClient("mari");
+        QCOMPARE(c.page->logique().clientChoisi().value_or(aucun), QStringLiteral("c1"));
+        QSignalSpy charges(c.page, &PagePointDeVente::charge);
+
+        c.cliquer("boutonEncaisser");
+        QTRY_VERIFY(c.page->dialogueFacture());
+        const auto envois = monde.serveur.requetes("POST", "/api/officine/ventes");
+        QCOMPARE(envois.size(), 1);
+        QCOMPARE(corpsDe(envois.first()),
+                 QJsonDocument::fromJson(R"({"lignes":[{"medicamentId":"p2","quantite":2},{"medicamentId":"p1","quantite":1}],
+                     "modePaiement":"ESPECES","clientId":"c1","clientNom":"Mariama Diallo"})").object());
+        QCOMPARE(c.info(), QStringLiteral("Vente enregistrée — FACT-000101."));
+        QCOMPARE(c.page->dialogueFacture()->titre(), QStringLiteral("Facture FACT-000101"));
+        QVERIFY(c.page->dialogueFacture()->large());
+        QCOMPARE(c.page->vueFacture()->vente()->montantTotal, 26500.0);
+
+        QTRY_COMPARE(charges.count(), 1); // relue après la vente
+        QCOMPARE(c.entree("p2").data(ModeleProduits::RoleMarques).toString(), QStringLiteral("Stock : 38 · sur ordonnance"));
+        QCOMPARE(c.quantite("p2"), aucun);
+        QCOMPARE(c.page->logique().mode(), QStringLiteral("ESPECES"));
+        QVERIFY(!c.page->logique().clientChoisi());
+        QCOMPARE(c.enfant<ComboCreation>("choixClient")->champ()->text(), QString());
+        QTRY_VERIFY(c.enfant<QLineEdit>("rechercheProduit")->hasFocus());
+
+        c.cliquer("boutonImprimerFacture");
+        QCOMPARE(c.imprimante.titres, QStringList{"Facture FACT-000101"});
+        QCOMPARE(c.imprimante.formats, QStringList{"80mm"});
+        QVERIFY(QFileInfo(c.pdf).size() > 0);
+        c.cliquer("boutonFermerFacture");
+        QVERIFY(!c.page->dialogueFacture());
+    }
+
+    // Crédit : refusé sans client ; un client créé depuis le sélecteur est choisi, et la
+    // vente part avec un acompte de 0 ; l'échec d'une création garde la boîte ouverte.
+    void venteACredit()
+    {
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        c.cliquerProduit("p5");
+        c.cliquer("mode_CREDIT");
+        QCOMPARE(c.texte("clientObligatoire"), QStringLiteral("(obligatoire)"));
+        QVERIFY(c.enfant<QLineEdit>("acompte")->isVisible());
+        c.cliquer("boutonEncaisser");
+        QCOMPARE(c.erreur(), QStringLiteral("Une vente à crédit doit être associée à un client enregistré."));
+        QCOMPARE(monde.serveur.nombre("POST", "/api/officine/ventes"), 0);
+
+        c.choisirClient("  Fatou Bah ");
+        QVERIFY(c.page->dialogueClient());
+        QCOMPARE(c.page->dialogueClient()->titre(), QStringLiteral("Nouveau client"));
+        QVERIFY(!c.page->dialogueClient()->large());
+        auto *nom = c.enfant<QLineEdit>("champNomClient");
+        QCOMPARE(nom->text(), QStringLiteral("Fatou Bah"));
+        auto *enregistrer = c.enfant<QPushButton>("boutonEnregistrerClient");
+        nom->selectAll();
+        QTest::keyClicks(nom, " F ");
+        QVERIFY(!enregistrer->isEnabled()); // moins de deux caractères une fois rogné
+        nom->selectAll();
+        QTest::keyClicks(nom, " Fatou Bah ");
+        QVERIFY(enregistrer->isEnabled());
+        QTest::keyClicks(c.enfant<QLineEdit>("champTelephoneClient"), "+224 628 00 00 00");
+
+        monde.avant = [](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (r.methode == "POST" && r.chemin == QLatin1String("/api/pharmacies/me/clients"))
+                return ReponseScriptee::json(422, R"({"message":["Téléphone déjà utilisé."]})");
+            return std::nullopt;
+        };
+        QTest::mouseClick(enregistrer, Qt::LeftButton);
+        QTRY_COMPARE(c.erreur(), QStringLiteral("Téléphone déjà utilisé."));
+        QVERIFY(c.page->dialogueClient());
+        QCOMPARE(c.texte("erreurClient"), QStringLiteral("Téléphone déjà utilisé."));
+        QVERIFY(enregistrer->isEnabled());
+
+        monde.avant = nullptr;
+        QTest::mouseClick(enregistrer, Qt::LeftButton);
+        QTRY_VERIFY(!c.page->dialogueClient());
+        const auto creations = monde.serveur.requetes("POST", "/api/pharmacies/me/clients");
+        QCOMPARE(corpsDe(creations.last()),
+                 QJsonDocument::fromJson(R"({"nom":"Fatou Bah","telephone":"+224 628 00 00 00"})").object());
+        QCOMPARE(c.page->logique().clientChoisi().value_or(aucun), QStringLiteral("c-srv-3"));
+        QCOMPARE(c.enfant<ComboCreation>("choixClient")->champ()->text(), QStringLiteral("Fatou Bah"));
+
+        c.cliquer("boutonEncaisser");
+        QTRY_COMPARE(monde.serveur.nombre("POST", "/api/officine/ventes"), 1);
+        QCOMPARE(corpsDe(monde.serveur.requetes("POST", "/api/officine/ventes").first()),
+                 QJsonDocument::fromJson(R"({"lignes":[{"medicamentId":"p5","quantite":1}],"modePaiement":"CREDIT",
+                     "montantPaye":0,"clientId":"c-srv-3","clientNom":"Fatou Bah"})").object());
+        QTRY_VERIFY(c.page->dialogueFacture());
+        QCOMPARE(c.page->logique().mode(), QStringLiteral("CREDIT"));
+        QCOMPARE(c.enfant<QLineEdit>("acompte")->text(), QString());
+    }
+
+    void venteRefusee_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("corps");
+        QTest::addColumn<QString>("erreur");
+        QTest::newRow("message du serveur") << 422 << QByteArray(R"({"message":"Stock insuffisant pour Doliprane."})")
+                                            << "Stock insuffisant pour Doliprane.";
+        QTest::newRow("refus sans message") << 400 << QByteArray("{}") << "Erreur serveur.";
+    }
+
+    // Un refus du serveur s'affiche ; le panier, le client, le mode et l'acompte restent.
+    void venteRefusee()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, corps);
+        QFETCH(QString, erreur);
+        MondeVente monde;
+        monde.avant = [&](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (r.methode == "POST" && r.chemin == QLatin1String("/api/officine/ventes"))
+                return ReponseScriptee::json(status, corps);
+            return std::nullopt;
+        };
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        c.cliquerProduit("p1");
+        c.cliquer("mode_CREDIT");
+        c.choisirClient("alpha");
+        QTest::keyClicks(c.enfant<QLineEdit>("acompte"), "1000");
+        c.cliquer("boutonEncaisser");
+        QTRY_COMPARE(c.erreur(), erreur);
+        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser ") + formaterMontant(2500));
+        QCOMPARE(c.quantite("p1"), QStringLiteral("1"));
+        QCOMPARE(c.page->logique().clientChoisi().value_or(aucun), QStringLiteral("c2"));
+        QCOMPARE(c.page->logique().mode(), QStringLiteral("CREDIT"));
+        QCOMPARE(c.enfant<QLineEdit>("acompte")->text(), QStringLiteral("1000"));
+        QVERIFY(!c.page->dialogueFacture());
+        QCOMPARE(monde.synchro().pending(), 0);
+    }
+
+    // Hors ligne : la page se relit depuis le cache, la vente reçoit un numéro « HL- »
+    // montré dans le message puis sur la facture, et la liste relue a le stock baissé.
+    void venteHorsLigne()
+    {
+        MondeVente monde;
+        attendre(monde.api().maPharmacie()); // en cache pour la facture locale
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        const int lectures = monde.serveur.nombre("GET", "/api/pharmacies/me/catalogue");
+        QSignalSpy charges(c.page, &PagePointDeVente::charge);
+        monde.synchro().forcerHorsLigne(true);
+        QTRY_COMPARE(charges.count(), 1); // le drapeau a relancé la lecture
+        QCOMPARE(monde.serveur.nombre("GET", "/api/pharmacies/me/catalogue"), lectures);
+        QCOMPARE(c.listes(), (QStringList{"p1", "p2", "p3", "p5"}));
+
+        c.cliquerProduit("p1");
+        c.cliquerProduit("p1");
+        c.cliquerProduit("p5");
+        c.choisirClient("mari");
+        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser ") + formaterMontant(6500));
+        QVERIFY(capturer(&c.fenetre, QStringLiteral("point_de_vente_panier")));
+
+        c.cliquer("boutonEncaisser");
+        QTRY_VERIFY(c.page->dialogueFacture());
+        QCOMPARE(monde.serveur.nombre("POST", "/api/officine/ventes"), 0);
+        QCOMPARE(monde.synchro().pending(), 1);
+        const QString numero = c.page->vueFacture()->vente()->numeroFacture.value_or(QString());
+        QVERIFY2(numero.startsWith("HL-"), qPrintable(numero));
+        QCOMPARE(c.info(), QStringLiteral("Vente enregistrée hors ligne (%1) — elle sera synchronisée au retour de la connexion.")
+                               .arg(numero));
+        QCOMPARE(c.page->dialogueFacture()->titre(), QStringLiteral("Facture ") + numero);
+        QCOMPARE(c.page->vueFacture()->vente()->montantTotal, 6500.0);
+
+        QTRY_VERIFY(!c.page->chargementEnCours());
+        QCOMPARE(c.entree("p1").data(ModeleProduits::RoleMarques).toString(), QStringLiteral("Stock : 1 (stock bas)"));
+        QCOMPARE(c.entree("p5").data(ModeleProduits::RoleMarques).toString(), QStringLiteral("Stock : 4 (stock bas)"));
+        QCOMPARE(c.page->logique().lignes().size(), 0);
+        QVERIFY(capturer(&c.fenetre, QStringLiteral("point_de_vente_facture")));
+
+        c.cliquer("boutonImprimerFacture");
+        QCOMPARE(c.imprimante.titres, QStringList{QStringLiteral("Facture ") + numero});
+    }
+
+    void camera_data()
+    {
+        QTest::addColumn<bool>("decodage");
+        QTest::addColumn<bool>("ouvrable");
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<int>("delaiMs");
+        QTest::addColumn<QString>("erreur");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("code lu") << true << true << true << 20000 << aucun << "✔ Doliprane ajouté";
+        QTest::newRow("rien en vue : fin du délai, sans message") << true << true << false << 200 << aucun << aucun;
+        QTest::newRow("accès refusé") << true << false << false << 20000 << "Accès caméra refusé." << aucun;
+        QTest::newRow("sans détection")
+            << false << true << false << 20000
+            << "Scan caméra non supporté par ce navigateur. Utilisez une douchette USB ou saisissez le code." << aucun;
+    }
+
+    void camera()
+    {
+        QFETCH(bool, decodage);
+        QFETCH(bool, ouvrable);
+        QFETCH(bool, image);
+        QFETCH(int, delaiMs);
+        QFETCH(QString, erreur);
+        QFETCH(QString, info);
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf(), decodage, std::chrono::milliseconds(delaiMs));
+        c.sourceOuvrable = ouvrable;
+        QVERIFY(c.attendreChargement());
+        c.cliquer("boutonCamera");
+        QCOMPARE(bool(c.source), decodage); // sans détection, aucune caméra n'est ouverte
+        if (image)
+            c.source->fournir(imageCodeAbimee(imageCode(ZXing::BarcodeFormat::EAN13, "3400930000014", 300, 120)));
+        // La lecture finie est détruite, sa source avec : la caméra est libérée.
+        QTRY_VERIFY_WITH_TIMEOUT(!c.page->findChild<LecteurCamera *>(), 15000);
+        QVERIFY(!c.source);
+        QCOMPARE(c.erreur(), erreur);
+        QCOMPARE(c.info(), info);
+    }
+
+    // La page quittée pendant un chargement ou une vente : les réponses tardives ne
+    // touchent plus rien.
+    void departEnPleineAttente()
+    {
+        MondeVente monde;
+        {
+            Comptoir c(monde, cheminPdf());
+            monde.avant = [](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+                if (r.chemin == QLatin1String("/api/pharmacies/me/catalogue")) {
+                    ReponseScriptee lente = ReponseScriptee::json(200, "[]");
+                    lente.delaiMs = 200;
+                    return lente;
+                }
+                return std::nullopt;
+            };
+        }
+        QTest::qWait(400);
+        monde.avant = nullptr;
+        auto c = std::make_unique<Comptoir>(monde, cheminPdf());
+        QVERIFY(c->attendreChargement());
+        c->cliquerProduit("p1");
+        monde.avant = [](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (r.methode == "POST" && r.chemin == QLatin1String("/api/officine/ventes")) {
+                ReponseScriptee lente = ReponseScriptee::json(201, R"({"id":"v-9","numeroFacture":"FACT-9"})");
+                lente.delaiMs = 200;
+                return lente;
+            }
+            return std::nullopt;
+        };
+        c->cliquer("boutonEncaisser");
+        QCOMPARE(c->encaisser()->text(), QStringLiteral("…"));
+        QVERIFY(!c->encaisser()->isEnabled());
+        c.reset();
+        QTRY_COMPARE(monde.serveur.nombre("POST", "/api/officine/ventes"), 1);
+        QTest::qWait(400);
+    }
+
+    // Le comptoir est monté sur « /vente ».
+    void route()
+    {
+        RegistreRoutes registre;
+        enregistrerPagesVente(registre);
+        QVERIFY(registre.contient(QStringLiteral("/vente")));
+    }
+};
+
+QTEST_MAIN(TestPagePointDeVente)
+#include "test_page_point_de_vente.moc"

@@ -1,0 +1,447 @@
+// Logique du comptoir : panier limité par le stock, quantités saisies, code-barres,
+// encaissement et création de client.
+#include "ui/sales/logique_point_de_vente.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace cerulia;
+
+namespace {
+
+Medicament produit(const QString &id, const QString &libelle, int stock, const QString &prix = {})
+{
+    Medicament m;
+    m.id = id;
+    m.libelle = libelle;
+    m.stock = stock;
+    m.seuilAlerte = 2;
+    m.prix = prix.isEmpty() ? 1000 : prix.toDouble();
+    m.statut = stock > 0 ? QStringLiteral("ACTIF") : QStringLiteral("RUPTURE");
+    return m;
+}
+
+Client client(const QString &id, const QString &nom)
+{
+    Client c;
+    c.id = id;
+    c.nom = nom;
+    return c;
+}
+
+QString json(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+const QString aucun = QStringLiteral("<aucun>");
+
+QString ou(const std::optional<QString> &t)
+{
+    return t.value_or(aucun);
+}
+
+// Un comptoir chargé : Doliprane (stock 3), Amoxicilline (stock 10), un produit retiré.
+LogiquePointDeVente comptoir()
+{
+    LogiquePointDeVente l;
+    Medicament retire = produit("p3", "Vitamine C", 4);
+    retire.statut = QStringLiteral("RETIRE");
+    retire.codeBarre = QStringLiteral("3400000000003");
+    Medicament doli = produit("p1", "Doliprane", 3, "2500");
+    doli.dci = QStringLiteral("Paracétamol");
+    doli.codeBarre = QStringLiteral("3400000000001");
+    Medicament amox = produit("p2", "Amoxicilline", 10, "12000");
+    Medicament vide = produit("p4", "Sirop toux", 0);
+    vide.codeBarre = QStringLiteral("3400000000004");
+    l.definirProduits({doli, amox, retire, vide});
+    l.definirClients({client("c1", "Mariama Diallo"), client("c2", "Alpha Camara")});
+    return l;
+}
+
+} // namespace
+
+class TestPointDeVente : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ajout_data()
+    {
+        QTest::addColumn<int>("stock");
+        QTest::addColumn<int>("clics");
+        QTest::addColumn<QString>("qte"); // <aucun> : pas de ligne
+        QTest::addColumn<QString>("erreur");
+        QTest::newRow("trois clics, stock 3") << 3 << 3 << "3" << aucun;
+        QTest::newRow("quatrième clic") << 3 << 4 << "3" << "Stock insuffisant pour « Doliprane » : 3 disponible(s).";
+        QTest::newRow("rupture") << 0 << 1 << aucun << "« Doliprane » est en rupture de stock.";
+        QTest::newRow("stock négatif") << -2 << 2 << aucun << "« Doliprane » est en rupture de stock.";
+    }
+
+    void ajout()
+    {
+        QFETCH(int, stock);
+        QFETCH(int, clics);
+        QFETCH(QString, qte);
+        QFETCH(QString, erreur);
+        LogiquePointDeVente l;
+        const Medicament m = produit("p1", "Doliprane", stock);
+        for (int i = 0; i < clics; ++i)
+            l.ajouter(m);
+        const LignePanier *ligne = l.ligne("p1");
+        QCOMPARE(ligne ? QString::number(ligne->qte) : aucun, qte);
+        if (ligne)
+            QCOMPARE(ligne->saisie, qte);
+        QCOMPARE(ou(l.erreur()), erreur);
+    }
+
+    // La ligne garde le produit du dernier ajout : son stock est le plus récent connu.
+    void ajoutAvecStockPlusRecent()
+    {
+        LogiquePointDeVente l;
+        l.ajouter(produit("p1", "Doliprane", 5));
+        l.ajouter(produit("p1", "Doliprane", 5));
+        l.ajouter(produit("p1", "Doliprane", 1));
+        QCOMPARE(l.ligne("p1")->qte, 1);
+        QCOMPARE(l.ligne("p1")->med.stock, 1);
+        QCOMPARE(ou(l.erreur()), QStringLiteral("Stock insuffisant pour « Doliprane » : 1 disponible(s)."));
+        // Un ajout réussi efface l'erreur.
+        l.ajouter(produit("p2", "Amoxicilline", 4));
+        QVERIFY(!l.erreur());
+    }
+
+    void quantiteSaisie_data()
+    {
+        QTest::addColumn<QString>("texte");
+        QTest::addColumn<int>("qte");
+        QTest::addColumn<QString>("erreur");
+        QTest::addColumn<QString>("apresSortie");
+        const QString trop5 = QStringLiteral("⚠️ Quantité demandée (5) supérieure au stock disponible (3) pour « Doliprane ».");
+        QTest::newRow("5 pour un stock de 3") << "5" << 5 << trop5 << "5";
+        QTest::newRow("2") << "2" << 2 << aucun << "2";
+        QTest::newRow("3, le stock") << "3" << 3 << aucun << "3";
+        QTest::newRow("vide") << "" << 1 << aucun << "1";
+        QTest::newRow("zéros de tête") << "002" << 2 << aucun << "2";
+        QTest::newRow("zéros de tête au-delà du stock")
+            << "007" << 7 << "⚠️ Quantité demandée (7) supérieure au stock disponible (3) pour « Doliprane »." << "7";
+        QTest::newRow("zéro") << "0" << 1 << aucun << "1";
+        QTest::newRow("négatif") << "-2" << 1 << aucun << "1";
+        QTest::newRow("lettres") << "abc" << 1 << aucun << "1";
+        QTest::newRow("décimal") << "2.5" << 1 << aucun << "1";
+        QTest::newRow("infini") << "inf" << 1 << aucun << "1";
+    }
+
+    void quantiteSaisie()
+    {
+        QFETCH(QString, texte);
+        QFETCH(int, qte);
+        QFETCH(QString, erreur);
+        QFETCH(QString, apresSortie);
+        LogiquePointDeVente l = comptoir();
+        l.ajouter(l.produits().at(0)); // Doliprane, stock 3 : une ligne de 1
+        l.saisirQuantite("p1", texte);
+        QCOMPARE(l.ligne("p1")->saisie, texte);
+        QCOMPARE(l.ligne("p1")->qte, qte);
+        QCOMPARE(ou(l.erreur()), erreur);
+        QCOMPARE(l.horsStock(*l.ligne("p1")), qte > 3);
+        QCOMPARE(l.peutEncaisser(), qte <= 3);
+        l.quitterQuantite("p1");
+        QCOMPARE(l.ligne("p1")->saisie, apresSortie);
+        QCOMPARE(l.ligne("p1")->qte, qte);
+    }
+
+    // Taper 5 marque la ligne et bloque l'encaissement ; taper 2 lève les deux.
+    void quantiteCorrigee()
+    {
+        LogiquePointDeVente l = comptoir();
+        l.ajouter(l.produits().at(0));
+        l.saisirQuantite("p1", "5");
+        QCOMPARE(l.lignesHorsStock().size(), 1);
+        QVERIFY(!l.commencerVente());
+        QCOMPARE(ou(l.erreur()), QStringLiteral("Impossible d'encaisser : quantité supérieure au stock pour Doliprane."));
+        l.saisirQuantite("p1", "2");
+        QVERIFY(!l.erreur());
+        QVERIFY(l.lignesHorsStock().isEmpty());
+        QVERIFY(l.peutEncaisser());
+        QCOMPARE(l.total(), 5000.0);
+    }
+
+    void ordreDesLignesEtRetrait()
+    {
+        LogiquePointDeVente l = comptoir();
+        const Medicament doli = l.produits().at(0), amox = l.produits().at(1);
+        l.ajouter(doli);
+        l.ajouter(amox);
+        l.ajouter(amox);
+        QCOMPARE(l.total(), 2500.0 + 2 * 12000.0);
+        l.ajouter(doli);
+        l.ajouter(doli);
+        l.ajouter(doli); // erreur de stock
+        QVERIFY(l.erreur());
+        l.retirer("p1");
+        QVERIFY(!l.erreur());
+        l.ajouter(doli); // recréée : elle passe en dernier
+        QCOMPARE(l.lignes().size(), 2);
+        QCOMPARE(l.lignes().at(0).med.id, QStringLiteral("p2"));
+        QCOMPARE(l.lignes().at(1).med.id, QStringLiteral("p1"));
+        QCOMPARE(l.lignes().at(1).qte, 1);
+    }
+
+    void recherche_data()
+    {
+        QTest::addColumn<QString>("texte");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("vide : tout sauf les retirés") << "" << QStringList{"p1", "p2", "p4"};
+        QTest::newRow("libellé, casse ignorée") << "DOLI" << QStringList{"p1"};
+        QTest::newRow("DCI") << "paracé" << QStringList{"p1"};
+        QTest::newRow("non rognée") << " doli" << QStringList{};
+        QTest::newRow("produit retiré jamais listé") << "vitamine" << QStringList{};
+        QTest::newRow("plusieurs") << "i" << QStringList{"p1", "p2", "p4"};
+    }
+
+    void recherche()
+    {
+        QFETCH(QString, texte);
+        QFETCH(QStringList, ids);
+        LogiquePointDeVente l = comptoir();
+        l.definirRecherche(texte);
+        QStringList trouves;
+        for (const Medicament &m : l.produitsListes())
+            trouves << m.id;
+        QCOMPARE(trouves, ids);
+    }
+
+    void codeBarre_data()
+    {
+        QTest::addColumn<QString>("saisie");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("qte");
+        QTest::addColumn<QString>("erreur");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("code chargé, espaces autour") << "  3400000000001 " << true << "1" << aucun << "✔ Doliprane ajouté";
+        QTest::newRow("produit retiré en stock") << "3400000000003" << true << "1" << aucun << "✔ Vitamine C ajouté";
+        QTest::newRow("en rupture : pas de confirmation")
+            << "3400000000004" << true << aucun << "« Sirop toux » est en rupture de stock." << aucun;
+        QTest::newRow("inconnu localement") << "999" << false << aucun << aucun << aucun;
+        QTest::newRow("code presque égal") << "340000000000" << false << aucun << aucun << aucun;
+    }
+
+    void codeBarre()
+    {
+        QFETCH(QString, saisie);
+        QFETCH(bool, local);
+        QFETCH(QString, qte);
+        QFETCH(QString, erreur);
+        QFETCH(QString, info);
+        LogiquePointDeVente l = comptoir();
+        const QString code = LogiquePointDeVente::nettoyerCode(saisie);
+        const std::optional<Medicament> m = l.produitParCode(code);
+        QCOMPARE(m.has_value(), local);
+        if (m)
+            l.ajouterParCodeBarre(*m);
+        const LignePanier *ligne = m ? l.ligne(m->id) : nullptr;
+        QCOMPARE(ligne ? QString::number(ligne->qte) : aucun, qte);
+        QCOMPARE(ou(l.erreur()), erreur);
+        QCOMPARE(ou(l.info()), info);
+    }
+
+    // Le produit déjà au panier, relu en rupture puis scanné : refusé, sans confirmation.
+    void codeBarreRuptureApresAjout()
+    {
+        LogiquePointDeVente l = comptoir();
+        l.ajouter(l.produits().at(0));
+        Medicament epuise = l.produits().at(0);
+        epuise.stock = 0;
+        l.ajouterParCodeBarre(epuise);
+        QCOMPARE(l.ligne("p1")->qte, 1);
+        QCOMPARE(ou(l.erreur()), QStringLiteral("« Doliprane » est en rupture de stock."));
+        QCOMPARE(ou(l.info()), aucun);
+    }
+
+    void codeBarreInconnu()
+    {
+        LogiquePointDeVente l = comptoir();
+        QVERIFY(LogiquePointDeVente::nettoyerCode("   ").isEmpty());
+        l.codeBarreInconnu("123 ABC");
+        QCOMPARE(ou(l.erreur()),
+                 QStringLiteral("Code-barres inconnu : 123 ABC. Associez-le au produit dans le Catalogue."));
+    }
+
+    // Le corps de la vente selon le mode, le client et l'acompte.
+    void corpsDeVente_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("acompte");
+        QTest::addColumn<QString>("corps"); // <aucun> : refusée
+        QTest::addColumn<QString>("erreur");
+        const QString lignes = R"("lignes":[{"medicamentId":"p1","quantite":2},{"medicamentId":"p2","quantite":1}])";
+        QTest::newRow("espèces sans client") << "ESPECES" << "" << "" << "{" + lignes + R"(,"modePaiement":"ESPECES"})"
+                                             << aucun;
+        QTest::newRow("espèces avec client, acompte ignoré")
+            << "ESPECES" << "c1" << "5000"
+            << "{" R"("clientId":"c1","clientNom":"Mariama Diallo",)" + lignes + R"(,"modePaiement":"ESPECES"})" << aucun;
+        QTest::newRow("mobile money") << "MOBILE_MONEY" << "" << "" << "{" + lignes + R"(,"modePaiement":"MOBILE_MONEY"})"
+                                      << aucun;
+        QTest::newRow("crédit sans client") << "CREDIT" << "" << "1000" << aucun
+                                            << "Une vente à crédit doit être associée à un client enregistré.";
+        QTest::newRow("crédit, acompte vide : 0")
+            << "CREDIT" << "c2" << ""
+            << "{" R"("clientId":"c2","clientNom":"Alpha Camara",)" + lignes + R"(,"modePaiement":"CREDIT","montantPaye":0})"
+            << aucun;
+        QTest::newRow("crédit, acompte groupé")
+            << "CREDIT" << "c2" << QString::fromUtf8("10\u202F000,5")
+            << "{" R"("clientId":"c2","clientNom":"Alpha Camara",)" + lignes
+                   + R"(,"modePaiement":"CREDIT","montantPaye":10000.5})"
+            << aucun;
+        QTest::newRow("crédit, acompte négatif : le serveur décide")
+            << "CREDIT" << "c2" << "-100"
+            << "{" R"("clientId":"c2","clientNom":"Alpha Camara",)" + lignes + R"(,"modePaiement":"CREDIT","montantPaye":-100})"
+            << aucun;
+        QTest::newRow("crédit, acompte illisible") << "CREDIT" << "c2" << "dix mille" << aucun
+                                                   << "Acompte illisible : saisissez un montant en chiffres.";
+    }
+
+    void corpsDeVente()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, client);
+        QFETCH(QString, acompte);
+        QFETCH(QString, corps);
+        QFETCH(QString, erreur);
+        LogiquePointDeVente l = comptoir();
+        l.ajouter(l.produits().at(0));
+        l.ajouter(l.produits().at(0));
+        l.ajouter(l.produits().at(1));
+        l.definirMode(mode);
+        l.choisirClient(client.isEmpty() ? std::nullopt : std::optional(client));
+        l.definirAcompte(acompte);
+        l.definirErreur(QStringLiteral("ancienne erreur"));
+        const std::optional<DonneesVente> d = l.commencerVente();
+        QCOMPARE(d ? json(d->versJson()) : aucun, corps);
+        QCOMPARE(ou(l.erreur()), erreur);
+        QCOMPARE(l.occupe(), d.has_value());
+        QCOMPARE(l.lignes().size(), 2); // rien n'est perdu
+    }
+
+    void venteOccupeeOuPanierVide()
+    {
+        LogiquePointDeVente l = comptoir();
+        QVERIFY(!l.commencerVente());
+        QVERIFY(!l.erreur());
+        l.ajouter(l.produits().at(1));
+        QVERIFY(l.commencerVente());
+        QVERIFY(!l.peutEncaisser());
+        QVERIFY(!l.commencerVente()); // un clic, une requête
+        QVERIFY(!l.peutEnregistrerClient());
+    }
+
+    void venteEnregistree_data()
+    {
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("numéro du serveur") << "FACT-000124" << "Vente enregistrée — FACT-000124.";
+        QTest::newRow("sans numéro") << aucun << "Vente enregistrée.";
+        QTest::newRow("hors ligne")
+            << "HL-20251218-080509"
+            << "Vente enregistrée hors ligne (HL-20251218-080509) — elle sera synchronisée au retour de la connexion.";
+    }
+
+    void venteEnregistree()
+    {
+        QFETCH(QString, numero);
+        QFETCH(QString, info);
+        LogiquePointDeVente l = comptoir();
+        l.definirRecherche("amox");
+        l.ajouter(l.produits().at(1));
+        l.definirMode("CREDIT");
+        l.choisirClient(QStringLiteral("c1"));
+        l.definirAcompte("2000");
+        QVERIFY(l.commencerVente());
+        Vente reponse;
+        reponse.id = QStringLiteral("v1");
+        if (numero != aucun)
+            reponse.numeroFacture = numero;
+        l.venteEnregistree(reponse);
+        QCOMPARE(ou(l.info()), info);
+        QVERIFY(!l.erreur());
+        QVERIFY(!l.occupe());
+        QVERIFY(l.lignes().isEmpty());
+        QVERIFY(!l.clientChoisi());
+        QCOMPARE(l.acompte(), QString());
+        QCOMPARE(l.mode(), QStringLiteral("CREDIT")); // le mode reste sur le dernier choix
+        QCOMPARE(l.recherche(), QStringLiteral("amox"));
+    }
+
+    void venteEchouee_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("erreur");
+        QTest::newRow("refus du serveur") << "Stock insuffisant (serveur)" << "Stock insuffisant (serveur)";
+        QTest::newRow("autre échec") << aucun << "Vente impossible.";
+    }
+
+    void venteEchouee()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, erreur);
+        LogiquePointDeVente l = comptoir();
+        l.ajouter(l.produits().at(1));
+        l.definirMode("CARTE");
+        l.choisirClient(QStringLiteral("c2"));
+        l.definirAcompte("1");
+        QVERIFY(l.commencerVente());
+        l.venteEchouee(message == aucun ? std::nullopt : std::optional(message));
+        QCOMPARE(ou(l.erreur()), erreur);
+        QVERIFY(!l.occupe());
+        QCOMPARE(l.lignes().size(), 1);
+        QCOMPARE(l.clientChoisi(), std::optional<QString>("c2"));
+        QCOMPARE(l.mode(), QStringLiteral("CARTE"));
+        QCOMPARE(l.acompte(), QStringLiteral("1"));
+    }
+
+    void creationClient()
+    {
+        LogiquePointDeVente l = comptoir();
+        l.ouvrirCreationClient("  K ");
+        QVERIFY(l.dialogueClientOuvert());
+        QCOMPARE(l.formulaireClient().nom, QStringLiteral("K"));
+        QVERIFY(!l.peutEnregistrerClient());
+        QVERIFY(!l.commencerCreationClient());
+        l.formulaireClient().nom = QStringLiteral(" Kadiatou Bah ");
+        l.formulaireClient().adresse = QStringLiteral("Ratoma");
+        const std::optional<DonneesClient> d = l.commencerCreationClient();
+        QVERIFY(d);
+        QCOMPARE(json(d->versJson()), QStringLiteral(R"({"adresse":"Ratoma","nom":"Kadiatou Bah"})"));
+        QVERIFY(l.occupe());
+        QVERIFY(!l.peutEncaisser());
+
+        l.creationClientEchouee(std::nullopt);
+        QCOMPARE(ou(l.erreur()), QStringLiteral("Création impossible."));
+        QVERIFY(l.dialogueClientOuvert());
+        QVERIFY(!l.occupe());
+
+        QVERIFY(l.commencerCreationClient());
+        l.creationClientEchouee(QStringLiteral("Téléphone déjà utilisé"));
+        QCOMPARE(ou(l.erreur()), QStringLiteral("Téléphone déjà utilisé"));
+
+        QVERIFY(l.commencerCreationClient());
+        l.clientCree(client("off-1234", "Kadiatou Bah"));
+        QVERIFY(!l.dialogueClientOuvert());
+        QVERIFY(!l.occupe());
+        QCOMPARE(l.clientChoisi(), std::optional<QString>("off-1234"));
+        QCOMPARE(l.clients().size(), 3);
+        QCOMPARE(l.formulaireClient().nom, QString());
+        // Le client créé hors ligne sert aussitôt pour une vente à crédit.
+        l.ajouter(l.produits().at(1));
+        l.definirMode("CREDIT");
+        const std::optional<DonneesVente> v = l.commencerVente();
+        QVERIFY(v);
+        QCOMPARE(v->clientId, QStringLiteral("off-1234"));
+        QCOMPARE(v->clientNom, QStringLiteral("Kadiatou Bah"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPointDeVente)
+#include "test_point_de_vente.moc"

@@ -1,0 +1,83 @@
+#include "ui/sales/contenu_facture.h"
+
+#include "core/api/enregistrements_ventes.h"
+#include "ui/frame/formats.h"
+
+#include <QByteArray>
+
+namespace cerulia {
+
+namespace {
+
+bool renseigne(const std::optional<QString> &t)
+{
+    return t && !t->isEmpty();
+}
+
+} // namespace
+
+QImage imageDepuisDataUrl(const QString &url)
+{
+    // Seule une image embarquée est acceptée : jamais de chemin ni d'adresse à charger.
+    if (!url.startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive))
+        return {};
+    const qsizetype virgule = url.indexOf(QLatin1Char(','));
+    if (virgule < 0)
+        return {};
+    const QString entete = url.left(virgule);
+    if (!entete.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+        return {};
+    const auto decodage = QByteArray::fromBase64Encoding(url.mid(virgule + 1).toLatin1(),
+                                                         QByteArray::AbortOnBase64DecodingErrors);
+    if (!decodage)
+        return {};
+    return QImage::fromData(*decodage);
+}
+
+ContenuFacture construireContenuFacture(const Vente &vente, const OptionsTicket &options)
+{
+    ContenuFacture c;
+    if (options.logoSurTicket && renseigne(options.logoDataUrl))
+        c.logo = imageDepuisDataUrl(*options.logoDataUrl);
+
+    const std::optional<Pharmacie> &ph = vente.pharmacie;
+    c.nomPharmacie = ph ? ph->nom : QStringLiteral("Pharmacie");
+    c.entete = options.entete;
+    if (ph) {
+        c.ligneAdresse = ph->adresse.value_or(QString());
+        if (renseigne(ph->telephone))
+            c.ligneAdresse += QStringLiteral(" · ") + *ph->telephone;
+        if (renseigne(ph->numeroAutorisation))
+            c.ligneAutorisation = QStringLiteral("Autorisation : ") + *ph->numeroAutorisation;
+    }
+
+    c.numero = renseigne(vente.numeroFacture) ? *vente.numeroFacture : vente.id.left(8);
+    c.dateHeure = formaterDateHeure(vente.createdAt);
+
+    QString nomClient;
+    if (vente.client && !vente.client->nom.isEmpty())
+        nomClient = vente.client->nom;
+    else if (renseigne(vente.clientNom))
+        nomClient = *vente.clientNom;
+    else
+        nomClient = QStringLiteral("Comptoir");
+    c.ligneClient = QStringLiteral("Client : ") + nomClient;
+    if (vente.client && renseigne(vente.client->telephone))
+        c.ligneClient += QStringLiteral(" · ") + *vente.client->telephone;
+
+    for (const LigneVente &l : vente.lignes) {
+        c.lignes.append({l.libelle, formaterMontant(l.prixUnitaire), QString::number(l.quantite),
+                         formaterMontant(l.prixUnitaire * l.quantite)});
+    }
+    // Le total est celui de la vente, jamais recalculé depuis les lignes.
+    c.total = formaterMontant(vente.montantTotal);
+    if (vente.statut == QLatin1String("CREDIT")) {
+        c.paye = formaterMontant(vente.montantPaye);
+        c.reste = formaterMontant(vente.montantTotal - vente.montantPaye);
+    }
+    c.ligneMode = QStringLiteral("Mode de paiement : ") + libelleModePaiement(vente.modePaiement);
+    c.pied = options.pied;
+    return c;
+}
+
+} // namespace cerulia

@@ -1,0 +1,94 @@
+#include "ui/sales/dialogue_facture.h"
+
+#include "ui/frame/modale.h"
+#include "ui/sales/impression_facture.h"
+#include "ui/sales/vue_facture.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace cerulia {
+
+DialogueFacture::DialogueFacture(QWidget *hote, const Parametres &parametres, Imprimante *imprimante)
+    : QObject(hote), m_hote(hote), m_parametres(parametres), m_imprimante(imprimante)
+{
+}
+
+DialogueFacture::~DialogueFacture()
+{
+    // La boîte est posée sur la fenêtre, hors de l'hôte : elle part avec lui.
+    delete m_modale;
+}
+
+Modale *DialogueFacture::modale() const
+{
+    return m_modale;
+}
+
+VueFacture *DialogueFacture::vue() const
+{
+    return m_vue;
+}
+
+void DialogueFacture::ouvrir(const Vente &vente)
+{
+    if (!m_hote)
+        return;
+    m_vente = vente;
+    if (!m_modale) {
+        m_modale = new Modale(m_hote);
+        m_modale->setLarge(true);
+        m_modale->onClose = [this] { fermer(); };
+    }
+    m_modale->setTitre(QStringLiteral("Facture ") + vente.numeroFacture.value_or(QString()));
+
+    auto *contenu = new QWidget;
+    contenu->setObjectName(QStringLiteral("contenuFacture"));
+    auto *v = new QVBoxLayout(contenu);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    m_vue = new VueFacture(m_parametres, contenu);
+    m_vue->setVente(vente);
+    v->addWidget(m_vue);
+    auto *boutons = new QHBoxLayout;
+    boutons->addStretch(1);
+    auto *fermer = new QPushButton(QStringLiteral("Fermer"), contenu);
+    fermer->setObjectName(QStringLiteral("boutonFermerFacture"));
+    fermer->setProperty("variante", "secondaire");
+    connect(fermer, &QPushButton::clicked, this, &DialogueFacture::fermer);
+    auto *imprimer = new QPushButton(QStringLiteral("🖨️ Imprimer la facture"), contenu);
+    imprimer->setObjectName(QStringLiteral("boutonImprimerFacture"));
+    connect(imprimer, &QPushButton::clicked, this, &DialogueFacture::imprimer);
+    boutons->addWidget(fermer);
+    boutons->addWidget(imprimer);
+    v->addLayout(boutons);
+    m_modale->setContenu(contenu);
+    m_modale->setOpen(true);
+}
+
+void DialogueFacture::fermer()
+{
+    m_vente.reset();
+    if (m_modale) {
+        m_modale->setOpen(false);
+        // Différé : la fermeture vient d'un bouton de la boîte.
+        m_modale->deleteLater();
+        m_modale = nullptr;
+        m_vue = nullptr;
+    }
+}
+
+void DialogueFacture::imprimer()
+{
+    if (!m_vente || !m_hote)
+        return;
+    if (!m_imprimante) {
+        if (!m_imprimantePropre)
+            m_imprimantePropre = std::make_unique<ImprimanteSysteme>(m_hote->window());
+        m_imprimante = m_imprimantePropre.get();
+    }
+    imprimerFacture(m_vue, m_vente->numeroFacture, std::nullopt, m_parametres, *m_imprimante);
+}
+
+} // namespace cerulia

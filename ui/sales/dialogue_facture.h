@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/api/enregistrements_ventes.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace cerulia {
+
+class Imprimante;
+class Modale;
+class Parametres;
+class VueFacture;
+
+// La boîte de la facture d'une vente : « Facture {numeroFacture} », la facture, puis
+// « 🖨️ Imprimer la facture » et « Fermer ». La boîte est posée sur la fenêtre de l'hôte
+// à l'ouverture et détruite à la fermeture, ou avec ce dialogue.
+class DialogueFacture : public QObject
+{
+    Q_OBJECT
+public:
+    // imprimante nulle : le dialogue d'impression du système, sur la fenêtre de l'hôte.
+    DialogueFacture(QWidget *hote, const Parametres &parametres, Imprimante *imprimante);
+    ~DialogueFacture() override;
+
+    void ouvrir(const Vente &vente);
+    void fermer();
+    // Imprime la facture affichée, au format enregistré ; rien sans facture.
+    void imprimer();
+
+    Modale *modale() const;
+    VueFacture *vue() const;
+    const std::optional<Vente> &vente() const { return m_vente; }
+
+private:
+    QPointer<QWidget> m_hote;
+    const Parametres &m_parametres;
+    Imprimante *m_imprimante;
+    std::unique_ptr<Imprimante> m_imprimantePropre;
+    std::optional<Vente> m_vente;
+    QPointer<Modale> m_modale;
+    QPointer<VueFacture> m_vue;
+};
+
+} // namespace cerulia

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/sales/contenu_facture.h"
+#include "ui/sales/style_impression.h"
+
+#include <QPageLayout>
+#include <QString>
+
+#include <memory>
+
+class QPrinter;
+class QTextDocument;
+
+namespace cerulia {
+
+// Le document d'impression d'une facture, construit hors écran et jamais affiché :
+// mis en page à 96 px/pouce, aux dimensions de la page du format.
+class DocumentFacture
+{
+public:
+    DocumentFacture(const ContenuFacture &contenu, const QString &titre, const StyleImpression &style);
+    ~DocumentFacture();
+
+    const QString &titre() const { return m_titre; }
+    const StyleImpression &style() const { return m_style; }
+    // Papier et marges : un ticket aussi long que son contenu, une page A4/A5 à marges de 14 mm.
+    const QPageLayout &miseEnPage() const { return m_miseEnPage; }
+    const QTextDocument &document() const { return *m_document; }
+
+    // Règle l'imprimante sur ce document (titre, papier, marges) ; à faire avant le dialogue.
+    void preparer(QPrinter &imprimante) const;
+    // Imprime sur une imprimante préparée (et éventuellement réglée par l'utilisateur).
+    void imprimer(QPrinter &imprimante) const;
+
+private:
+    QString m_titre;
+    StyleImpression m_style;
+    QPageLayout m_miseEnPage;
+    std::unique_ptr<QTextDocument> m_document;
+};
+
+// Le balisage du document : titre, règles du format et contenu, chaque donnée échappée.
+QString htmlImpression(const ContenuFacture &contenu, const QString &titre, const StyleImpression &style);
+
+} // namespace cerulia

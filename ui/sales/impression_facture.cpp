@@ -1,0 +1,38 @@
+#include "ui/sales/impression_facture.h"
+
+#include "ui/sales/document_facture.h"
+#include "ui/sales/formats_facture.h"
+#include "ui/sales/vue_facture.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace cerulia {
+
+ImprimanteSysteme::ImprimanteSysteme(QWidget *fenetre) : m_fenetre(fenetre) {}
+
+void ImprimanteSysteme::imprimer(std::unique_ptr<DocumentFacture> document)
+{
+    std::shared_ptr<const DocumentFacture> doc(std::move(document));
+    auto imprimante = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    doc->preparer(*imprimante);
+    // Le dialogue garde un pointeur sur l'imprimante : ses connexions la tiennent en vie
+    // jusqu'à sa destruction.
+    auto *dialogue = new QPrintDialog(imprimante.get(), m_fenetre);
+    dialogue->setObjectName(QStringLiteral("dialogueImpression"));
+    QObject::connect(dialogue, &QDialog::accepted, dialogue, [doc, imprimante] { doc->imprimer(*imprimante); });
+    QObject::connect(dialogue, &QDialog::finished, dialogue, [dialogue, doc, imprimante] { dialogue->deleteLater(); });
+    dialogue->open();
+}
+
+void imprimerFacture(const VueFacture *vue, const std::optional<QString> &numeroFacture,
+                     const std::optional<QString> &format, const Parametres &parametres, Imprimante &imprimante)
+{
+    if (!vue || !vue->contenu())
+        return;
+    const QString code = format ? *format : lireFormatFacture(parametres);
+    const QString titre = QStringLiteral("Facture ") + numeroFacture.value_or(QString());
+    imprimante.imprimer(std::make_unique<DocumentFacture>(*vue->contenu(), titre, styleImpression(code)));
+}
+
+} // namespace cerulia

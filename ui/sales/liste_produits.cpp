@@ -1,0 +1,179 @@
+#include "ui/sales/liste_produits.h"
+
+#include "ui/frame/formats.h"
+#include "ui/sales/logique_point_de_vente.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace cerulia {
+
+MarquesProduit marquesProduit(const Medicament &produit)
+{
+    MarquesProduit m;
+    if (produit.stock <= 0) {
+        m.texte = QStringLiteral("⛔ Rupture");
+        m.ton = MarquesProduit::Rupture;
+    } else {
+        m.texte = QStringLiteral("Stock : %1").arg(produit.stock);
+        // Le seuil lui-même compte comme stock bas.
+        if (produit.stock <= produit.seuilAlerte) {
+            m.texte += QStringLiteral(" (stock bas)");
+            m.ton = MarquesProduit::Bas;
+        }
+    }
+    if (produit.necessiteOrdonnance)
+        m.texte += QStringLiteral(" · sur ordonnance");
+    return m;
+}
+
+QString intituleProduit(const Medicament &produit)
+{
+    const QString dosage = produit.dosage.value_or(QString());
+    return dosage.isEmpty() ? produit.libelle : produit.libelle + QLatin1Char(' ') + dosage;
+}
+
+ModeleProduits::ModeleProduits(const LogiquePointDeVente &logique, QObject *parent)
+    : QAbstractListModel(parent), m_logique(logique)
+{
+}
+
+void ModeleProduits::actualiser()
+{
+    beginResetModel();
+    m_indices = m_logique.indicesListes();
+    endResetModel();
+}
+
+const Medicament &ModeleProduits::produit(int rang) const
+{
+    return m_logique.produits().at(m_indices.at(rang));
+}
+
+int ModeleProduits::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_indices.size());
+}
+
+QVariant ModeleProduits::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_indices.size())
+        return {};
+    const Medicament &m = produit(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return intituleProduit(m);
+    case Qt::AccessibleTextRole:
+        return intituleProduit(m) + QStringLiteral(", ") + formaterMontant(m.prix) + QStringLiteral(", ")
+            + marquesProduit(m).texte;
+    case RoleMarques:
+        return marquesProduit(m).texte;
+    case RoleTon:
+        return int(marquesProduit(m).ton);
+    case RolePrix:
+        return formaterMontant(m.prix);
+    case RoleId:
+        return m.id;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ModeleProduits::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_indices.size())
+        return Qt::NoItemFlags;
+    // En rupture : ni clic ni choix au clavier.
+    return produit(index.row()).stock > 0 ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+ListeProduits::ListeProduits(QWidget *parent) : QListView(parent)
+{
+    setObjectName(QStringLiteral("listeProduits"));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(true);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    setItemDelegate(new DelegueProduit(this));
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.flags() & Qt::ItemIsEnabled)
+            Q_EMIT produitChoisi(index);
+    });
+}
+
+void ListeProduits::keyPressEvent(QKeyEvent *evenement)
+{
+    const int touche = evenement->key();
+    if (touche == Qt::Key_Return || touche == Qt::Key_Enter || touche == Qt::Key_Space) {
+        const QModelIndex index = currentIndex();
+        if (index.isValid() && (index.flags() & Qt::ItemIsEnabled))
+            Q_EMIT produitChoisi(index);
+        evenement->accept();
+        return;
+    }
+    QListView::keyPressEvent(evenement);
+}
+
+void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *liste = qobject_cast<const ListeProduits *>(option.widget);
+    auto couleur = [liste](const char *nom, QColor defaut) { return liste ? liste->couleur(nom) : defaut; };
+    const bool actif = index.flags() & Qt::ItemIsEnabled;
+    const QRect r = option.rect;
+
+    peintre->save();
+    if (!actif)
+        peintre->setOpacity(0.4);
+    if (actif && (option.state & QStyle::State_MouseOver))
+        peintre->fillRect(r, couleur("couleurSurvol", QColor(248, 250, 252)));
+    peintre->setPen(couleur("couleurSeparateur", QColor(226, 232, 240)));
+    peintre->drawLine(r.bottomLeft(), r.bottomRight());
+
+    const QRect interieur = r.adjusted(12, 7, -12, -7);
+    const int moitie = interieur.height() / 2;
+    const QRect haut(interieur.left(), interieur.top(), interieur.width(), moitie + 2);
+    const QRect bas(interieur.left(), interieur.top() + moitie + 2, interieur.width(), interieur.height() - moitie - 2);
+
+    QFont policePrix = option.font;
+    policePrix.setWeight(QFont::Bold);
+    const QString prix = index.data(ModeleProduits::RolePrix).toString();
+    const int largeurPrix = QFontMetrics(policePrix).horizontalAdvance(prix);
+    peintre->setFont(policePrix);
+    peintre->setPen(couleur("couleurPrix", QColor(2, 128, 144)));
+    peintre->drawText(haut, Qt::AlignRight | Qt::AlignVCenter, prix);
+
+    QFont policeNom = option.font;
+    policeNom.setWeight(QFont::DemiBold);
+    const QRect zoneNom = haut.adjusted(0, 0, -(largeurPrix + 12), 0);
+    peintre->setFont(policeNom);
+    peintre->setPen(couleur("couleurTexte", QColor(15, 23, 42)));
+    const QString nom = QFontMetrics(policeNom).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                            zoneNom.width());
+    peintre->drawText(zoneNom, Qt::AlignLeft | Qt::AlignVCenter, nom);
+
+    QFont petite = option.font;
+    petite.setPixelSize(12);
+    const auto ton = MarquesProduit::Ton(index.data(ModeleProduits::RoleTon).toInt());
+    if (ton == MarquesProduit::Rupture) {
+        petite.setWeight(QFont::DemiBold);
+        peintre->setPen(couleur("couleurRupture", QColor(220, 38, 38)));
+    } else if (ton == MarquesProduit::Bas) {
+        peintre->setPen(couleur("couleurBas", QColor(180, 83, 9)));
+    } else {
+        peintre->setPen(couleur("couleurNormale", QColor(100, 116, 139)));
+    }
+    peintre->setFont(petite);
+    const QString marques = QFontMetrics(petite).elidedText(index.data(ModeleProduits::RoleMarques).toString(),
+                                                             Qt::ElideRight, bas.width());
+    peintre->drawText(bas, Qt::AlignLeft | Qt::AlignVCenter, marques);
+    peintre->restore();
+}
+
+QSize DelegueProduit::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 320, ListeProduits::hauteurEntree);
+}
+
+} // namespace cerulia

@@ -1,0 +1,289 @@
+#include "ui/sales/logique_point_de_vente.h"
+
+#include <QPair>
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+
+namespace cerulia {
+
+std::optional<int> lireQuantite(const QString &texte)
+{
+    if (texte.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double n = texte.trimmed().toDouble(&ok);
+    // Une ligne de vente compte des unités entières : 2,5 n'est pas une quantité.
+    if (!ok || !std::isfinite(n) || n <= 0 || n != std::floor(n) || n > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(n);
+}
+
+std::optional<double> lireAcompte(const QString &texte)
+{
+    QString t = texte.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    t.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double n = t.toDouble(&ok);
+    if (!ok || !std::isfinite(n))
+        return std::nullopt;
+    return n;
+}
+
+void LogiquePointDeVente::definirProduits(QList<Medicament> produits)
+{
+    m_produits = std::move(produits);
+    m_textesRecherche.clear();
+    m_textesRecherche.reserve(m_produits.size());
+    for (const Medicament &m : m_produits)
+        m_textesRecherche.append({m.libelle.toLower(), m.dci.value_or(QString()).toLower()});
+}
+
+QList<qsizetype> LogiquePointDeVente::indicesListes() const
+{
+    const QString q = m_recherche.toLower();
+    QList<qsizetype> r;
+    for (qsizetype i = 0; i < m_produits.size(); ++i) {
+        if (m_produits[i].statut == QLatin1String("RETIRE"))
+            continue;
+        const auto &[libelle, dci] = m_textesRecherche[i];
+        if (libelle.contains(q) || dci.contains(q))
+            r.append(i);
+    }
+    return r;
+}
+
+QList<Medicament> LogiquePointDeVente::produitsListes() const
+{
+    QList<Medicament> r;
+    for (const qsizetype i : indicesListes())
+        r.append(m_produits[i]);
+    return r;
+}
+
+const LignePanier *LogiquePointDeVente::ligne(const QString &id) const
+{
+    for (const LignePanier &l : m_lignes) {
+        if (l.med.id == id)
+            return &l;
+    }
+    return nullptr;
+}
+
+LignePanier *LogiquePointDeVente::ligneModifiable(const QString &id)
+{
+    return const_cast<LignePanier *>(ligne(id));
+}
+
+double LogiquePointDeVente::total() const
+{
+    double t = 0;
+    for (const LignePanier &l : m_lignes)
+        t += l.med.prix * l.qte;
+    return t;
+}
+
+QList<LignePanier> LogiquePointDeVente::lignesHorsStock() const
+{
+    QList<LignePanier> r;
+    for (const LignePanier &l : m_lignes) {
+        if (horsStock(l))
+            r.append(l);
+    }
+    return r;
+}
+
+void LogiquePointDeVente::poserLigne(const Medicament &produit, int qte)
+{
+    LignePanier *l = ligneModifiable(produit.id);
+    if (!l) {
+        m_lignes.append(LignePanier{produit, qte, {}});
+        l = &m_lignes.last();
+    }
+    l->med = produit; // le stock le plus récent connu
+    l->qte = qte;
+    l->saisie = QString::number(qte);
+}
+
+bool LogiquePointDeVente::ajouter(const Medicament &produit)
+{
+    if (produit.stock <= 0) {
+        m_erreur = QStringLiteral("« %1 » est en rupture de stock.").arg(produit.libelle);
+        return ligne(produit.id) != nullptr;
+    }
+    const LignePanier *actuelle = ligne(produit.id);
+    const qint64 voulue = qint64(actuelle ? actuelle->qte : 0) + 1;
+    if (voulue > produit.stock) {
+        m_erreur = QStringLiteral("Stock insuffisant pour « %1 » : %2 disponible(s).")
+                       .arg(produit.libelle)
+                       .arg(produit.stock);
+        poserLigne(produit, produit.stock);
+    } else {
+        m_erreur.reset();
+        poserLigne(produit, static_cast<int>(voulue));
+    }
+    return true;
+}
+
+void LogiquePointDeVente::saisirQuantite(const QString &id, const QString &texte)
+{
+    LignePanier *l = ligneModifiable(id);
+    if (!l)
+        return;
+    l->saisie = texte;
+    const std::optional<int> q = lireQuantite(texte);
+    if (q)
+        l->qte = *q;
+    if (q && *q > l->med.stock) {
+        m_erreur = QStringLiteral("⚠️ Quantité demandée (%1) supérieure au stock disponible (%2) pour « %3 ».")
+                       .arg(*q)
+                       .arg(l->med.stock)
+                       .arg(l->med.libelle);
+    } else {
+        m_erreur.reset();
+    }
+}
+
+void LogiquePointDeVente::quitterQuantite(const QString &id)
+{
+    LignePanier *l = ligneModifiable(id);
+    if (!l)
+        return;
+    const std::optional<int> q = lireQuantite(l->saisie);
+    l->saisie = QString::number(q ? *q : l->qte);
+}
+
+void LogiquePointDeVente::retirer(const QString &id)
+{
+    m_lignes.removeIf([&](const LignePanier &l) { return l.med.id == id; });
+    m_erreur.reset();
+}
+
+std::optional<Medicament> LogiquePointDeVente::produitParCode(const QString &code) const
+{
+    for (const Medicament &m : m_produits) {
+        if (m.codeBarre && *m.codeBarre == code)
+            return m;
+    }
+    return std::nullopt;
+}
+
+void LogiquePointDeVente::ajouterParCodeBarre(const Medicament &produit)
+{
+    ajouter(produit);
+    // Refusé en rupture, rien n'est ajouté, même quand une ligne d'avant reste au panier.
+    if (produit.stock > 0)
+        m_info = QStringLiteral("✔ %1 ajouté").arg(produit.libelle);
+}
+
+void LogiquePointDeVente::codeBarreInconnu(const QString &code)
+{
+    m_erreur = QStringLiteral("Code-barres inconnu : %1. Associez-le au produit dans le Catalogue.").arg(code);
+}
+
+std::optional<DonneesVente> LogiquePointDeVente::commencerVente()
+{
+    if (m_occupe || m_lignes.isEmpty())
+        return std::nullopt;
+    const QList<LignePanier> depassees = lignesHorsStock();
+    if (!depassees.isEmpty()) {
+        QStringList noms;
+        for (const LignePanier &l : depassees)
+            noms << l.med.libelle;
+        m_erreur = QStringLiteral("Impossible d'encaisser : quantité supérieure au stock pour %1.")
+                       .arg(noms.join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
+    const bool credit = m_mode == QLatin1String("CREDIT");
+    if (credit && !m_client) {
+        m_erreur = QStringLiteral("Une vente à crédit doit être associée à un client enregistré.");
+        return std::nullopt;
+    }
+    DonneesVente corps;
+    if (credit) {
+        // Un acompte illisible n'est jamais envoyé comme 0 : la vente attend une saisie lisible.
+        const std::optional<double> acompte = lireAcompte(m_acompte);
+        if (!acompte) {
+            m_erreur = QStringLiteral("Acompte illisible : saisissez un montant en chiffres.");
+            return std::nullopt;
+        }
+        corps.montantPaye = *acompte;
+    }
+    for (const LignePanier &l : m_lignes)
+        corps.lignes.append(LigneQuantite{l.med.id, l.qte});
+    corps.modePaiement = m_mode;
+    if (m_client) {
+        corps.clientId = *m_client;
+        for (const Client &c : m_clients) {
+            if (c.id == *m_client) {
+                corps.clientNom = c.nom;
+                break;
+            }
+        }
+    }
+    m_occupe = true;
+    m_erreur.reset();
+    m_info.reset();
+    return corps;
+}
+
+void LogiquePointDeVente::venteEnregistree(const Vente &reponse)
+{
+    m_lignes.clear();
+    m_client.reset();
+    m_acompte.clear();
+    const QString numero = reponse.numeroFacture.value_or(QString());
+    if (numero.startsWith(QLatin1String("HL-"))) {
+        m_info = QStringLiteral("Vente enregistrée hors ligne (%1) — elle sera synchronisée au retour de la connexion.")
+                     .arg(numero);
+    } else {
+        m_info = QStringLiteral("Vente enregistrée%1.")
+                     .arg(numero.isEmpty() ? QString() : QStringLiteral(" — ") + numero);
+    }
+    m_occupe = false;
+}
+
+void LogiquePointDeVente::venteEchouee(const std::optional<QString> &messageServeur)
+{
+    m_erreur = messageServeur.value_or(QStringLiteral("Vente impossible."));
+    m_occupe = false;
+}
+
+void LogiquePointDeVente::ouvrirCreationClient(const QString &texteSaisi)
+{
+    m_formulaire = FormulaireClient{texteSaisi.trimmed(), {}, {}};
+    m_dialogueClient = true;
+}
+
+std::optional<DonneesClient> LogiquePointDeVente::commencerCreationClient()
+{
+    if (!peutEnregistrerClient())
+        return std::nullopt;
+    m_occupe = true;
+    DonneesClient d;
+    d.nom = m_formulaire.nom.trimmed();
+    d.telephone = m_formulaire.telephone;
+    d.adresse = m_formulaire.adresse;
+    return d;
+}
+
+void LogiquePointDeVente::clientCree(const Client &client)
+{
+    m_clients.append(client);
+    m_client = client.id;
+    m_dialogueClient = false;
+    m_formulaire = FormulaireClient{};
+    m_occupe = false;
+}
+
+void LogiquePointDeVente::creationClientEchouee(const std::optional<QString> &messageServeur)
+{
+    m_erreur = messageServeur.value_or(QStringLiteral("Création impossible."));
+    m_occupe = false;
+}
+
+} // namespace cerulia

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/api/corps_requete.h"
+#include "core/api/enregistrements_officine.h"
+#include "core/api/enregistrements_ventes.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+namespace cerulia {
+
+// Une ligne du panier : le produit tel qu'au dernier ajout, la quantité retenue, le texte saisi.
+struct LignePanier
+{
+    Medicament med;
+    int qte = 0;
+    QString saisie;
+};
+
+// La logique du comptoir, sans widget : panier limité par le stock, paiement, client,
+// acompte, messages et corps de la vente. La page appelle le serveur et rapporte l'issue.
+class LogiquePointDeVente
+{
+public:
+    // Données chargées.
+    void definirProduits(QList<Medicament> produits);
+    void definirClients(QList<Client> clients) { m_clients = std::move(clients); }
+    const QList<Medicament> &produits() const { return m_produits; }
+    const QList<Client> &clients() const { return m_clients; }
+
+    // Recherche (non rognée) sur le libellé ou la DCI ; les produits retirés ne sont pas listés.
+    void definirRecherche(const QString &texte) { m_recherche = texte; }
+    const QString &recherche() const { return m_recherche; }
+    QList<Medicament> produitsListes() const;
+    // Les mêmes, comme rangs dans produits() : la liste affichée ne copie aucun produit.
+    QList<qsizetype> indicesListes() const;
+
+    // Panier, dans l'ordre de création des lignes.
+    const QList<LignePanier> &lignes() const { return m_lignes; }
+    const LignePanier *ligne(const QString &id) const;
+    double total() const;
+    QList<LignePanier> lignesHorsStock() const;
+    bool horsStock(const LignePanier &l) const { return l.qte > l.med.stock; }
+
+    // Ajoute une unité ; vrai quand le produit est dans le panier ensuite.
+    bool ajouter(const Medicament &produit);
+    void saisirQuantite(const QString &id, const QString &texte);
+    // Le champ de quantité perd le focus : la saisie est réécrite.
+    void quitterQuantite(const QString &id);
+    void retirer(const QString &id);
+
+    // Code-barres : un code rogné, vide s'il n'y a rien à chercher.
+    static QString nettoyerCode(const QString &saisie) { return saisie.trimmed(); }
+    // Le produit chargé qui porte exactement ce code, retirés compris.
+    std::optional<Medicament> produitParCode(const QString &code) const;
+    void ajouterParCodeBarre(const Medicament &produit);
+    void codeBarreInconnu(const QString &code);
+
+    // Paiement.
+    void definirMode(const QString &code) { m_mode = code; }
+    const QString &mode() const { return m_mode; }
+    void choisirClient(const std::optional<QString> &id) { m_client = id; }
+    const std::optional<QString> &clientChoisi() const { return m_client; }
+    void definirAcompte(const QString &texte) { m_acompte = texte; }
+    const QString &acompte() const { return m_acompte; }
+
+    // Encaissement : le bouton, puis le corps à envoyer (rien quand il n'y a rien à
+    // envoyer, l'erreur dit pourquoi), puis l'issue rapportée par la page.
+    bool peutEncaisser() const { return !m_occupe && !m_lignes.isEmpty() && lignesHorsStock().isEmpty(); }
+    std::optional<DonneesVente> commencerVente();
+    void venteEnregistree(const Vente &reponse);
+    void venteEchouee(const std::optional<QString> &messageServeur);
+
+    // Nouveau client depuis le sélecteur.
+    struct FormulaireClient
+    {
+        QString nom;
+        QString telephone;
+        QString adresse;
+    };
+    void ouvrirCreationClient(const QString &texteSaisi);
+    void fermerCreationClient() { m_dialogueClient = false; }
+    bool dialogueClientOuvert() const { return m_dialogueClient; }
+    FormulaireClient &formulaireClient() { return m_formulaire; }
+    bool peutEnregistrerClient() const { return !m_occupe && m_formulaire.nom.trimmed().size() >= 2; }
+    std::optional<DonneesClient> commencerCreationClient();
+    void clientCree(const Client &client);
+    void creationClientEchouee(const std::optional<QString> &messageServeur);
+
+    // Messages : une ligne rouge, une ligne verte ; ils restent jusqu'à l'action suivante.
+    bool occupe() const { return m_occupe; }
+    const std::optional<QString> &erreur() const { return m_erreur; }
+    const std::optional<QString> &info() const { return m_info; }
+    void definirErreur(const std::optional<QString> &message) { m_erreur = message; }
+
+private:
+    LignePanier *ligneModifiable(const QString &id);
+    void poserLigne(const Medicament &produit, int qte);
+
+    QList<Medicament> m_produits;
+    // Libellé et DCI en minuscules, calculés au chargement : une frappe ne fait que comparer.
+    QList<QPair<QString, QString>> m_textesRecherche;
+    QList<Client> m_clients;
+    QString m_recherche;
+    QList<LignePanier> m_lignes;
+    QString m_mode = QStringLiteral("ESPECES");
+    std::optional<QString> m_client;
+    QString m_acompte;
+    bool m_occupe = false;
+    std::optional<QString> m_erreur;
+    std::optional<QString> m_info;
+    bool m_dialogueClient = false;
+    FormulaireClient m_formulaire;
+};
+
+// Quantité saisie : un nombre entier fini au-dessus de 0, sinon rien.
+std::optional<int> lireQuantite(const QString &texte);
+// Acompte saisi : vide vaut 0 ; les espaces de groupement et la virgule décimale sont admis.
+std::optional<double> lireAcompte(const QString &texte);
+
+} // namespace cerulia

@@ -1,0 +1,564 @@
+#include "ui/sales/page_point_de_vente.h"
+
+#include "core/api/api.h"
+#include "core/session/offline_provider.h"
+#include "core/transport/erreurs.h"
+#include "ui/frame/combo_creation.h"
+#include "ui/frame/formats.h"
+#include "ui/frame/modale.h"
+#include "ui/sales/formulaire_nouveau_client.h"
+#include "ui/sales/dialogue_facture.h"
+#include "ui/sales/liste_produits.h"
+#include "ui/sales/source_camera.h"
+#include "ui/sales/vue_panier.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace cerulia {
+
+namespace {
+
+constexpr int largeurDeuxColonnes = 900; // en dessous : le panier passe sous les produits
+constexpr int largeurPanier = 400;
+
+void repolir(QWidget *w)
+{
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+QLabel *etiquette(const QString &texte, const QString &nom, QWidget *parent, const char *role = nullptr)
+{
+    auto *l = new QLabel(texte, parent);
+    l->setObjectName(nom);
+    l->setTextFormat(Qt::PlainText);
+    if (role)
+        l->setProperty("role", role);
+    return l;
+}
+
+// Un champ de texte reçoit un texte recalculé sans perdre le curseur quand rien ne change.
+void poserTexte(QLineEdit *champ, const QString &texte)
+{
+    if (champ->text() != texte)
+        champ->setText(texte);
+}
+
+} // namespace
+
+PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget *parent)
+    : QWidget(parent), m_dep(std::move(dependances))
+{
+    setObjectName(QStringLiteral("pagePointDeVente"));
+    m_horsLigne = m_dep.synchro.offline();
+
+    m_colonnes = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_colonnes->setContentsMargins(0, 0, 0, 0);
+    m_colonnes->setSpacing(24);
+    m_colonnes->addWidget(construireColonneProduits(), 1, Qt::AlignTop);
+
+    auto *droite = new QWidget(this);
+    droite->setObjectName(QStringLiteral("colonnePanier"));
+    auto *v = new QVBoxLayout(droite);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    v->addWidget(construireCartePanier());
+    v->addWidget(construirePanneauCodeBarre());
+    v->addStretch(1);
+    m_colonnes->addWidget(droite, 0, Qt::AlignTop);
+
+    m_facture = new DialogueFacture(this, m_dep.parametres, m_dep.imprimante);
+    connect(&m_dep.synchro, &OfflineProvider::etatChange, this, &PagePointDeVente::suivreConnexion);
+    actualiserListe();
+    actualiser();
+    charger();
+}
+
+PagePointDeVente::~PagePointDeVente()
+{
+    // Les boîtes sont posées sur la fenêtre : elles partent avec la page.
+    delete m_dialogueClient;
+}
+
+Modale *PagePointDeVente::dialogueClient() const
+{
+    return m_dialogueClient;
+}
+
+Modale *PagePointDeVente::dialogueFacture() const
+{
+    return m_facture->modale();
+}
+
+VueFacture *PagePointDeVente::vueFacture() const
+{
+    return m_facture->vue();
+}
+
+QWidget *PagePointDeVente::construireColonneProduits()
+{
+    auto *gauche = new QWidget(this);
+    gauche->setObjectName(QStringLiteral("colonneProduits"));
+    auto *v = new QVBoxLayout(gauche);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(12);
+    v->addWidget(etiquette(QStringLiteral("Point de vente"), QStringLiteral("titrePage"), gauche, "titre"));
+
+    m_recherche = new QLineEdit(gauche);
+    m_recherche->setObjectName(QStringLiteral("rechercheProduit"));
+    m_recherche->setPlaceholderText(QStringLiteral("🔍 Rechercher un médicament (nom ou DCI)…"));
+    m_recherche->setClearButtonEnabled(true);
+    connect(m_recherche, &QLineEdit::textChanged, this, [this](const QString &texte) {
+        m_logique.definirRecherche(texte);
+        actualiserListe();
+    });
+    v->addWidget(m_recherche);
+
+    m_modele = new ModeleProduits(m_logique, this);
+    m_liste = new ListeProduits(gauche);
+    m_liste->setModel(m_modele);
+    connect(m_liste, &ListeProduits::produitChoisi, this, [this](const QModelIndex &index) {
+        m_logique.ajouter(m_modele->produit(index.row()));
+        actualiser();
+    });
+    v->addWidget(m_liste);
+
+    m_aucunProduit = etiquette(QStringLiteral("Aucun produit trouvé."), QStringLiteral("aucunProduit"), gauche, "vide");
+    m_aucunProduit->setAlignment(Qt::AlignCenter);
+    v->addWidget(m_aucunProduit);
+    return gauche;
+}
+
+QWidget *PagePointDeVente::construireCartePanier()
+{
+    auto *carte = new QFrame(this);
+    carte->setObjectName(QStringLiteral("cartePanier"));
+    carte->setProperty("role", "carte");
+    carte->setFixedWidth(largeurPanier);
+    auto *v = new QVBoxLayout(carte);
+    v->setContentsMargins(16, 16, 16, 16);
+    v->setSpacing(12);
+    v->addWidget(etiquette(QStringLiteral("Panier"), QStringLiteral("titrePanier"), carte, "sousTitre"));
+
+    m_panier = new VuePanier(carte);
+    connect(m_panier, &VuePanier::quantiteSaisie, this, [this](const QString &id, const QString &texte) {
+        m_logique.saisirQuantite(id, texte);
+        actualiser();
+    });
+    connect(m_panier, &VuePanier::quantiteQuittee, this, [this](const QString &id) {
+        m_logique.quitterQuantite(id);
+        actualiser();
+    });
+    connect(m_panier, &VuePanier::retrait, this, [this](const QString &id) {
+        m_logique.retirer(id);
+        actualiser();
+    });
+    v->addWidget(m_panier);
+    m_panierVide = etiquette(QStringLiteral("Recherchez un produit ci-contre pour l'ajouter."),
+                             QStringLiteral("panierVide"), carte, "vide");
+    m_panierVide->setWordWrap(true);
+    v->addWidget(m_panierVide);
+
+    auto *separateur = new QFrame(carte);
+    separateur->setObjectName(QStringLiteral("separateurPanier"));
+    separateur->setFrameShape(QFrame::HLine);
+    v->addWidget(separateur);
+    auto *ligneTotal = new QHBoxLayout;
+    ligneTotal->addWidget(etiquette(QStringLiteral("Total"), QStringLiteral("libelleTotal"), carte));
+    m_total = etiquette(QString(), QStringLiteral("totalPanier"), carte);
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ligneTotal->addWidget(m_total, 1);
+    v->addLayout(ligneTotal);
+
+    // Client : obligatoire pour une vente à crédit.
+    auto *ligneClient = new QHBoxLayout;
+    ligneClient->setSpacing(4);
+    ligneClient->addWidget(etiquette(QStringLiteral("Client"), QStringLiteral("libelleClient"), carte, "champ"));
+    m_obligatoire = etiquette(QStringLiteral("(obligatoire)"), QStringLiteral("clientObligatoire"), carte, "erreur");
+    ligneClient->addWidget(m_obligatoire);
+    ligneClient->addStretch(1);
+    v->addLayout(ligneClient);
+    m_choixClient = new ComboCreation(carte);
+    m_choixClient->setObjectName(QStringLiteral("choixClient"));
+    m_choixClient->setPlaceholder(QStringLiteral("Rechercher un client (ou en créer un)…"));
+    m_choixClient->setCreateLabel(QStringLiteral("Créer le client"));
+    m_choixClient->onSelect = [this](const QString &id) {
+        m_logique.choisirClient(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+        actualiser();
+    };
+    m_choixClient->onCreate = [this](const QString &texte) { ouvrirCreationClient(texte); };
+    v->addWidget(m_choixClient);
+
+    auto *ligneModes = new QHBoxLayout;
+    ligneModes->setSpacing(6);
+    for (const ModePaiement &mode : modesPaiement()) {
+        auto *b = new QPushButton(mode.libelle, carte);
+        b->setObjectName(QStringLiteral("mode_") + mode.code);
+        b->setProperty("variante", "mode");
+        b->setProperty("code", mode.code);
+        b->setProperty("actif", false);
+        b->setCursor(Qt::PointingHandCursor);
+        const QString code = mode.code;
+        connect(b, &QPushButton::clicked, this, [this, code] {
+            m_logique.definirMode(code);
+            actualiser();
+        });
+        ligneModes->addWidget(b);
+        m_modes.append(b);
+    }
+    v->addLayout(ligneModes);
+
+    m_blocAcompte = new QWidget(carte);
+    auto *va = new QVBoxLayout(m_blocAcompte);
+    va->setContentsMargins(0, 0, 0, 0);
+    va->setSpacing(4);
+    va->addWidget(etiquette(QStringLiteral("Acompte versé (GNF)"), QStringLiteral("libelleAcompte"), m_blocAcompte, "champ"));
+    m_acompte = new QLineEdit(m_blocAcompte);
+    m_acompte->setObjectName(QStringLiteral("acompte"));
+    m_acompte->setPlaceholderText(QStringLiteral("0"));
+    m_acompte->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(m_acompte, &QLineEdit::textEdited, this, [this](const QString &texte) { m_logique.definirAcompte(texte); });
+    va->addWidget(m_acompte);
+    v->addWidget(m_blocAcompte);
+
+    m_erreur = etiquette(QString(), QStringLiteral("erreurVente"), carte, "erreur");
+    m_erreur->setWordWrap(true);
+    v->addWidget(m_erreur);
+    m_info = etiquette(QString(), QStringLiteral("infoVente"), carte, "info");
+    m_info->setWordWrap(true);
+    v->addWidget(m_info);
+
+    m_encaisser = new QPushButton(carte);
+    m_encaisser->setObjectName(QStringLiteral("boutonEncaisser"));
+    m_encaisser->setCursor(Qt::PointingHandCursor);
+    connect(m_encaisser, &QPushButton::clicked, this, [this] { encaisser(); });
+    v->addWidget(m_encaisser);
+    return carte;
+}
+
+QWidget *PagePointDeVente::construirePanneauCodeBarre()
+{
+    auto *panneau = new QFrame(this);
+    panneau->setObjectName(QStringLiteral("panneauCodeBarre"));
+    panneau->setProperty("role", "carte");
+    panneau->setFixedWidth(largeurPanier);
+    auto *v = new QVBoxLayout(panneau);
+    v->setContentsMargins(16, 14, 16, 14);
+    v->setSpacing(8);
+    auto *tete = new QHBoxLayout;
+    tete->setSpacing(6);
+    tete->addWidget(etiquette(QStringLiteral("📷"), QStringLiteral("iconeCodeBarre"), panneau));
+    tete->addWidget(etiquette(QStringLiteral("Scanner un code-barres / QR"), QStringLiteral("titreCodeBarre"), panneau, "champ"), 1);
+    v->addLayout(tete);
+
+    // Le champ prend toute la largeur : son indication se lit en entier.
+    auto *ligne = new QVBoxLayout;
+    ligne->setSpacing(8);
+    m_champCode = new QLineEdit(panneau);
+    m_champCode->setObjectName(QStringLiteral("champCodeBarre"));
+    m_champCode->setPlaceholderText(QStringLiteral("Douchette USB ou saisie manuelle (Entrée)"));
+    connect(m_champCode, &QLineEdit::returnPressed, this, [this] { entrerCodeBarre(m_champCode->text()); });
+    ligne->addWidget(m_champCode);
+    m_camera = new QPushButton(QStringLiteral("Caméra"), panneau);
+    m_camera->setObjectName(QStringLiteral("boutonCamera"));
+    m_camera->setProperty("variante", "secondaire");
+    m_camera->setCursor(Qt::PointingHandCursor);
+    connect(m_camera, &QPushButton::clicked, this, &PagePointDeVente::lancerCamera);
+    ligne->addWidget(m_camera, 0, Qt::AlignLeft);
+    v->addLayout(ligne);
+    return panneau;
+}
+
+// Catalogue et clients lus ensemble ; un échec donne une liste vide, sans message.
+QCoro::Task<void> PagePointDeVente::charger()
+{
+    QPointer<PagePointDeVente> vivante(this);
+    const quint64 generation = ++m_generation;
+    ++m_chargements;
+    auto lectureCatalogue = m_dep.api.catalogue();
+    auto lectureClients = m_dep.api.clients();
+    QList<Medicament> produits;
+    QList<Client> clients;
+    try {
+        produits = co_await lectureCatalogue;
+    } catch (...) {
+    }
+    if (!vivante)
+        co_return;
+    try {
+        clients = co_await lectureClients;
+    } catch (...) {
+    }
+    if (!vivante)
+        co_return;
+    --m_chargements;
+    // Un chargement plus récent a été lancé entre-temps : c'est lui qui s'applique.
+    if (generation != m_generation)
+        co_return;
+    m_logique.definirProduits(std::move(produits));
+    m_logique.definirClients(std::move(clients));
+    actualiserListe();
+    actualiser();
+    m_recherche->setFocus();
+    Q_EMIT charge();
+}
+
+QCoro::Task<void> PagePointDeVente::entrerCodeBarre(QString saisie)
+{
+    const QString code = LogiquePointDeVente::nettoyerCode(saisie);
+    if (code.isEmpty())
+        co_return;
+    m_champCode->clear();
+    // Tous les produits chargés, retirés compris ; sinon le serveur.
+    if (const std::optional<Medicament> local = m_logique.produitParCode(code)) {
+        m_logique.ajouterParCodeBarre(*local);
+        actualiser();
+        co_return;
+    }
+    QPointer<PagePointDeVente> vivante(this);
+    std::optional<Medicament> trouve;
+    try {
+        trouve = co_await m_dep.api.parCodeBarre(code);
+    } catch (...) {
+        // Quelle que soit la raison, le code reste inconnu.
+    }
+    if (!vivante)
+        co_return;
+    if (trouve)
+        m_logique.ajouterParCodeBarre(*trouve);
+    else
+        m_logique.codeBarreInconnu(code);
+    actualiser();
+}
+
+QCoro::Task<void> PagePointDeVente::encaisser()
+{
+    const std::optional<DonneesVente> corps = m_logique.commencerVente();
+    actualiser();
+    if (!corps)
+        co_return;
+    QPointer<PagePointDeVente> vivante(this);
+    Vente reponse;
+    try {
+        reponse = co_await m_dep.api.creerVente(corps->versJson());
+    } catch (const ErreurApi &e) {
+        if (vivante) {
+            m_logique.venteEchouee(e.message);
+            actualiser();
+        }
+        co_return;
+    } catch (...) {
+        if (vivante) {
+            m_logique.venteEchouee(std::nullopt);
+            actualiser();
+        }
+        co_return;
+    }
+    if (!vivante)
+        co_return;
+    m_logique.venteEnregistree(reponse);
+    actualiser();
+
+    // La facture : lue avec l'id de la réponse ; un échec n'affiche rien.
+    if (!reponse.id.isEmpty()) {
+        std::optional<Vente> lue;
+        try {
+            lue = co_await m_dep.api.vente(reponse.id);
+        } catch (...) {
+        }
+        if (!vivante)
+            co_return;
+        if (lue)
+            m_facture->ouvrir(*lue);
+    }
+    co_await charger();
+}
+
+QCoro::Task<void> PagePointDeVente::enregistrerClient()
+{
+    const std::optional<DonneesClient> donnees = m_logique.commencerCreationClient();
+    actualiser();
+    if (!donnees)
+        co_return;
+    QPointer<PagePointDeVente> vivante(this);
+    try {
+        const Client cree = co_await m_dep.api.creerClient(donnees->versJson());
+        if (!vivante)
+            co_return;
+        m_logique.clientCree(cree);
+        fermerCreationClient();
+    } catch (const ErreurApi &e) {
+        if (!vivante)
+            co_return;
+        m_logique.creationClientEchouee(e.message);
+    } catch (...) {
+        if (!vivante)
+            co_return;
+        m_logique.creationClientEchouee(std::nullopt);
+    }
+    // La boîte reste ouverte sur l'échec : son voile couvre la ligne rouge, qu'elle répète.
+    if (m_formulaire)
+        m_formulaire->definirErreur(m_logique.erreur());
+    actualiser();
+}
+
+void PagePointDeVente::lancerCamera()
+{
+    // Chaque clic a sa propre lecture, détruite quand elle se termine.
+    // Sans détection, aucune caméra n'est ouverte : la lecture dit seulement pourquoi.
+    std::unique_ptr<SourceImages> source;
+    if (m_dep.decodageDisponible)
+        source = m_dep.sourceCamera ? m_dep.sourceCamera() : std::make_unique<SourceCamera>();
+    auto *lecteur = new LecteurCamera(std::move(source), m_dep.decodageDisponible, m_dep.delaiCamera, this);
+    lecteur->setObjectName(QStringLiteral("lecteurCamera"));
+    connect(lecteur, &LecteurCamera::codeLu, this, [this](const QString &code) { entrerCodeBarre(code); });
+    connect(lecteur, &LecteurCamera::erreur, this, [this](const QString &message) {
+        m_logique.definirErreur(message);
+        actualiser();
+    });
+    connect(lecteur, &LecteurCamera::termine, lecteur, &QObject::deleteLater);
+    lecteur->demarrer();
+}
+
+void PagePointDeVente::ouvrirCreationClient(const QString &texte)
+{
+    m_logique.ouvrirCreationClient(texte);
+    if (!m_dialogueClient) {
+        m_dialogueClient = new Modale(this);
+        m_dialogueClient->setTitre(QStringLiteral("Nouveau client"));
+        m_dialogueClient->onClose = [this] { fermerCreationClient(); };
+    }
+    m_formulaire = new FormulaireNouveauClient;
+    const auto &f = m_logique.formulaireClient();
+    m_formulaire->remplir(f.nom, f.telephone, f.adresse);
+    connect(m_formulaire, &FormulaireNouveauClient::saisie, this,
+            [this](const QString &nom, const QString &telephone, const QString &adresse) {
+                m_logique.formulaireClient() = {nom, telephone, adresse};
+                actualiser();
+            });
+    connect(m_formulaire, &FormulaireNouveauClient::enregistrement, this, [this] { enregistrerClient(); });
+    m_dialogueClient->setContenu(m_formulaire);
+    m_dialogueClient->setOpen(true);
+    m_formulaire->champNom()->setFocus();
+    actualiser();
+}
+
+void PagePointDeVente::fermerCreationClient()
+{
+    m_logique.fermerCreationClient();
+    if (m_dialogueClient) {
+        m_dialogueClient->setOpen(false);
+        // Différé : la fermeture peut venir d'un bouton de la boîte.
+        m_dialogueClient->deleteLater();
+        m_dialogueClient = nullptr;
+        m_formulaire = nullptr;
+    }
+}
+
+void PagePointDeVente::suivreConnexion()
+{
+    // Seul un changement du drapeau « offline » fait relire la page.
+    const bool horsLigne = m_dep.synchro.offline();
+    if (horsLigne == m_horsLigne)
+        return;
+    m_horsLigne = horsLigne;
+    charger();
+}
+
+void PagePointDeVente::actualiserListe()
+{
+    m_modele->actualiser();
+    const bool vide = m_modele->rowCount() == 0;
+    // La liste cachée garderait le focus pour le passer au suivant (le choix du client, qui s'ouvrirait).
+    if (vide && m_liste->hasFocus())
+        m_recherche->setFocus();
+    m_liste->setVisible(!vide);
+    m_aucunProduit->setVisible(vide);
+    ajusterHauteurListe();
+}
+
+void PagePointDeVente::ajusterHauteurListe()
+{
+    // La liste prend la hauteur de ses entrées, au plus 65 % de la fenêtre, puis défile.
+    const int plafond = std::max(ListeProduits::hauteurEntree * 3, window()->height() * 65 / 100);
+    const int contenu = m_modele->rowCount() * ListeProduits::hauteurEntree + 2 * m_liste->frameWidth();
+    m_liste->setFixedHeight(std::min(contenu, plafond));
+}
+
+void PagePointDeVente::actualiser()
+{
+    m_panier->actualiser(m_logique.lignes());
+    m_panierVide->setVisible(m_logique.lignes().isEmpty());
+    m_panier->setVisible(!m_logique.lignes().isEmpty());
+    const QString total = formaterMontant(m_logique.total());
+    m_total->setText(total);
+
+    const bool credit = m_logique.mode() == QLatin1String("CREDIT");
+    m_obligatoire->setVisible(credit);
+    for (QPushButton *b : std::as_const(m_modes)) {
+        const bool actif = b->property("code").toString() == m_logique.mode();
+        if (b->property("actif").toBool() != actif) {
+            b->setProperty("actif", actif);
+            repolir(b);
+        }
+    }
+    m_blocAcompte->setVisible(credit);
+    poserTexte(m_acompte, m_logique.acompte());
+
+    QList<OptionCombo> options;
+    options.reserve(m_logique.clients().size());
+    for (const Client &c : m_logique.clients())
+        options.append(OptionCombo{c.id, c.nom, c.telephone.value_or(QString())});
+    if (options.size() != m_choixClient->options().size()
+        || !std::equal(options.begin(), options.end(), m_choixClient->options().begin(),
+                       [](const OptionCombo &a, const OptionCombo &b) {
+                           return a.id == b.id && a.label == b.label && a.sub == b.sub;
+                       }))
+        m_choixClient->setOptions(options);
+    if (m_choixClient->value() != m_logique.clientChoisi().value_or(QString()))
+        m_choixClient->setValue(m_logique.clientChoisi().value_or(QString()));
+
+    m_erreur->setText(m_logique.erreur().value_or(QString()));
+    m_erreur->setVisible(m_logique.erreur().has_value());
+    m_info->setText(m_logique.info().value_or(QString()));
+    m_info->setVisible(m_logique.info().has_value());
+    m_encaisser->setText(m_logique.occupe() ? QStringLiteral("…") : QStringLiteral("Encaisser ") + total);
+    m_encaisser->setEnabled(m_logique.peutEncaisser());
+
+    if (m_formulaire)
+        m_formulaire->definirEnregistrable(m_logique.peutEnregistrerClient());
+}
+
+void PagePointDeVente::resizeEvent(QResizeEvent *evenement)
+{
+    QWidget::resizeEvent(evenement);
+    const auto sens = width() >= largeurDeuxColonnes ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_colonnes->direction() != sens)
+        m_colonnes->setDirection(sens);
+    // La hauteur de la liste suit celle de la fenêtre.
+    if (m_fenetreSuivie != window()) {
+        if (m_fenetreSuivie)
+            m_fenetreSuivie->removeEventFilter(this);
+        m_fenetreSuivie = window();
+        if (m_fenetreSuivie != this)
+            m_fenetreSuivie->installEventFilter(this);
+    }
+    ajusterHauteurListe();
+}
+
+bool PagePointDeVente::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (objet == m_fenetreSuivie && evenement->type() == QEvent::Resize)
+        ajusterHauteurListe();
+    return QWidget::eventFilter(objet, evenement);
+}
+
+} // namespace cerulia

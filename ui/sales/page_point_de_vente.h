@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/api/enregistrements_ventes.h"
+#include "ui/sales/decodage_code_barre.h"
+#include "ui/sales/lecteur_camera.h"
+#include "ui/sales/logique_point_de_vente.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace cerulia {
+
+class Api;
+class ComboCreation;
+class DialogueFacture;
+class FormulaireNouveauClient;
+class Imprimante;
+class ListeProduits;
+class Modale;
+class ModeleProduits;
+class OfflineProvider;
+class Parametres;
+class SourceImages;
+class VueFacture;
+class VuePanier;
+
+// Ce que le comptoir reçoit ; tout doit lui survivre.
+struct DependancesPointDeVente
+{
+    Api &api;
+    OfflineProvider &synchro; // son drapeau « offline » fait relire la page
+    Parametres &parametres; // format et options de la facture
+    Imprimante *imprimante = nullptr; // nul : le dialogue d'impression du système
+    // Une source d'images neuve par lecture ; nulle : la caméra du poste.
+    std::function<std::unique_ptr<SourceImages>()> sourceCamera = nullptr;
+    bool decodageDisponible = decodageCodeBarreDisponible();
+    std::chrono::milliseconds delaiCamera = LecteurCamera::delaiParDefaut;
+};
+
+// Le comptoir (« /vente ») : recherche, panier limité par le stock, client, paiement,
+// encaissement, facture, codes-barres. La logique décide ; la page appelle le serveur,
+// rapporte l'issue à la logique et redessine.
+class PagePointDeVente : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PagePointDeVente(DependancesPointDeVente dependances, QWidget *parent = nullptr);
+    ~PagePointDeVente() override;
+
+    const LogiquePointDeVente &logique() const { return m_logique; }
+    ModeleProduits *modeleProduits() const { return m_modele; }
+    // Boîtes ouvertes (nulles sinon) et facture affichée.
+    Modale *dialogueClient() const;
+    Modale *dialogueFacture() const;
+    VueFacture *vueFacture() const;
+    // Vrai pendant un chargement du catalogue et des clients.
+    bool chargementEnCours() const { return m_chargements > 0; }
+
+Q_SIGNALS:
+    // Un chargement du catalogue et des clients vient d'être appliqué.
+    void charge();
+
+protected:
+    void resizeEvent(QResizeEvent *evenement) override;
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
+private:
+    QWidget *construireColonneProduits();
+    QWidget *construireCartePanier();
+    QWidget *construirePanneauCodeBarre();
+
+    QCoro::Task<void> charger();
+    QCoro::Task<void> entrerCodeBarre(QString saisie);
+    QCoro::Task<void> encaisser();
+    QCoro::Task<void> enregistrerClient();
+    void lancerCamera();
+
+    void ouvrirCreationClient(const QString &texte);
+    void fermerCreationClient();
+
+    void actualiser();
+    void actualiserListe();
+    void ajusterHauteurListe();
+    void suivreConnexion();
+
+    DependancesPointDeVente m_dep;
+    LogiquePointDeVente m_logique;
+    bool m_horsLigne = false;
+    quint64 m_generation = 0; // seul le dernier chargement lancé s'applique
+    int m_chargements = 0;
+
+    QBoxLayout *m_colonnes = nullptr;
+    QLineEdit *m_recherche = nullptr;
+    ModeleProduits *m_modele = nullptr;
+    ListeProduits *m_liste = nullptr;
+    QLabel *m_aucunProduit = nullptr;
+    VuePanier *m_panier = nullptr;
+    QLabel *m_panierVide = nullptr;
+    QLabel *m_total = nullptr;
+    QLabel *m_obligatoire = nullptr;
+    ComboCreation *m_choixClient = nullptr;
+    QList<QPushButton *> m_modes;
+    QWidget *m_blocAcompte = nullptr;
+    QLineEdit *m_acompte = nullptr;
+    QLabel *m_erreur = nullptr;
+    QLabel *m_info = nullptr;
+    QPushButton *m_encaisser = nullptr;
+    QLineEdit *m_champCode = nullptr;
+    QPushButton *m_camera = nullptr;
+
+    // Posées sur la fenêtre, hors de la page : détruites avec elle.
+    QPointer<Modale> m_dialogueClient;
+    QPointer<FormulaireNouveauClient> m_formulaire;
+    QPointer<QWidget> m_fenetreSuivie;
+    DialogueFacture *m_facture = nullptr;
+};
+
+} // namespace cerulia

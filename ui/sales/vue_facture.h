@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/api/enregistrements_ventes.h"
+#include "ui/sales/contenu_facture.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace cerulia {
+
+class Parametres;
+
+// La facture d'une vente à l'écran. Les options du ticket sont relues à chaque
+// construction : un réglage changé se voit sur la facture suivante.
+class VueFacture : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit VueFacture(const Parametres &parametres, QWidget *parent = nullptr);
+    ~VueFacture() override;
+
+    void setVente(const Vente &vente);
+    const std::optional<Vente> &vente() const { return m_vente; }
+    // Le contenu affiché, celui qu'imprime imprimerFacture ; rien sans vente.
+    const std::optional<ContenuFacture> &contenu() const { return m_contenu; }
+
+private:
+    void construire();
+
+    const Parametres &m_parametres;
+    std::optional<Vente> m_vente;
+    std::optional<ContenuFacture> m_contenu;
+    QWidget *m_corps = nullptr;
+};
+
+} // namespace cerulia
