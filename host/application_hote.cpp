@@ -29,8 +29,8 @@ namespace cerulia {
 
 void configurerApplication(QApplication &app)
 {
+    // Pas de setApplicationDisplayName : Qt l'ajouterait au titre de la fenêtre.
     QApplication::setApplicationName(QString::fromUtf8(identite::nomProduit));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(identite::nomProduit));
     QApplication::setApplicationVersion(QString::fromUtf8(identite::version));
     QApplication::setOrganizationName(QString::fromUtf8(identite::organisation));
     QApplication::setDesktopFileName(QString::fromUtf8(identite::identifiant));

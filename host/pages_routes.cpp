@@ -1,6 +1,7 @@
 #include "host/pages_routes.h"
 
 #include "ui/frame/registre_routes.h"
+#include "ui/sales/pages_vente.h"
 
 namespace cerulia {
 
@@ -8,7 +9,7 @@ void monterPages(RegistreRoutes &registre)
 {
     // Chaque dossier (ventes, stock, commandes, administration) ajoute ici l'appel qui
     // inscrit ses pages. Une route encore sans page montre la zone de page vide.
-    (void)registre;
+    enregistrerPagesVente(registre);
 }
 
 } // namespace cerulia

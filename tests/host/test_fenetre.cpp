@@ -1,6 +1,9 @@
 // La fenêtre principale : identité, titre, tailles, nom d'objet et textes de Qt en français.
 #include "host/application_hote.h"
 #include "host/fenetre_principale.h"
+#include "host/pages_routes.h"
+#include "ui/frame/registre_routes.h"
+#include "ui/frame/routes.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -45,6 +48,13 @@ private Q_SLOTS:
         QDialogButtonBox boite(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
         QCOMPARE(boite.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annuler"));
         QCOMPARE(boite.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Oui"));
+    }
+
+    void pagesMonteesParLaRacine()
+    {
+        RegistreRoutes registre;
+        monterPages(registre);
+        QVERIFY(registre.contient(QString::fromLatin1(motifs::vente)));
     }
 
     void themeCharge() { QVERIFY(qApp->styleSheet().contains(QStringLiteral("rgb(2,128,144)"))); }
