@@ -139,7 +139,7 @@ bool BaseLocale::creerSchemaCache()
     // clés entières et chaque vente réécrirait une vingtaine de pages.
     executer("CREATE TABLE IF NOT EXISTS cache_elements (cle TEXT NOT NULL, pos INTEGER NOT NULL, id TEXT, "
              "valeur TEXT NOT NULL, PRIMARY KEY (cle, pos))");
-    executer("CREATE INDEX IF NOT EXISTS cache_elements_id ON cache_elements(cle, id) WHERE id IS NOT NULL");
+    executer("CREATE INDEX IF NOT EXISTS cache_elements_id ON cache_elements(cle, id, pos) WHERE id IS NOT NULL");
     return ancienne;
 }
 

@@ -270,7 +270,7 @@ private Q_SLOTS:
     {
         const QString plan = m_base->planLectureParId();
         QVERIFY2(plan.contains(QStringLiteral("USING INDEX cache_elements_id")), qPrintable(plan));
-        QVERIFY2(!plan.contains(QStringLiteral("SCAN")), qPrintable(plan));
+        QVERIFY2(!plan.contains(QStringLiteral("SCAN")) && !plan.contains(QStringLiteral("TEMP")), qPrintable(plan));
     }
 
     // Une base d'avant le rangement par élément (une liste entière dans « valeur ») est
