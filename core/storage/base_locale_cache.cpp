@@ -366,9 +366,10 @@ void BaseLocale::supprimerElement(const QString &cle, qint64 position)
     terminer(m_base, r);
 }
 
-void BaseLocale::insererEnTete(const QString &cle, const QJsonValue &valeur, qint64 limite)
+bool BaseLocale::insererEnTete(const QString &cle, const QJsonValue &valeur, qint64 limite)
 {
-    verifierOuverte();
+    if (!estListe(cle))
+        return false;
     compterEcriture();
     atomique([&] {
         // Les positions ne servent qu'à l'ordre : la tête prend celle d'avant la première.
@@ -397,6 +398,7 @@ void BaseLocale::insererEnTete(const QString &cle, const QJsonValue &valeur, qin
             terminer(m_base, r);
         }
     });
+    return true;
 }
 
 QString BaseLocale::planLectureParId()

@@ -164,11 +164,7 @@ QList<QJsonObject> CacheLecture::patcherElements(const QString &chemin, const QJ
 
 bool CacheLecture::insererEnTete(const QString &chemin, const QJsonValue &valeur, qsizetype limite)
 {
-    const QString cleListe = cle(chemin);
-    if (!m_base.estListe(cleListe))
-        return false;
-    m_base.insererEnTete(cleListe, valeur.isUndefined() ? QJsonValue(QJsonValue::Null) : valeur, limite);
-    return true;
+    return m_base.insererEnTete(cle(chemin), valeur.isUndefined() ? QJsonValue(QJsonValue::Null) : valeur, limite);
 }
 
 int CacheLecture::retirerElements(const QString &chemin, const Predicat &retirer)
