@@ -192,8 +192,8 @@ int main(int argc, char **argv)
     const double nu = mediane(nus);
     const double venteHorsLigne = mediane(ventes);
 
-    // Où passe le temps : le catalogue est relu (analyse JSON) et réécrit (sérialisation,
-    // puis écriture durable de toute sa valeur) à chaque vente.
+    // Pour mémoire : ce que coûterait le catalogue entier, relu (analyse JSON), sérialisé
+    // et réécrit durablement ; une vente n'en lit et n'en réécrit que les fiches vendues.
     std::vector<double> lectures, serialisations, planchers;
     QByteArray texteCatalogue;
     for (int i = 0; i < 10; ++i) {
@@ -202,11 +202,14 @@ int main(int argc, char **argv)
         serialisations.push_back(microsecondes([&] { texteCatalogue = texteJson(catalogue); }));
         planchers.push_back(microsecondes([&] { temoin.inserer(&texteCatalogue); }));
     }
+    const int ecrituresAvant = base->ecrituresTentees();
+    vendre();
     std::printf("transaction SQLite nue durable : %.0f µs (médiane de %d)\n", nu, tours);
-    std::printf("catalogue : %lld octets ; lecture %.0f µs, sérialisation %.0f µs, "
+    std::printf("catalogue entier, pour mémoire : %lld octets ; lecture %.0f µs, sérialisation %.0f µs, "
                 "écriture durable nue de sa valeur %.0f µs (%.1f × le témoin)\n",
                 static_cast<long long>(texteCatalogue.size()), mediane(lectures), mediane(serialisations),
                 mediane(planchers), mediane(planchers) / nu);
+    std::printf("écritures de la base par vente : %d\n", base->ecrituresTentees() - ecrituresAvant);
     std::printf("vente hors ligne (%d produits, %d pages) : %.0f µs (médiane de %d)\n", produits, pages,
                 venteHorsLigne, tours);
     std::printf("vente_hors_ligne: ratio=%.2f cible<=3\n", venteHorsLigne / nu);

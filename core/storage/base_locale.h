@@ -97,8 +97,8 @@ public:
     void remplacerElement(const QString &cle, qint64 position, const QJsonValue &valeur);
     void supprimerElement(const QString &cle, qint64 position);
     // Met valeur en tête de la liste ; limite > 0 : la liste ne garde ensuite que ses
-    // limite premiers éléments.
-    void insererEnTete(const QString &cle, const QJsonValue &valeur, qint64 limite = 0);
+    // limite premiers éléments. Faux, et rien d'écrit, quand l'entrée n'est pas une liste.
+    bool insererEnTete(const QString &cle, const QJsonValue &valeur, qint64 limite = 0);
     // Plan de SQLite pour la lecture d'un élément par id (les tests vérifient l'index).
     QString planLectureParId();
 
@@ -130,8 +130,8 @@ public:
     // transaction) ; oublié si la transaction, ou le niveau imbriqué, est annulé.
     void apresValidation(std::function<void()> rappel);
 
-    // Crochet de test : la n-ième écriture à venir (put, supprimer, vider ou validation ;
-    // 1 = la prochaine) échoue avec ErreurStockage. 0 désactive.
+    // Crochet de test : la n-ième écriture à venir (put, supprimer, vider, écriture d'un
+    // élément ou validation ; 1 = la prochaine) échoue avec ErreurStockage. 0 désactive.
     void echouerEcriture(int rang);
     // Nombre d'écritures tentées depuis l'ouverture.
     int ecrituresTentees() const { return m_ecritures; }

@@ -139,7 +139,7 @@ bool BaseLocale::creerSchemaCache()
     // clés entières et chaque vente réécrirait une vingtaine de pages.
     executer("CREATE TABLE IF NOT EXISTS cache_elements (cle TEXT NOT NULL, pos INTEGER NOT NULL, id TEXT, "
              "valeur TEXT NOT NULL, PRIMARY KEY (cle, pos))");
-    executer("CREATE INDEX IF NOT EXISTS cache_elements_id ON cache_elements(cle, id) WHERE id IS NOT NULL");
+    executer("CREATE INDEX IF NOT EXISTS cache_elements_id ON cache_elements(cle, id, pos) WHERE id IS NOT NULL");
     return ancienne;
 }
 
@@ -366,9 +366,10 @@ void BaseLocale::supprimerElement(const QString &cle, qint64 position)
     terminer(m_base, r);
 }
 
-void BaseLocale::insererEnTete(const QString &cle, const QJsonValue &valeur, qint64 limite)
+bool BaseLocale::insererEnTete(const QString &cle, const QJsonValue &valeur, qint64 limite)
 {
-    verifierOuverte();
+    if (!estListe(cle))
+        return false;
     compterEcriture();
     atomique([&] {
         // Les positions ne servent qu'à l'ordre : la tête prend celle d'avant la première.
@@ -397,6 +398,7 @@ void BaseLocale::insererEnTete(const QString &cle, const QJsonValue &valeur, qin
             terminer(m_base, r);
         }
     });
+    return true;
 }
 
 QString BaseLocale::planLectureParId()

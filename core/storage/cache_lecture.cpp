@@ -102,8 +102,9 @@ void CacheLecture::viderCompte()
 
 QList<ElementListe> CacheLecture::elementsDe(const QString &cleListe, const QJsonValue &id, bool premierSeulement)
 {
+    // Seule une entrée-liste a des éléments : pas besoin de demander si c'en est une.
     QList<ElementListe> trouves;
-    if (id.isUndefined() || id.isNull() || !m_base.estListe(cleListe))
+    if (id.isUndefined() || id.isNull())
         return trouves;
     if (id.isString()) {
         trouves = m_base.elementsParId(cleListe, id.toString());
@@ -132,14 +133,17 @@ QList<QJsonObject> CacheLecture::transformer(const QString &chemin, const QJsonV
     const QString cleListe = cle(chemin);
     const QList<ElementListe> trouves = elementsDe(cleListe, id, premierSeulement);
     QList<QJsonObject> transformes;
-    if (trouves.isEmpty())
-        return transformes;
-    m_base.transaction([&] {
+    const auto remplacer = [&] {
         for (const ElementListe &element : trouves) {
             transformes.append(transformation(element.valeur.toObject()));
             m_base.remplacerElement(cleListe, element.position, transformes.last());
         }
-    });
+    };
+    // Un seul élément : son remplacement est atomique à lui seul.
+    if (trouves.size() == 1)
+        remplacer();
+    else if (trouves.size() > 1)
+        m_base.transaction(remplacer);
     return transformes;
 }
 
@@ -160,18 +164,12 @@ QList<QJsonObject> CacheLecture::patcherElements(const QString &chemin, const QJ
 
 bool CacheLecture::insererEnTete(const QString &chemin, const QJsonValue &valeur, qsizetype limite)
 {
-    const QString cleListe = cle(chemin);
-    if (!m_base.estListe(cleListe))
-        return false;
-    m_base.insererEnTete(cleListe, valeur.isUndefined() ? QJsonValue(QJsonValue::Null) : valeur, limite);
-    return true;
+    return m_base.insererEnTete(cle(chemin), valeur.isUndefined() ? QJsonValue(QJsonValue::Null) : valeur, limite);
 }
 
 int CacheLecture::retirerElements(const QString &chemin, const Predicat &retirer)
 {
     const QString cleListe = cle(chemin);
-    if (!m_base.estListe(cleListe))
-        return 0;
     QList<qint64> positions;
     for (const ElementListe &element : m_base.elements(cleListe))
         if (retirer(element.valeur))

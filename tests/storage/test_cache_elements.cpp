@@ -263,6 +263,12 @@ private Q_SLOTS:
         m_base->vider(Magasin::Cache);
         QVERIFY(m_base->elements(QStringLiteral("u|/a")).isEmpty());
         QVERIFY(!m_base->estListe(QStringLiteral("u|/a")));
+        // Pas d'élément sans entrée-liste.
+        m_base->put(Magasin::Cache, QJsonObject{{"cle", "u|/o"}, {"data", j("{'a':1}")}});
+        for (const char *cle : {"u|/a", "u|/o"}) {
+            QVERIFY(!m_base->insererEnTete(QString::fromLatin1(cle), 1));
+            QVERIFY(m_base->elements(QString::fromLatin1(cle)).isEmpty());
+        }
     }
 
     // La lecture par id passe par l'index des ids, jamais par toute la liste.
@@ -270,7 +276,7 @@ private Q_SLOTS:
     {
         const QString plan = m_base->planLectureParId();
         QVERIFY2(plan.contains(QStringLiteral("USING INDEX cache_elements_id")), qPrintable(plan));
-        QVERIFY2(!plan.contains(QStringLiteral("SCAN")), qPrintable(plan));
+        QVERIFY2(!plan.contains(QStringLiteral("SCAN")) && !plan.contains(QStringLiteral("TEMP")), qPrintable(plan));
     }
 
     // Une base d'avant le rangement par élément (une liste entière dans « valeur ») est
