@@ -1,7 +1,7 @@
 // Rejeu de 1 000 ventes en file face au vrai serveur de démonstration (processus à part,
 // base SQLite sur disque), comparé au débit séquentiel brut du même serveur mesuré dans
 // la même exécution par un client minimal (mêmes en-têtes, même corps).
-#include "serveur_processus.h"
+#include "serveur_demo_processus.h"
 
 #include "core/agent.h"
 #include "core/horodatage.h"
@@ -360,7 +360,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dossierServeur;
-    bancs::ServeurProcessus serveur(QStringLiteral(CERULIA_SERVEUR_DEMO),
+    outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO),
                                     dossierServeur.filePath(QStringLiteral("serveur-demo.sqlite")),
                                     {QStringLiteral("--donnees-demo"), QStringLiteral("--hachage-leger"),
                                      QStringLiteral("--telephone-demo"), telephoneDemo,

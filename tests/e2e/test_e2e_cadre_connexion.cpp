@@ -3,7 +3,7 @@
 // sur le tableau de bord avec l'officine de démonstration dans le bandeau ; inscription
 // d'une nouvelle pharmacie puis connexion avec son téléphone.
 
-#include "serveur_demo.h"
+#include "serveur_demo_processus.h"
 
 #include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
@@ -108,7 +108,7 @@ private Q_SLOTS:
     void connexionDuCompteDeDemonstration()
     {
         QTemporaryDir dossier;
-        ServeurDemo serveur(QStringLiteral(SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
+        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
                             {QStringLiteral("--donnees-demo"), QStringLiteral("--hachage-leger"),
                              QStringLiteral("--telephone-demo"), telephoneDemo,
                              QStringLiteral("--mot-de-passe-demo"), motDePasseDemo});
@@ -141,7 +141,7 @@ private Q_SLOTS:
     void inscriptionPuisConnexion()
     {
         QTemporaryDir dossier;
-        ServeurDemo serveur(QStringLiteral(SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
+        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
                             {QStringLiteral("--hachage-leger")});
         QVERIFY2(serveur.lancer(), serveur.journal().constData());
 

@@ -2,7 +2,7 @@
 // hors ligne, serveur relancé sur la même base ; le contrôleur rejoue seul, et le
 // serveur tient exactement une vente, à la date où elle a été faite, pour le client créé.
 
-#include "serveur_demo.h"
+#include "serveur_demo_processus.h"
 
 #include "core/api/api.h"
 #include "core/outbox/outbox.h"
@@ -45,7 +45,7 @@ void TestE2eSynchro::venteHorsLigneRejoueeAuRetourDuServeur()
 {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
-    ServeurDemo serveur(QStringLiteral(SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
+    outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
                         {QStringLiteral("--donnees-demo"), QStringLiteral("--hachage-leger"),
                          QStringLiteral("--telephone-demo"), telephoneDemo,
                          QStringLiteral("--mot-de-passe-demo"), motDePasseDemo});

@@ -3,7 +3,7 @@
 // ligne (« HL- »), la liste relue montre le stock baissé ; au retour du serveur la file
 // part et la liste relue du serveur compte les deux ventes.
 
-#include "e2e/serveur_demo.h"
+#include "serveur_demo_processus.h"
 #include "sales/imprimante_pdf.h"
 #include "support/attente.h"
 #include "support/info_reseau_factice.h"
@@ -59,7 +59,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dossier;
         QVERIFY(dossier.isValid());
-        ServeurDemo serveur(QStringLiteral(SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
+        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
                             {QStringLiteral("--donnees-demo"), QStringLiteral("--hachage-leger"),
                              QStringLiteral("--telephone-demo"), telephoneDemo,
                              QStringLiteral("--mot-de-passe-demo"), motDePasseDemo});

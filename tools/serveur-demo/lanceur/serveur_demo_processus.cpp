@@ -1,28 +1,29 @@
-#include "serveur_processus.h"
+#include "serveur_demo_processus.h"
 
 #include <QDeadlineTimer>
 
-namespace cerulia::bancs {
+namespace cerulia::outils {
 
-ServeurProcessus::ServeurProcessus(QString programme, QString fichierBase, QStringList options)
+ServeurDemo::ServeurDemo(QString programme, QString fichierBase, QStringList options)
     : m_programme(std::move(programme)), m_base(std::move(fichierBase)), m_options(std::move(options))
 {
 }
 
-ServeurProcessus::~ServeurProcessus()
+ServeurDemo::~ServeurDemo()
 {
     arreter();
 }
 
-bool ServeurProcessus::lancer()
+bool ServeurDemo::lancer()
 {
     m_processus.setProgram(m_programme);
-    m_processus.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"), m_base}
+    m_processus.setArguments(QStringList{QStringLiteral("--port"), QString::number(m_port),
+                                         QStringLiteral("--base"), m_base}
                              + m_options);
     m_processus.start();
     if (!m_processus.waitForStarted(10000))
         return false;
-    // Première ligne de la sortie : le port choisi. Les données de démonstration sont
+    // Première ligne de la sortie : le port d'écoute. Les données de démonstration sont
     // semées avant : on leur laisse le temps.
     QDeadlineTimer limite(60000);
     while (!m_processus.canReadLine() && !limite.hasExpired() && m_processus.state() == QProcess::Running)
@@ -35,7 +36,7 @@ bool ServeurProcessus::lancer()
     return true;
 }
 
-void ServeurProcessus::arreter()
+void ServeurDemo::arreter()
 {
     if (m_processus.state() == QProcess::NotRunning)
         return;
@@ -47,15 +48,15 @@ void ServeurProcessus::arreter()
     m_journal += m_processus.readAllStandardError();
 }
 
-QString ServeurProcessus::adresseApi() const
+QString ServeurDemo::adresseApi() const
 {
     return QStringLiteral("http://127.0.0.1:%1/api").arg(m_port);
 }
 
-QByteArray ServeurProcessus::journal()
+QByteArray ServeurDemo::journal()
 {
     m_journal += m_processus.readAllStandardError();
     return m_journal;
 }
 
-} // namespace cerulia::bancs
+} // namespace cerulia::outils
