@@ -1,5 +1,6 @@
 #include "core/api/politique_requetes.h"
 
+#include "core/outbox/appliers.h"
 #include "core/outbox/ecriture_hors_ligne.h"
 #include "core/outbox/identifiants.h"
 #include "core/outbox/outbox.h"
@@ -131,7 +132,13 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::ecritureAuthentifiee(QString methode,
     // Les opérations en attente passent avant la nouvelle écriture.
     co_await rejouerAvant();
 
-    if (!m_connectivite.horsLigne()) {
+    // La file n'a pas pu se vider (panne passagère, délai de reprise, 401) : envoyer
+    // l'écriture maintenant la ferait passer devant elle. Elle va donc en file derrière,
+    // comme hors ligne. Sans applicateur, elle ne peut pas attendre en file et part.
+    const bool derriereLaFile = !m_connectivite.horsLigne() && m_outbox.nombreEnAttente() > 0
+        && aApplicateurHorsLigne(methode, chemin);
+
+    if (!m_connectivite.horsLigne() && !derriereLaFile) {
         OptionsRequete options;
         options.auth = true;
         options.entetes.append({QByteArrayLiteral("Idempotency-Key"), cle.toUtf8()});
@@ -151,8 +158,8 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::ecritureAuthentifiee(QString methode,
         m_connectivite.setReseau(false);
     }
 
-    // Hors ligne, ou la tentative n'a pas eu de réponse : correctifs du cache et mise en
-    // file, avec la clé de la tentative, en une seule transaction.
+    // Hors ligne, derrière la file, ou la tentative n'a pas eu de réponse : correctifs du
+    // cache et mise en file, avec la clé de la tentative, en une seule transaction.
     const auto resultat = m_horsLigne.ecrireHorsLigne(methode, chemin, corps, cle);
     if (!resultat)
         throw erreurMessage(messages::connexionNecessaire);

@@ -10,8 +10,10 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace cerulia {
 
@@ -20,6 +22,11 @@ class Connectivite;
 class Parametres;
 class Proprietaire;
 class Transport;
+
+// Après une passe arrêtée par une panne passagère (408, 429, ≥ 500), les rejeux
+// automatiques attendent ce délai : les cinq pannes tolérées sont alors cinq essais
+// espacés, pas cinq requêtes d'une même courte indisponibilité.
+inline constexpr std::chrono::milliseconds delaiRepriseRejeu{30000};
 
 // Envoie une opération et rend la réponse ; lève ErreurReseau sans réponse.
 using Envoyeur = std::function<QCoro::Task<ReponseBrute>(Operation operation)>;
@@ -57,8 +64,12 @@ public:
     void definirEnvoyeur(Envoyeur envoyeur);
     // Une passe à la fois : un appel pendant une passe en partage le bilan.
     QCoro::Task<BilanRejeu> rejouerOutbox();
-    // Rejoue quand le client est en ligne et que des opérations attendent.
+    // Rejoue quand le client est en ligne, que des opérations attendent et que le délai
+    // de reprise d'une panne passagère est écoulé. Sert aux déclencheurs automatiques ;
+    // les demandes explicites appellent rejouerOutbox, qui part tout de suite.
     QCoro::Task<void> rejouerSiEnLigne();
+    // Vrai pendant le délai qui suit une passe arrêtée par une panne passagère.
+    bool repriseDifferee() const;
     bool rejeuEnCours() const { return m_passe.enCours(); }
 
     std::function<void()> abonnerOutbox(std::function<void()> rappel);
@@ -78,6 +89,8 @@ private:
     Horloge m_horloge;
     GenerateurIdsOperation m_ids;
     bool m_idsAmorces = false;
+    // Fin de la dernière passe arrêtée par une panne passagère ; vide sinon.
+    std::optional<QDateTime> m_dernierePanne;
     Envoyeur m_envoyeur;
     VolUnique<BilanRejeu> m_passe;
     std::map<int, std::function<void()>> m_abonnes;

@@ -54,9 +54,19 @@ QCoro::Task<BilanRejeu> Outbox::rejouerOutbox()
     co_return co_await m_passe.executer([this] { return passe(); });
 }
 
+bool Outbox::repriseDifferee() const
+{
+    if (!m_dernierePanne)
+        return false;
+    // Horloge remise en arrière : le délai ne doit pas bloquer le rejeu indéfiniment.
+    const QDateTime maintenant = m_horloge();
+    return maintenant >= *m_dernierePanne
+        && maintenant < m_dernierePanne->addMSecs(delaiRepriseRejeu.count());
+}
+
 QCoro::Task<void> Outbox::rejouerSiEnLigne()
 {
-    if (m_connectivite.horsLigne() || nombreEnAttente() == 0)
+    if (m_connectivite.horsLigne() || repriseDifferee() || nombreEnAttente() == 0)
         co_return;
     co_await rejouerOutbox();
 }
@@ -70,6 +80,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
 
     TableRemap table = lireRemap();
     BilanRejeu bilan;
+    bool pannePassagere = false;
     // La file est lue une fois : ce qui arrive pendant la passe attend la suivante.
     const QList<Operation> file = operationsEnAttente();
     for (const Operation &stockee : file) {
@@ -134,6 +145,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
             m_base.put(Magasin::Outbox, suivante.versJson());
             prevenir();
             bilan.interrompue = true;
+            pannePassagere = true;
             break;
         }
         const QString message = messageRefus(reponse.data);
@@ -141,6 +153,11 @@ QCoro::Task<BilanRejeu> Outbox::passe()
         ++bilan.echecs;
     }
 
+    // Le délai de reprise part de la fin de cette passe ; toute autre issue le lève.
+    if (pannePassagere)
+        m_dernierePanne = m_horloge();
+    else
+        m_dernierePanne.reset();
     prevenir();
     bilan.restantes = nombreEnAttente();
     co_return bilan;

@@ -313,6 +313,45 @@ private Q_SLOTS:
         QCOMPARE(m->outbox.nombreEnAttente(), 0);
     }
 
+    // Après une panne passagère, rejouerSiEnLigne attend 30 s (à la milliseconde près),
+    // rejouerOutbox jamais ; une horloge remise en arrière ne bloque pas le rejeu, et une
+    // passe menée à son terme lève le délai.
+    void delaiDeRepriseApresPannePassagere()
+    {
+        const QString ventes = QStringLiteral("/api/officine/ventes");
+        m->serveur.programmerToujours("POST", ventes, ReponseScriptee::vide(503));
+        const Operation op = m->enFile(QStringLiteral("POST"), QStringLiteral("/officine/ventes"));
+        attendre(m->outbox.rejouerOutbox());
+        QVERIFY(m->outbox.repriseDifferee());
+
+        const QDateTime panne = m->moment;
+        m->moment = panne.addMSecs(29999);
+        attendre(m->outbox.rejouerSiEnLigne());
+        QCOMPARE(m->serveur.nombre("POST", ventes), 1);
+        QCOMPARE(m->stockee(op.id)->tentatives, 1);
+
+        attendre(m->outbox.rejouerOutbox()); // demande explicite : part tout de suite
+        QCOMPARE(m->serveur.nombre("POST", ventes), 2);
+        QCOMPARE(m->stockee(op.id)->tentatives, 2);
+
+        m->moment = m->moment.addMSecs(30000); // le délai repart de la dernière panne
+        attendre(m->outbox.rejouerSiEnLigne());
+        QCOMPARE(m->serveur.nombre("POST", ventes), 3);
+        QCOMPARE(m->stockee(op.id)->tentatives, 3);
+
+        m->moment = m->moment.addSecs(-3600);
+        attendre(m->outbox.rejouerSiEnLigne());
+        QCOMPARE(m->serveur.nombre("POST", ventes), 4);
+
+        m->serveur.programmerToujours("POST", ventes, ReponseScriptee::json(201, "{}"));
+        QCOMPARE(attendre(m->outbox.rejouerOutbox()).envoyees, 1);
+        QVERIFY(!m->outbox.repriseDifferee());
+        m->enFile(QStringLiteral("POST"), QStringLiteral("/officine/ventes"));
+        attendre(m->outbox.rejouerSiEnLigne());
+        QCOMPARE(m->serveur.nombre("POST", ventes), 6);
+        QCOMPARE(m->outbox.nombreEnAttente(), 0);
+    }
+
     void sansEnvoyeur()
     {
         ParametresMemoire p;
