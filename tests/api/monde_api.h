@@ -20,6 +20,7 @@
 #include "core/transport/jetons.h"
 #include "core/transport/transport.h"
 #include "support/faux_serveur.h"
+#include "support/json_lisible.h"
 
 #include <QJsonDocument>
 
@@ -27,12 +28,9 @@
 
 namespace cerulia::tests {
 
-// JSON écrit avec des apostrophes droites pour rester lisible dans le code C++.
 inline QJsonValue jj(const char *texte)
 {
-    const auto valeur = lireJson(QByteArray(texte).replace('\'', '"'));
-    Q_ASSERT_X(valeur, "jj", texte);
-    return valeur ? *valeur : QJsonValue();
+    return jsonLisible(texte);
 }
 
 inline QByteArray compact(const QJsonValue &v)

@@ -13,6 +13,8 @@
 #include "support/attente.h"
 #include "support/capture.h"
 #include "support/info_reseau_factice.h"
+#include "support/serveur_demo_e2e.h"
+#include "support/socle_coeur.h"
 #include "support/temps_factice.h"
 #include "ui/frame/bandeau_marque.h"
 #include "ui/frame/cadre_application.h"
@@ -53,13 +55,8 @@ struct Poste
 
     void demarrer(const QString &adresseApi)
     {
-        ConfigurationCoeur config;
-        config.parametres = &parametres;
-        config.base = base.get();
-        config.coffre = &coffre;
-        config.temps = &temps;
-        config.infoReseau = &info;
-        config.adresseDefaut = adresseApi;
+        const ConfigurationCoeur config =
+            tests::configurationCoeur(parametres, *base, coffre, temps, info, adresseApi);
         interface = std::make_unique<InterfaceApplication>(config, registre, &fenetre);
         // Ni tuiles ni géocodeur hors de la boucle locale.
         interface->servicesCarte = ServicesCarte{adresseApi + QStringLiteral("/tuiles"), adresseApi};
@@ -109,9 +106,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dossier;
         outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                            {QStringLiteral("--donnees-demo"), QStringLiteral("--hachage-leger"),
-                             QStringLiteral("--telephone-demo"), telephoneDemo,
-                             QStringLiteral("--mot-de-passe-demo"), motDePasseDemo});
+                            tests::optionsServeurDemo(telephoneDemo, motDePasseDemo));
         QVERIFY2(serveur.lancer(), serveur.journal().constData());
 
         Poste poste;

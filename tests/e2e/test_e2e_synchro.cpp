@@ -15,6 +15,8 @@
 #include "core/storage/parametres.h"
 #include "support/attente.h"
 #include "support/info_reseau_factice.h"
+#include "support/serveur_demo_e2e.h"
+#include "support/socle_coeur.h"
 #include "support/temps_factice.h"
 
 #include <QCoreApplication>
@@ -46,9 +48,7 @@ void TestE2eSynchro::venteHorsLigneRejoueeAuRetourDuServeur()
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                        {QStringLiteral("--donnees-demo"), QStringLiteral("--hachage-leger"),
-                         QStringLiteral("--telephone-demo"), telephoneDemo,
-                         QStringLiteral("--mot-de-passe-demo"), motDePasseDemo});
+                        tests::optionsServeurDemo(telephoneDemo, motDePasseDemo));
     QVERIFY2(serveur.lancer(), serveur.journal().constData());
 
     ParametresMemoire parametres;
@@ -58,13 +58,8 @@ void TestE2eSynchro::venteHorsLigneRejoueeAuRetourDuServeur()
     // au lieu de son « effectueLe » se verrait.
     TempsFactice temps(QDateTime::currentDateTimeUtc().addSecs(-2 * 3600));
     InfoReseauFactice info;
-    ConfigurationCoeur config;
-    config.parametres = &parametres;
-    config.base = base.get();
-    config.coffre = &coffre;
-    config.temps = &temps;
-    config.infoReseau = &info;
-    config.adresseDefaut = serveur.adresseApi();
+    const ConfigurationCoeur config =
+        tests::configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresseApi());
     auto coeur = attendre(Coeur::creer(config));
     Api &api = coeur->api();
     OfflineProvider &synchro = coeur->synchro();

@@ -13,6 +13,7 @@
 #include "core/storage/proprietaire.h"
 #include "core/texte_json.h"
 #include "core/transport/connectivite.h"
+#include "support/json_lisible.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -22,12 +23,9 @@
 
 namespace cerulia::tests {
 
-// JSON écrit avec des apostrophes droites pour rester lisible dans le code C++.
 inline QJsonValue j(const char *texte)
 {
-    const auto valeur = lireJson(QByteArray(texte).replace('\'', '"'));
-    Q_ASSERT_X(valeur, "j", texte);
-    return valeur ? *valeur : QJsonValue();
+    return jsonLisible(texte);
 }
 
 struct MondeHorsLigne

@@ -6,15 +6,9 @@
 #include "core/outbox/outbox.h"
 #include "core/storage/base_locale.h"
 #include "core/storage/cles_parametres.h"
-#include "core/storage/coffre_secrets.h"
-#include "core/storage/parametres.h"
 #include "core/storage/proprietaire.h"
-#include "core/texte_json.h"
-#include "core/transport/adresse_serveur.h"
-#include "core/transport/connectivite.h"
-#include "core/transport/jetons.h"
-#include "core/transport/transport.h"
-#include "support/faux_serveur.h"
+#include "support/json_lisible.h"
+#include "support/monde_transport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,12 +17,9 @@
 
 namespace cerulia::tests {
 
-// JSON écrit avec des apostrophes droites, plus lisible dans le code C++.
 inline QJsonValue json(const char *texte)
 {
-    const auto valeur = lireJson(QByteArray(texte).replace('\'', '"'));
-    Q_ASSERT_X(valeur, "json", texte);
-    return valeur ? *valeur : QJsonValue();
+    return jsonLisible(texte);
 }
 
 inline QJsonObject corpsRecu(const RequeteRecue &r)
@@ -36,7 +27,8 @@ inline QJsonObject corpsRecu(const RequeteRecue &r)
     return QJsonDocument::fromJson(r.corps).object();
 }
 
-struct MondeRejeu
+// Le monde du transport, avec en plus la base, la file et son envoyeur standard.
+struct MondeRejeu : MondeTransport
 {
     MondeRejeu()
     {
@@ -46,10 +38,8 @@ struct MondeRejeu
 
     bool demarrer()
     {
-        if (!serveur.demarrer())
+        if (!MondeTransport::demarrer())
             return false;
-        adresse = std::make_unique<AdresseServeur>(parametres, serveur.adresse(QStringLiteral("/api")));
-        transport = std::make_unique<Transport>(*adresse, jetons, connectivite);
         outbox.definirEnvoyeur(envoyeurTransport(*transport));
         return true;
     }
@@ -74,17 +64,10 @@ struct MondeRejeu
         return Operation::depuisJson(*lu);
     }
 
-    FauxServeur serveur;
-    ParametresMemoire parametres;
     Proprietaire proprietaire{parametres};
     std::unique_ptr<BaseLocale> base = BaseLocale::enMemoire();
     QDateTime moment{QDate(2024, 3, 9), QTime(15, 30, 12, 345), Qt::UTC};
     Horloge horloge = [this] { return moment; };
-    CoffreMemoire coffre;
-    Jetons jetons{coffre, parametres};
-    Connectivite connectivite;
-    std::unique_ptr<AdresseServeur> adresse;
-    std::unique_ptr<Transport> transport;
     Outbox outbox{*base, proprietaire, connectivite, horloge};
 };
 

@@ -7,6 +7,8 @@
 #include "sales/imprimante_pdf.h"
 #include "support/attente.h"
 #include "support/info_reseau_factice.h"
+#include "support/serveur_demo_e2e.h"
+#include "support/socle_coeur.h"
 #include "support/temps_factice.h"
 
 #include "core/api/api.h"
@@ -60,9 +62,7 @@ private Q_SLOTS:
         QTemporaryDir dossier;
         QVERIFY(dossier.isValid());
         outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                            {QStringLiteral("--donnees-demo"), QStringLiteral("--hachage-leger"),
-                             QStringLiteral("--telephone-demo"), telephoneDemo,
-                             QStringLiteral("--mot-de-passe-demo"), motDePasseDemo});
+                            tests::optionsServeurDemo(telephoneDemo, motDePasseDemo));
         QVERIFY2(serveur.lancer(), serveur.journal().constData());
 
         ParametresMemoire parametres;
@@ -70,13 +70,8 @@ private Q_SLOTS:
         CoffreMemoire coffre;
         TempsFactice temps(QDateTime::currentDateTimeUtc());
         InfoReseauFactice info;
-        ConfigurationCoeur config;
-        config.parametres = &parametres;
-        config.base = base.get();
-        config.coffre = &coffre;
-        config.temps = &temps;
-        config.infoReseau = &info;
-        config.adresseDefaut = serveur.adresseApi();
+        const ConfigurationCoeur config =
+            tests::configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresseApi());
         auto coeur = attendre(Coeur::creer(config));
         attendre(coeur->session().login(telephoneDemo, motDePasseDemo));
         QVERIFY(coeur->session().isAuthed());

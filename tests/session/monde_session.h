@@ -22,6 +22,7 @@
 #include "support/attente.h"
 #include "support/faux_serveur.h"
 #include "support/info_reseau_factice.h"
+#include "support/socle_coeur.h"
 #include "support/temps_factice.h"
 
 #include <QJsonDocument>
@@ -75,14 +76,8 @@ struct MondeSession
 
     void demarrer()
     {
-        ConfigurationCoeur config;
-        config.parametres = &parametres;
-        config.base = base.get();
-        config.coffre = &coffre;
-        config.temps = &temps;
-        config.infoReseau = &info;
-        config.adresseDefaut = serveur.adresse(QStringLiteral("/api"));
-        coeur = attendre(Coeur::creer(config));
+        coeur = attendre(
+            Coeur::creer(configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresse(QStringLiteral("/api")))));
     }
     void redemarrer()
     {
@@ -97,12 +92,7 @@ struct MondeSession
     Connectivite &connectivite() { return coeur->connectivite(); }
 
     // Une session laissée par une exécution précédente : jetons au coffre, propriétaire.
-    void sessionMemorisee(const QString &compte)
-    {
-        attendre(coffre.ecrire(QString::fromLatin1(cles::jetonAcces), QStringLiteral("a-") + compte));
-        attendre(coffre.ecrire(QString::fromLatin1(cles::jetonRenouvellement), QStringLiteral("r-") + compte));
-        parametres.ecrire(QString::fromLatin1(cles::proprietaire), compte);
-    }
+    void sessionMemorisee(const QString &compte) { memoriserSession(coffre, parametres, compte); }
 
     void connecter(const QString &compte)
     {
@@ -129,14 +119,7 @@ struct MondeSession
         return liste;
     }
     // Requêtes reçues hors sondages.
-    QStringList cheminsHorsSondage() const
-    {
-        QStringList liste;
-        for (const auto &r : serveur.requetes())
-            if (r.chemin != QLatin1String("/api/health"))
-                liste << QString::fromLatin1(r.methode) + QLatin1Char(' ') + r.chemin;
-        return liste;
-    }
+    QStringList cheminsHorsSondage() const { return requetesHorsSante(serveur); }
     // Attend la fin de la n-ième lecture d'avance : son rapport, dernière page, a été
     // demandé puis écrit en cache maintenant (la relecture est alors terminée).
     void attendrePrechargement(int n)
@@ -161,30 +144,14 @@ struct MondeSession
             const QJsonObject corps = QJsonDocument::fromJson(r.corps).object();
             const QString compte = corps.value(QStringLiteral("identifiant"))
                                        .toString(corps.value(QStringLiteral("telephone")).toString());
-            const QString role = compte.startsWith(QLatin1String("patient"))
-                ? QStringLiteral("PATIENT")
-                : QStringLiteral("ADMIN_PHARMACIE");
-            const QJsonObject reponse{
-                {QStringLiteral("accessToken"), QStringLiteral("a-") + compte},
-                {QStringLiteral("refreshToken"), QStringLiteral("r-") + compte},
-                {QStringLiteral("user"),
-                 QJsonObject{{QStringLiteral("id"), compte},
-                             {QStringLiteral("role"), role},
-                             {QStringLiteral("telephone"), QStringLiteral("+224620000000")},
-                             {QStringLiteral("tenantId"), QStringLiteral("t-") + compte}}}};
-            return ReponseScriptee::json(200, QJsonDocument(reponse).toJson(QJsonDocument::Compact));
+            return reponseConnexion(compte);
         }
         if (r.methode == "POST" || r.methode == "PATCH")
             return ReponseScriptee::json(201, QByteArray(R"({"id":"srv-)")
                                                   + QByteArray::number(++prochainId) + "\"}");
         if (chemin == QLatin1String("/api/officine/caisse/courante"))
             return ReponseScriptee::vide(204);
-        static const QSet<QString> listes{
-            QStringLiteral("/api/pharmacies/me/catalogue"), QStringLiteral("/api/pharmacies/me/clients"),
-            QStringLiteral("/api/officine/fournisseurs"), QStringLiteral("/api/officine/ventes"),
-            QStringLiteral("/api/officine/credits"), QStringLiteral("/api/officine/stock/lots"),
-            QStringLiteral("/api/officine/stock/mouvements"), QStringLiteral("/api/commandes")};
-        return ReponseScriptee::json(200, listes.contains(chemin) ? "[]" : "{}");
+        return pageVide(chemin);
     }
 };
 

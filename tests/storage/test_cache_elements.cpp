@@ -7,6 +7,7 @@
 #include "core/storage/parametres.h"
 #include "core/storage/proprietaire.h"
 #include "core/texte_json.h"
+#include "support/json_lisible.h"
 
 #include <QJsonArray>
 #include <QFile>
@@ -20,12 +21,9 @@ using namespace cerulia;
 
 namespace {
 
-// JSON écrit avec des apostrophes droites pour rester lisible.
 QJsonValue j(const char *texte)
 {
-    const auto valeur = lireJson(QByteArray(texte).replace('\'', '"'));
-    Q_ASSERT_X(valeur, "j", texte);
-    return valeur ? *valeur : QJsonValue();
+    return tests::jsonLisible(texte);
 }
 
 QJsonObject avecStock(QJsonObject o, int stock)

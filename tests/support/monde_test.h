@@ -18,6 +18,7 @@
 #include "support/attente.h"
 #include "support/faux_serveur.h"
 #include "support/info_reseau_factice.h"
+#include "support/socle_coeur.h"
 #include "support/temps_factice.h"
 
 #include <QJsonDocument>
@@ -57,49 +58,18 @@ struct MondeTest
 
     ConfigurationCoeur configuration()
     {
-        ConfigurationCoeur c;
-        c.parametres = &parametres;
-        c.base = base.get();
-        c.coffre = &coffre;
-        c.temps = &temps;
-        c.infoReseau = &info;
-        c.adresseDefaut = adresse();
-        return c;
+        return configurationCoeur(parametres, *base, coffre, temps, info, adresse());
     }
 
     std::unique_ptr<Coeur> creerCoeur() { return attendre(Coeur::creer(configuration())); }
 
     // Une session laissée par une exécution précédente : jetons au coffre, propriétaire.
-    void sessionMemorisee(const QString &compte)
-    {
-        attendre(coffre.ecrire(QString::fromLatin1(cles::jetonAcces), QStringLiteral("a-") + compte));
-        attendre(coffre.ecrire(QString::fromLatin1(cles::jetonRenouvellement), QStringLiteral("r-") + compte));
-        parametres.ecrire(QString::fromLatin1(cles::proprietaire), compte);
-    }
+    void sessionMemorisee(const QString &compte) { memoriserSession(coffre, parametres, compte); }
 
     // Requêtes reçues, « MÉTHODE chemin », sondages de santé exclus.
-    QStringList requetesHorsSante() const
-    {
-        QStringList liste;
-        for (const auto &r : serveur.requetes())
-            if (r.chemin != QLatin1String("/api/health"))
-                liste << QString::fromLatin1(r.methode) + QLatin1Char(' ') + r.chemin;
-        return liste;
-    }
+    QStringList requetesHorsSante() const { return tests::requetesHorsSante(serveur); }
 
-    static ReponseScriptee connexion(const QString &compte)
-    {
-        const QString role = compte.startsWith(QLatin1String("patient")) ? QStringLiteral("PATIENT")
-                                                                          : QStringLiteral("ADMIN_PHARMACIE");
-        const QJsonObject reponse{
-            {QStringLiteral("accessToken"), QStringLiteral("a-") + compte},
-            {QStringLiteral("refreshToken"), QStringLiteral("r-") + compte},
-            {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), compte},
-                                                 {QStringLiteral("role"), role},
-                                                 {QStringLiteral("telephone"), QStringLiteral("+224620000000")},
-                                                 {QStringLiteral("tenantId"), QStringLiteral("t-") + compte}}}};
-        return ReponseScriptee::json(200, QJsonDocument(reponse).toJson(QJsonDocument::Compact));
-    }
+    static ReponseScriptee connexion(const QString &compte) { return reponseConnexion(compte); }
 
     ReponseScriptee repondre(const RequeteRecue &r)
     {
@@ -129,12 +99,7 @@ struct MondeTest
             return ReponseScriptee::json(201, R"({"id":"srv-1"})");
         if (chemin == QLatin1String("/api/officine/caisse/courante"))
             return ReponseScriptee::vide(204);
-        static const QSet<QString> listes{
-            QStringLiteral("/api/pharmacies/me/catalogue"), QStringLiteral("/api/pharmacies/me/clients"),
-            QStringLiteral("/api/officine/fournisseurs"), QStringLiteral("/api/officine/ventes"),
-            QStringLiteral("/api/officine/credits"), QStringLiteral("/api/officine/stock/lots"),
-            QStringLiteral("/api/officine/stock/mouvements"), QStringLiteral("/api/commandes")};
-        return ReponseScriptee::json(200, listes.contains(chemin) ? "[]" : "{}");
+        return pageVide(chemin);
     }
 };
 

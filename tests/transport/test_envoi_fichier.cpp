@@ -1,6 +1,6 @@
 // Envoi d'un fichier en multipart : hors ligne, réponses du serveur, absence de réponse.
 #include "core/transport/erreurs.h"
-#include "monde_transport.h"
+#include "support/monde_transport.h"
 #include "support/attente.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 // Un échange avec le serveur : en-têtes, corps, délais, et renouvellement unique après 401.
 #include "core/transport/erreurs.h"
-#include "monde_transport.h"
+#include "support/monde_transport.h"
 #include "support/attente.h"
 
 #include <QElapsedTimer>

@@ -1,5 +1,6 @@
 #pragma once
 // Un transport complet face au faux serveur : réglages, coffre et jetons en mémoire.
+// Socle des mondes plus larges (file et rejeu) : démarrer() branche l'adresse et le transport.
 
 #include "core/storage/coffre_secrets.h"
 #include "core/storage/parametres.h"
