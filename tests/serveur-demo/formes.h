@@ -12,10 +12,10 @@ namespace cerulia::tests {
 // Chemin : « a.b » pour un objet imbriqué, « l[] » pour le premier élément d'une liste, vide pour
 // la racine. Types : t texte, d texte décimal, n nombre, i entier, b booléen, o objet, l liste,
 // h horodatage ISO 8601 UTC avec millisecondes, j date AAAA-MM-JJ ; « ? » : ou nul, ou absent.
-inline QString ecartChamp(const QJsonValue &racine, const QString &spec)
+inline QString ecartChamp(const QJsonValue &racine, const QString &attendu)
 {
-    const QString chemin = spec.section(QLatin1Char(':'), 0, 0);
-    QString type = spec.section(QLatin1Char(':'), 1);
+    const QString chemin = attendu.section(QLatin1Char(':'), 0, 0);
+    QString type = attendu.section(QLatin1Char(':'), 1);
     const bool facultatif = type.endsWith(QLatin1Char('?'));
     if (facultatif)
         type.chop(1);
@@ -28,7 +28,7 @@ inline QString ecartChamp(const QJsonValue &racine, const QString &spec)
             v = v.toObject().value(part);
         if (premier) {
             if (!v.isArray() || v.toArray().isEmpty())
-                return QStringLiteral("%1 : liste vide ou absente").arg(spec);
+                return QStringLiteral("%1 : liste vide ou absente").arg(attendu);
             v = v.toArray().first();
         }
     }
@@ -60,7 +60,7 @@ inline QString ecartChamp(const QJsonValue &racine, const QString &spec)
         ok = v.isString() && j.match(v.toString()).hasMatch();
     if (ok)
         return {};
-    return QStringLiteral("%1 : valeur %2").arg(spec, QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)));
+    return QStringLiteral("%1 : valeur %2").arg(attendu, QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)));
 }
 
 } // namespace cerulia::tests
