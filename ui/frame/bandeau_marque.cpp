@@ -1,5 +1,6 @@
 #include "ui/frame/bandeau_marque.h"
 
+#include "ui/frame/etiquette.h"
 #include "core/api/api.h"
 #include "core/transport/transport.h"
 #include "ui/frame/disposition_centree.h"
@@ -21,18 +22,6 @@
 
 namespace cerulia {
 
-namespace {
-
-QLabel *texte(const QString &t, const char *nom, QWidget *parent)
-{
-    auto *l = new QLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setObjectName(QString::fromLatin1(nom));
-    return l;
-}
-
-} // namespace
-
 BandeauMarque::BandeauMarque(Api &api, QNetworkAccessManager &reseau, QWidget *parent)
     : QFrame(parent)
     , m_api(api)
@@ -50,7 +39,7 @@ BandeauMarque::BandeauMarque(Api &api, QNetworkAccessManager &reseau, QWidget *p
     ligne->setContentsMargins(0, 0, 0, 0);
     ligne->setSpacing(12);
 
-    m_carre = texte(QString(), "logoOfficine", colonne);
+    m_carre = etiquetteTexte(QString(), "logoOfficine", colonne);
     m_carre->setFixedSize(coteLogo, coteLogo);
     m_carre->setAlignment(Qt::AlignCenter);
     m_carre->setAccessibleName(QStringLiteral("Logo"));
@@ -58,8 +47,8 @@ BandeauMarque::BandeauMarque(Api &api, QNetworkAccessManager &reseau, QWidget *p
 
     auto *bloc = new QVBoxLayout;
     bloc->setSpacing(0);
-    m_nom = texte(QString(), "nomOfficine", colonne);
-    m_adresse = texte(QString(), "adresseOfficine", colonne);
+    m_nom = etiquetteTexte(QString(), "nomOfficine", colonne);
+    m_adresse = etiquetteTexte(QString(), "adresseOfficine", colonne);
     bloc->addWidget(m_nom);
     bloc->addWidget(m_adresse);
     ligne->addLayout(bloc);
@@ -67,8 +56,8 @@ BandeauMarque::BandeauMarque(Api &api, QNetworkAccessManager &reseau, QWidget *p
 
     auto *marque = new QVBoxLayout;
     marque->setSpacing(0);
-    auto *produit = texte(QStringLiteral("Cerulia"), "marqueProduit", colonne);
-    auto *fabricant = texte(QStringLiteral("by Orvalis"), "marqueFabricant", colonne);
+    auto *produit = etiquetteTexte(QStringLiteral("Cerulia"), "marqueProduit", colonne);
+    auto *fabricant = etiquetteTexte(QStringLiteral("by Orvalis"), "marqueFabricant", colonne);
     produit->setAlignment(Qt::AlignRight);
     fabricant->setAlignment(Qt::AlignRight);
     marque->addWidget(produit);

@@ -1,5 +1,6 @@
 #include "ui/frame/barre_connectivite.h"
 
+#include "ui/frame/etiquette.h"
 #include "core/session/offline_provider.h"
 #include "ui/frame/dialogue_refus.h"
 #include "ui/frame/modale.h"
@@ -17,14 +18,6 @@
 namespace cerulia {
 
 namespace {
-
-QLabel *texte(const QString &t, const char *nom, QWidget *parent)
-{
-    auto *l = new QLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setObjectName(QString::fromLatin1(nom));
-    return l;
-}
 
 QPushButton *bouton(const QString &t, const char *nom, const char *variante, QWidget *parent)
 {
@@ -65,16 +58,16 @@ BarreConnectivite::BarreConnectivite(OfflineProvider &synchro, Outbox &outbox, Q
     // Hors ligne : point ambre, « Hors ligne », explication au survol, puis à droite la
     // pastille des opérations en attente, le badge et le retour en ligne.
     m_horsLigne = creerForme("barreHorsLigne", m_ligneHorsLigne, this);
-    m_ligneHorsLigne->addWidget(texte(QStringLiteral("●"), "pointAmbre", m_horsLigne));
-    m_ligneHorsLigne->addWidget(texte(QStringLiteral("Hors ligne"), "texteHorsLigne", m_horsLigne));
-    auto *travail = texte(QStringLiteral("— travail enregistré sur ce poste"), "travailEnregistre", m_horsLigne);
+    m_ligneHorsLigne->addWidget(etiquetteTexte(QStringLiteral("●"), "pointAmbre", m_horsLigne));
+    m_ligneHorsLigne->addWidget(etiquetteTexte(QStringLiteral("Hors ligne"), "texteHorsLigne", m_horsLigne));
+    auto *travail = etiquetteTexte(QStringLiteral("— travail enregistré sur ce poste"), "travailEnregistre", m_horsLigne);
     travail->setToolTip(QStringLiteral(
         "Vous pouvez continuer à travailler : ventes, stock, clients, caisse. Tout est conservé sur ce "
         "poste et envoyé au serveur dès que la connexion revient. Les commandes en ligne des patients ne "
         "sont pas reçues tant que vous êtes hors ligne."));
     m_ligneHorsLigne->addWidget(travail);
     m_ligneHorsLigne->addStretch(1);
-    m_pastilleAttente = texte(QString(), "pastilleAttente", m_horsLigne);
+    m_pastilleAttente = etiquetteTexte(QString(), "pastilleAttente", m_horsLigne);
     m_pastilleAttente->setProperty("role", "pastille");
     m_pastilleAttente->setProperty("ton", "ambre");
     m_ligneHorsLigne->addWidget(m_pastilleAttente);
@@ -84,7 +77,7 @@ BarreConnectivite::BarreConnectivite(OfflineProvider &synchro, Outbox &outbox, Q
 
     // En attente : bandeau ambre, le nombre d'opérations, le badge, « Synchroniser maintenant ».
     m_attente = creerForme("barreAttente", m_ligneAttente, this);
-    m_texteAttente = texte(QString(), "texteAttente", m_attente);
+    m_texteAttente = etiquetteTexte(QString(), "texteAttente", m_attente);
     m_ligneAttente->addWidget(m_texteAttente);
     m_ligneAttente->addStretch(1);
     m_synchroniser = bouton(QStringLiteral("Synchroniser maintenant"), "boutonSynchroniser", "blanc", m_attente);
@@ -93,11 +86,11 @@ BarreConnectivite::BarreConnectivite(OfflineProvider &synchro, Outbox &outbox, Q
 
     // En ligne : bandeau vert pâle, l'heure de la dernière synchronisation, « Passer hors ligne ».
     m_enLigne = creerForme("barreEnLigne", m_ligneEnLigne, this);
-    m_ligneEnLigne->addWidget(texte(QStringLiteral("● En ligne"), "texteEnLigne", m_enLigne));
-    m_texteSynchronise = texte(QStringLiteral("Données synchronisées."), "texteSynchronise", m_enLigne);
+    m_ligneEnLigne->addWidget(etiquetteTexte(QStringLiteral("● En ligne"), "texteEnLigne", m_enLigne));
+    m_texteSynchronise = etiquetteTexte(QStringLiteral("Données synchronisées."), "texteSynchronise", m_enLigne);
     m_ligneEnLigne->addWidget(m_texteSynchronise);
     m_ligneEnLigne->addStretch(1);
-    m_derniereSynchro = texte(QString(), "derniereSynchro", m_enLigne);
+    m_derniereSynchro = etiquetteTexte(QString(), "derniereSynchro", m_enLigne);
     m_ligneEnLigne->addWidget(m_derniereSynchro);
     m_passerHorsLigne = bouton(QStringLiteral("Passer hors ligne"), "boutonPasserHorsLigne", "lienBarre", m_enLigne);
     m_passerHorsLigne->setToolTip(QStringLiteral("Basculer volontairement en mode hors ligne"));

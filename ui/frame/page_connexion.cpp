@@ -1,5 +1,6 @@
 #include "ui/frame/page_connexion.h"
 
+#include "ui/frame/etiquette.h"
 #include "core/api/api.h"
 #include "core/api/corps_requete.h"
 #include "core/session/auth_provider.h"
@@ -26,14 +27,6 @@ namespace cerulia {
 namespace {
 
 constexpr int largeurCarte = 448;
-
-QLabel *texte(const QString &t, const char *nom, QWidget *parent)
-{
-    auto *l = new QLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setObjectName(QString::fromLatin1(nom));
-    return l;
-}
 
 // Champ reconnu par son seul texte indicatif.
 QLineEdit *champ(const QString &indication, QWidget *parent, bool masque = false)
@@ -122,7 +115,7 @@ QWidget *PageConnexion::creerCarte()
     for (auto [t, nom] : {std::pair{QStringLiteral("💊"), "emblemeConnexion"},
                           std::pair{QStringLiteral("Cerulia"), "titreConnexion"},
                           std::pair{QStringLiteral("Gestion de pharmacie · by Orvalis"), "sousTitreConnexion"}}) {
-        auto *l = texte(t, nom, tete);
+        auto *l = etiquetteTexte(t, nom, tete);
         l->setAlignment(Qt::AlignCenter);
         ligneTete->addWidget(l);
     }
@@ -155,10 +148,10 @@ QWidget *PageConnexion::creerCarte()
     pile->addWidget(m_formConnexion);
     pile->addWidget(m_formInscription);
 
-    m_libelleSucces = texte(QString(), "messageSucces", corps);
+    m_libelleSucces = etiquetteTexte(QString(), "messageSucces", corps);
     m_libelleSucces->setProperty("role", "info");
     m_libelleSucces->setWordWrap(true);
-    m_libelleErreur = texte(QString(), "messageErreur", corps);
+    m_libelleErreur = etiquetteTexte(QString(), "messageErreur", corps);
     m_libelleErreur->setProperty("role", "erreur");
     m_libelleErreur->setWordWrap(true); // les sauts de ligne du serveur sont gardés
     pile->addWidget(m_libelleSucces);
@@ -233,7 +226,7 @@ QWidget *PageConnexion::creerFormulaireInscription(QWidget *parent)
             m_motDePasse->setText(t);
     });
 
-    auto *legende = texte(QStringLiteral("Emplacement de la pharmacie"), "legendeEmplacement", form);
+    auto *legende = etiquetteTexte(QStringLiteral("Emplacement de la pharmacie"), "legendeEmplacement", form);
     legende->setProperty("role", "discret");
     pile->addWidget(legende);
     m_selecteur = new SelecteurPosition(form, m_services.carte);
@@ -247,7 +240,7 @@ QWidget *PageConnexion::creerFormulaireInscription(QWidget *parent)
     pile->addWidget(m_creer);
     connect(m_creer, &QPushButton::clicked, this, [this] { creerPharmacie(); });
 
-    auto *note = texte(QStringLiteral("Votre pharmacie sera vérifiée par l’équipe Orvalis avant activation."),
+    auto *note = etiquetteTexte(QStringLiteral("Votre pharmacie sera vérifiée par l’équipe Orvalis avant activation."),
                        "noteVerification", form);
     note->setProperty("role", "discret");
     note->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "ui/sales/page_point_de_vente.h"
 
+#include "ui/frame/etiquette.h"
 #include "core/api/api.h"
 #include "core/session/offline_provider.h"
 #include "core/transport/erreurs.h"
@@ -33,16 +34,6 @@ void repolir(QWidget *w)
 {
     w->style()->unpolish(w);
     w->style()->polish(w);
-}
-
-QLabel *etiquette(const QString &texte, const QString &nom, QWidget *parent, const char *role = nullptr)
-{
-    auto *l = new QLabel(texte, parent);
-    l->setObjectName(nom);
-    l->setTextFormat(Qt::PlainText);
-    if (role)
-        l->setProperty("role", role);
-    return l;
 }
 
 // Un champ de texte reçoit un texte recalculé sans perdre le curseur quand rien ne change.
@@ -110,7 +101,7 @@ QWidget *PagePointDeVente::construireColonneProduits()
     auto *v = new QVBoxLayout(gauche);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(12);
-    v->addWidget(etiquette(QStringLiteral("Point de vente"), QStringLiteral("titrePage"), gauche, "titre"));
+    v->addWidget(etiquetteTexte(QStringLiteral("Point de vente"), QStringLiteral("titrePage"), gauche, "titre"));
 
     m_recherche = new QLineEdit(gauche);
     m_recherche->setObjectName(QStringLiteral("rechercheProduit"));
@@ -131,7 +122,7 @@ QWidget *PagePointDeVente::construireColonneProduits()
     });
     v->addWidget(m_liste);
 
-    m_aucunProduit = etiquette(QStringLiteral("Aucun produit trouvé."), QStringLiteral("aucunProduit"), gauche, "vide");
+    m_aucunProduit = etiquetteTexte(QStringLiteral("Aucun produit trouvé."), QStringLiteral("aucunProduit"), gauche, "vide");
     m_aucunProduit->setAlignment(Qt::AlignCenter);
     v->addWidget(m_aucunProduit);
     return gauche;
@@ -146,7 +137,7 @@ QWidget *PagePointDeVente::construireCartePanier()
     auto *v = new QVBoxLayout(carte);
     v->setContentsMargins(16, 16, 16, 16);
     v->setSpacing(12);
-    v->addWidget(etiquette(QStringLiteral("Panier"), QStringLiteral("titrePanier"), carte, "sousTitre"));
+    v->addWidget(etiquetteTexte(QStringLiteral("Panier"), QStringLiteral("titrePanier"), carte, "sousTitre"));
 
     m_panier = new VuePanier(carte);
     connect(m_panier, &VuePanier::quantiteSaisie, this, [this](const QString &id, const QString &texte) {
@@ -162,7 +153,7 @@ QWidget *PagePointDeVente::construireCartePanier()
         actualiser();
     });
     v->addWidget(m_panier);
-    m_panierVide = etiquette(QStringLiteral("Recherchez un produit ci-contre pour l'ajouter."),
+    m_panierVide = etiquetteTexte(QStringLiteral("Recherchez un produit ci-contre pour l'ajouter."),
                              QStringLiteral("panierVide"), carte, "vide");
     m_panierVide->setWordWrap(true);
     v->addWidget(m_panierVide);
@@ -172,8 +163,8 @@ QWidget *PagePointDeVente::construireCartePanier()
     separateur->setFrameShape(QFrame::HLine);
     v->addWidget(separateur);
     auto *ligneTotal = new QHBoxLayout;
-    ligneTotal->addWidget(etiquette(QStringLiteral("Total"), QStringLiteral("libelleTotal"), carte));
-    m_total = etiquette(QString(), QStringLiteral("totalPanier"), carte);
+    ligneTotal->addWidget(etiquetteTexte(QStringLiteral("Total"), QStringLiteral("libelleTotal"), carte));
+    m_total = etiquetteTexte(QString(), QStringLiteral("totalPanier"), carte);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ligneTotal->addWidget(m_total, 1);
     v->addLayout(ligneTotal);
@@ -181,8 +172,8 @@ QWidget *PagePointDeVente::construireCartePanier()
     // Client : obligatoire pour une vente à crédit.
     auto *ligneClient = new QHBoxLayout;
     ligneClient->setSpacing(4);
-    ligneClient->addWidget(etiquette(QStringLiteral("Client"), QStringLiteral("libelleClient"), carte, "champ"));
-    m_obligatoire = etiquette(QStringLiteral("(obligatoire)"), QStringLiteral("clientObligatoire"), carte, "erreur");
+    ligneClient->addWidget(etiquetteTexte(QStringLiteral("Client"), QStringLiteral("libelleClient"), carte, "champ"));
+    m_obligatoire = etiquetteTexte(QStringLiteral("(obligatoire)"), QStringLiteral("clientObligatoire"), carte, "erreur");
     ligneClient->addWidget(m_obligatoire);
     ligneClient->addStretch(1);
     v->addLayout(ligneClient);
@@ -220,7 +211,7 @@ QWidget *PagePointDeVente::construireCartePanier()
     auto *va = new QVBoxLayout(m_blocAcompte);
     va->setContentsMargins(0, 0, 0, 0);
     va->setSpacing(4);
-    va->addWidget(etiquette(QStringLiteral("Acompte versé (GNF)"), QStringLiteral("libelleAcompte"), m_blocAcompte, "champ"));
+    va->addWidget(etiquetteTexte(QStringLiteral("Acompte versé (GNF)"), QStringLiteral("libelleAcompte"), m_blocAcompte, "champ"));
     m_acompte = new QLineEdit(m_blocAcompte);
     m_acompte->setObjectName(QStringLiteral("acompte"));
     m_acompte->setPlaceholderText(QStringLiteral("0"));
@@ -229,10 +220,10 @@ QWidget *PagePointDeVente::construireCartePanier()
     va->addWidget(m_acompte);
     v->addWidget(m_blocAcompte);
 
-    m_erreur = etiquette(QString(), QStringLiteral("erreurVente"), carte, "erreur");
+    m_erreur = etiquetteTexte(QString(), QStringLiteral("erreurVente"), carte, "erreur");
     m_erreur->setWordWrap(true);
     v->addWidget(m_erreur);
-    m_info = etiquette(QString(), QStringLiteral("infoVente"), carte, "info");
+    m_info = etiquetteTexte(QString(), QStringLiteral("infoVente"), carte, "info");
     m_info->setWordWrap(true);
     v->addWidget(m_info);
 
@@ -255,8 +246,8 @@ QWidget *PagePointDeVente::construirePanneauCodeBarre()
     v->setSpacing(8);
     auto *tete = new QHBoxLayout;
     tete->setSpacing(6);
-    tete->addWidget(etiquette(QStringLiteral("📷"), QStringLiteral("iconeCodeBarre"), panneau));
-    tete->addWidget(etiquette(QStringLiteral("Scanner un code-barres / QR"), QStringLiteral("titreCodeBarre"), panneau, "champ"), 1);
+    tete->addWidget(etiquetteTexte(QStringLiteral("📷"), QStringLiteral("iconeCodeBarre"), panneau));
+    tete->addWidget(etiquetteTexte(QStringLiteral("Scanner un code-barres / QR"), QStringLiteral("titreCodeBarre"), panneau, "champ"), 1);
     v->addLayout(tete);
 
     // Le champ prend toute la largeur : son indication se lit en entier.
