@@ -11,10 +11,6 @@ namespace cerulia::applicateurs {
 
 namespace {
 
-const QString cheminClients = QStringLiteral("/pharmacies/me/clients");
-const QString cheminFournisseurs = QStringLiteral("/officine/fournisseurs");
-const QString cheminPharmacie = QStringLiteral("/pharmacies/me");
-
 // Les champs d'un client toujours pris au corps : absents, ils deviennent null.
 QJsonObject champsClient(const QJsonObject &corps)
 {
@@ -34,7 +30,7 @@ QJsonObject fusionner(QJsonObject cible, const QJsonObject &champs)
 // La liste complète des clients et chaque résultat de recherche (« ?q= »), pas les fiches.
 bool estListeClients(const QString &chemin)
 {
-    return cheminSansRequete(chemin) == cheminClients;
+    return cheminSansRequete(chemin) == pages::clients;
 }
 
 } // namespace
@@ -45,7 +41,7 @@ SortieApplicateur nouveauClient(CacheLecture &cache, const EntreeApplicateur &en
     client.insert(QLatin1String("id"), entree.localId);
     client.insert(QLatin1String("createdAt"), entree.maintenant);
 
-    for (const QString &chemin : cache.listesSousPrefixe(cheminClients))
+    for (const QString &chemin : cache.listesSousPrefixe(pages::clients))
         if (estListeClients(chemin))
             cache.insererEnTete(chemin, client);
 
@@ -53,7 +49,7 @@ SortieApplicateur nouveauClient(CacheLecture &cache, const EntreeApplicateur &en
     detail.insert(QLatin1String("creditsEnCours"), 0);
     detail.insert(QLatin1String("totalAchats"), 0);
     detail.insert(QLatin1String("ventes"), QJsonArray{});
-    cache.ecrire(cheminClients + QLatin1Char('/') + entree.localId, detail);
+    cache.ecrire(pages::clients + QLatin1Char('/') + entree.localId, detail);
     return {client, std::nullopt};
 }
 
@@ -62,11 +58,11 @@ SortieApplicateur majClient(CacheLecture &cache, const EntreeApplicateur &entree
     const QString id = entree.parametres.value(0);
     const QJsonObject champs = champsClient(entree.corps);
 
-    for (const QString &chemin : cache.listesSousPrefixe(cheminClients))
+    for (const QString &chemin : cache.listesSousPrefixe(pages::clients))
         if (estListeClients(chemin))
             cache.patcherElement(chemin, QJsonValue(id),
                                  [&](const QJsonObject &client) { return fusionner(client, champs); });
-    patcherObjet(cache, cheminClients + QLatin1Char('/') + id,
+    patcherObjet(cache, pages::clients + QLatin1Char('/') + id,
                  [&](const QJsonObject &detail) { return fusionner(detail, champs); });
 
     QJsonObject reponse = champs;
@@ -79,14 +75,14 @@ SortieApplicateur nouveauFournisseur(CacheLecture &cache, const EntreeApplicateu
     QJsonObject fournisseur{{QStringLiteral("id"), entree.localId}};
     for (const char *champ : {"nom", "telephone", "adresse"})
         fournisseur.insert(QLatin1String(champ), ouNull(entree.corps, QLatin1String(champ)));
-    cache.insererEnTete(cheminFournisseurs, fournisseur);
+    cache.insererEnTete(pages::fournisseurs, fournisseur);
     return {fournisseur, std::nullopt};
 }
 
 SortieApplicateur majProfil(CacheLecture &cache, const EntreeApplicateur &entree)
 {
     std::optional<QJsonObject> profil;
-    patcherObjet(cache, cheminPharmacie, [&](const QJsonObject &pharmacie) {
+    patcherObjet(cache, pages::pharmacie, [&](const QJsonObject &pharmacie) {
         profil = fusionner(pharmacie, entree.corps);
         return *profil;
     });

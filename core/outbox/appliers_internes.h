@@ -14,6 +14,19 @@ namespace cerulia {
 
 class CacheLecture;
 
+// Pages du cache que les applicateurs touchent (chemins du propriétaire courant).
+namespace pages {
+inline const QString catalogue = QStringLiteral("/pharmacies/me/catalogue");
+inline const QString pharmacie = QStringLiteral("/pharmacies/me");
+inline const QString clients = QStringLiteral("/pharmacies/me/clients");
+inline const QString fournisseurs = QStringLiteral("/officine/fournisseurs");
+inline const QString lots = QStringLiteral("/officine/stock/lots");
+inline const QString ventes = QStringLiteral("/officine/ventes");
+inline const QString credits = QStringLiteral("/officine/credits");
+inline const QString tableauDeBord = QStringLiteral("/officine/dashboard");
+inline const QString caisse = QStringLiteral("/officine/caisse/courante");
+} // namespace pages
+
 struct EntreeApplicateur
 {
     QJsonObject corps; // objet vide quand la requête n'en a pas

@@ -11,10 +11,6 @@ namespace cerulia::applicateurs {
 
 namespace {
 
-const QString cheminCatalogue = QStringLiteral("/pharmacies/me/catalogue");
-const QString cheminFournisseurs = QStringLiteral("/officine/fournisseurs");
-const QString cheminLots = QStringLiteral("/officine/stock/lots");
-
 const QString actif = QStringLiteral("ACTIF");
 const QString rupture = QStringLiteral("RUPTURE");
 
@@ -38,7 +34,7 @@ QJsonValue ouDefaut(const QJsonObject &corps, const QString &champ, const QJsonV
 std::optional<QJsonObject> modifierProduit(CacheLecture &cache, const QJsonValue &id,
                                            const CacheLecture::TransformationElement &modification)
 {
-    return cache.patcherElement(cheminCatalogue, id, modification);
+    return cache.patcherElement(pages::catalogue, id, modification);
 }
 
 QJsonObject seulementId(const QString &id)
@@ -67,7 +63,7 @@ SortieApplicateur nouveauProduit(CacheLecture &cache, const EntreeApplicateur &e
     produit.insert(QLatin1String("stock"), stock);
     produit.insert(QLatin1String("statut"), enNombre(stock) > 0 ? actif : rupture);
 
-    cache.insererEnTete(cheminCatalogue, produit);
+    cache.insererEnTete(pages::catalogue, produit);
     return {produit, std::nullopt};
 }
 
@@ -109,7 +105,7 @@ SortieApplicateur reception(CacheLecture &cache, const EntreeApplicateur &entree
         return produit;
     });
 
-    const auto fournisseur = cache.lireElement(cheminFournisseurs, corps.value(QLatin1String("fournisseurId")));
+    const auto fournisseur = cache.lireElement(pages::fournisseurs, corps.value(QLatin1String("fournisseurId")));
 
     const QJsonObject lot{
         {QStringLiteral("id"), entree.localId},
@@ -122,7 +118,7 @@ SortieApplicateur reception(CacheLecture &cache, const EntreeApplicateur &entree
                      : QJsonValue(QJsonValue::Null)},
     };
     const QString idProduit = medicamentId.isString() ? medicamentId.toString() : QString();
-    for (const QString &chemin : cache.listesSousPrefixe(cheminLots)) {
+    for (const QString &chemin : cache.listesSousPrefixe(pages::lots)) {
         const QString filtre = valeurRequete(chemin, QStringLiteral("medicamentId"));
         if (filtre.isEmpty() || filtre == idProduit)
             cache.insererEnTete(chemin, lot);

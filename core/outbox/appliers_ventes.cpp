@@ -13,14 +13,6 @@ namespace cerulia::applicateurs {
 
 namespace {
 
-const QString cheminCatalogue = QStringLiteral("/pharmacies/me/catalogue");
-const QString cheminPharmacie = QStringLiteral("/pharmacies/me");
-const QString cheminClients = QStringLiteral("/pharmacies/me/clients");
-const QString cheminVentes = QStringLiteral("/officine/ventes");
-const QString cheminCredits = QStringLiteral("/officine/credits");
-const QString cheminTableauDeBord = QStringLiteral("/officine/dashboard");
-const QString cheminCaisse = QStringLiteral("/officine/caisse/courante");
-
 constexpr qsizetype limiteVentes = 100;
 constexpr double seuilSolde = 0.001;
 
@@ -105,7 +97,7 @@ struct ProduitVendu
 SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
 {
     const QJsonObject &corps = entree.corps;
-    const auto pharmacie = objetEnCache(cache, cheminPharmacie);
+    const auto pharmacie = objetEnCache(cache, pages::pharmacie);
     const QJsonArray lignesCorps = corps.value(QLatin1String("lignes")).toArray();
 
     // Chaque produit vendu, avec la quantité de sa première ligne.
@@ -121,7 +113,7 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
     // baisser ; les lignes prennent la première, telle qu'avant la baisse (les prix n'en
     // dépendent pas). Catalogue absent : aucune fiche.
     for (ProduitVendu &p : vendus)
-        cache.patcherElements(cheminCatalogue, p.id, [&](const QJsonObject &produit) {
+        cache.patcherElements(pages::catalogue, p.id, [&](const QJsonObject &produit) {
             if (!p.fiche)
                 p.fiche = produit;
             return baisserStock(produit, p.quantite);
@@ -153,7 +145,7 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
     const double restant = total - paye;
 
     const QJsonValue clientId = corps.value(QLatin1String("clientId"));
-    const auto client = cache.lireElement(cheminClients, clientId);
+    const auto client = cache.lireElement(pages::clients, clientId);
 
     const QString numero = numeroFactureHorsLigne(entree.moment);
     QJsonObject enregistrement{
@@ -180,19 +172,19 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
         {QStringLiteral("lignes"), lignes},
     };
 
-    cache.insererEnTete(cheminVentes, enregistrement, limiteVentes);
+    cache.insererEnTete(pages::ventes, enregistrement, limiteVentes);
 
-    cache.ecrire(cheminVentes + QLatin1Char('/') + entree.localId, enregistrement);
+    cache.ecrire(pages::ventes + QLatin1Char('/') + entree.localId, enregistrement);
 
     if (credit && restant > 0) {
         QJsonObject entreeCredit = enregistrement;
         entreeCredit.insert(QLatin1String("restant"), restant);
-        for (const QString &chemin : cache.listesSousPrefixe(cheminCredits))
+        for (const QString &chemin : cache.listesSousPrefixe(pages::credits))
             if (listeCreditsConcernee(chemin, clientId))
                 cache.insererEnTete(chemin, entreeCredit);
     }
 
-    patcherObjet(cache, cheminTableauDeBord, [&](QJsonObject tableau) {
+    patcherObjet(cache, pages::tableauDeBord, [&](QJsonObject tableau) {
         QJsonObject duJour = tableau.value(QLatin1String("ventesDuJour")).toObject();
         duJour = ajouter(duJour, QStringLiteral("total"), total);
         duJour = ajouter(duJour, QStringLiteral("nombre"), 1);
@@ -200,7 +192,7 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
         return ajouter(tableau, QStringLiteral("creditsEnCours"), restant);
     });
 
-    patcherObjet(cache, cheminCaisse, [&](QJsonObject caisse) {
+    patcherObjet(cache, pages::caisse, [&](QJsonObject caisse) {
         caisse = ajouter(caisse, QStringLiteral("nombreVentes"), 1);
         caisse = ajouter(caisse, QStringLiteral("totalEncaisse"), paye);
         return ajouter(caisse, QStringLiteral("totalTheorique"), paye);
@@ -223,12 +215,12 @@ SortieApplicateur reglementCredit(CacheLecture &cache, const EntreeApplicateur &
 
     std::optional<QJsonObject> depuisDetail;
 
-    const auto depuisListe = cache.patcherElement(cheminVentes, id, [&](const QJsonObject &vente) {
+    const auto depuisListe = cache.patcherElement(pages::ventes, id, [&](const QJsonObject &vente) {
         return regler(vente, montant);
     });
 
     std::optional<QJsonObject> depuisCredits;
-    for (const QString &chemin : cache.listesSousPrefixe(cheminCredits)) {
+    for (const QString &chemin : cache.listesSousPrefixe(pages::credits)) {
         const QList<QJsonObject> reglees = cache.patcherElements(chemin, id, [&](const QJsonObject &credit) {
             QJsonObject reglee = regler(credit, montant);
             reglee.insert(QLatin1String("restant"),
@@ -243,12 +235,12 @@ SortieApplicateur reglementCredit(CacheLecture &cache, const EntreeApplicateur &
         });
     }
 
-    patcherObjet(cache, cheminVentes + QLatin1Char('/') + idVente, [&](const QJsonObject &detail) {
+    patcherObjet(cache, pages::ventes + QLatin1Char('/') + idVente, [&](const QJsonObject &detail) {
         depuisDetail = regler(detail, montant);
         return *depuisDetail;
     });
 
-    patcherObjet(cache, cheminTableauDeBord, [&](QJsonObject tableau) {
+    patcherObjet(cache, pages::tableauDeBord, [&](QJsonObject tableau) {
         tableau.insert(QLatin1String("creditsEnCours"),
                        std::max(0.0, enNombre(tableau.value(QLatin1String("creditsEnCours"))) - montant));
         return tableau;
@@ -274,14 +266,14 @@ SortieApplicateur ouvertureCaisse(CacheLecture &cache, const EntreeApplicateur &
         {QStringLiteral("totalEncaisse"), 0},
         {QStringLiteral("totalTheorique"), fond},
     };
-    cache.ecrire(cheminCaisse, caisse);
+    cache.ecrire(pages::caisse, caisse);
     return {caisse, std::nullopt};
 }
 
 SortieApplicateur fermetureCaisse(CacheLecture &cache, const EntreeApplicateur &entree)
 {
     // Plus aucune caisse ouverte.
-    cache.ecrire(cheminCaisse, QJsonValue(QJsonValue::Null));
+    cache.ecrire(pages::caisse, QJsonValue(QJsonValue::Null));
     return {QJsonObject{{QStringLiteral("id"), entree.localId}, {QStringLiteral("fermeAt"), entree.maintenant}},
             std::nullopt};
 }

@@ -29,17 +29,6 @@ QString gnf(const char *chiffres)
     return QString::fromUtf8(chiffres).replace(QLatin1Char(' '), QChar(0x202F)) + QStringLiteral(" GNF");
 }
 
-QString dataUrlPng(QSize taille)
-{
-    QImage image(taille, QImage::Format_RGB32);
-    image.fill(QColor(2, 128, 144));
-    QByteArray octets;
-    QBuffer tampon(&octets);
-    tampon.open(QIODevice::WriteOnly);
-    image.save(&tampon, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(octets.toBase64());
-}
-
 QString champ(const ContenuFacture &c, const QString &nom)
 {
     auto ou = [](const std::optional<QString> &t) { return t ? *t : aucun; };

@@ -19,17 +19,6 @@ using namespace cerulia::tests;
 
 namespace {
 
-QString dataUrlPng(QSize taille)
-{
-    QImage image(taille, QImage::Format_RGB32);
-    image.fill(QColor(2, 128, 144));
-    QByteArray octets;
-    QBuffer tampon(&octets);
-    tampon.open(QIODevice::WriteOnly);
-    image.save(&tampon, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(octets.toBase64());
-}
-
 Vente venteACredit()
 {
     return vente({{"statut", "CREDIT"}, {"modePaiement", "CREDIT"}, {"montantPaye", "10000"}});

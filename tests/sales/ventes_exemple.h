@@ -2,6 +2,9 @@
 
 #include "core/api/enregistrements_ventes.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -49,6 +52,18 @@ inline Vente vente(const QJsonObject &changements = {})
             o.insert(it.key(), it.value());
     }
     return Vente::depuisJson(o);
+}
+
+// Un petit logo PNG en adresse « data: », comme les options du ticket le gardent.
+inline QString dataUrlPng(QSize taille)
+{
+    QImage image(taille, QImage::Format_RGB32);
+    image.fill(QColor(2, 128, 144));
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(octets.toBase64());
 }
 
 } // namespace cerulia::tests
