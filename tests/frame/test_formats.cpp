@@ -1,5 +1,6 @@
 // Les formats partagés : montants en GNF, dates dans le fuseau du poste, modes de paiement.
 #include "ui/frame/formats.h"
+#include "ui/frame/saisie_nombres.h"
 
 #include <QTest>
 
@@ -137,6 +138,84 @@ private Q_SLOTS:
         QCOMPARE(libelles, (QStringList{"Espèces", "Mobile Money", "Carte", "Crédit"}));
         QCOMPARE(libelleModePaiement(QStringLiteral("MOBILE_MONEY")), QStringLiteral("Mobile Money"));
         QCOMPARE(libelleModePaiement(QStringLiteral("CHEQUE")), QStringLiteral("CHEQUE"));
+    }
+
+    // Montants saisis à la française ou à l'anglaise ; rien de ce qui n'est pas un nombre.
+    void lectureMontant_data()
+    {
+        QTest::addColumn<QString>("texte");
+        QTest::addColumn<bool>("lu");
+        QTest::addColumn<double>("attendu");
+        QTest::newRow("entier") << "25000" << true << 25000.0;
+        QTest::newRow("groupes espace") << "10 000" << true << 10000.0;
+        QTest::newRow("virgule") << "10 000,5" << true << 10000.5;
+        QTest::newRow("point") << "10000.5" << true << 10000.5;
+        QTest::newRow("fine insécable") << QString::fromUtf8("1\u202f234\u00a0567") << true << 1234567.0;
+        QTest::newRow("bords") << "  12  " << true << 12.0;
+        QTest::newRow("négatif") << "-3" << true << -3.0;
+        QTest::newRow("vide") << "" << false << 0.0;
+        QTest::newRow("blancs") << "   " << false << 0.0;
+        QTest::newRow("lettres") << "abc" << false << 0.0;
+        QTest::newRow("mêlé") << "12abc" << false << 0.0;
+        QTest::newRow("exposant") << "1e5" << false << 0.0;
+        QTest::newRow("infini") << "inf" << false << 0.0;
+        QTest::newRow("deux virgules") << "1,2,3" << false << 0.0;
+    }
+    void lectureMontant()
+    {
+        QFETCH(QString, texte);
+        QFETCH(bool, lu);
+        QFETCH(double, attendu);
+        const std::optional<double> m = lireMontant(texte);
+        QCOMPARE(m.has_value(), lu);
+        if (lu)
+            QCOMPARE(*m, attendu);
+    }
+
+    void lectureEntier_data()
+    {
+        QTest::addColumn<QString>("texte");
+        QTest::addColumn<bool>("lu");
+        QTest::addColumn<qint64>("attendu");
+        QTest::newRow("simple") << "12" << true << qint64(12);
+        QTest::newRow("groupes") << "1 000" << true << qint64(1000);
+        QTest::newRow("zéro") << "0" << true << qint64(0);
+        QTest::newRow("négatif") << "-1" << true << qint64(-1);
+        QTest::newRow("fraction") << "2.5" << false << qint64(0);
+        QTest::newRow("virgule") << "2,5" << false << qint64(0);
+        QTest::newRow("vide") << "" << false << qint64(0);
+        QTest::newRow("lettres") << "douze" << false << qint64(0);
+        QTest::newRow("trop long") << "12345678901234567890" << false << qint64(0);
+    }
+    void lectureEntier()
+    {
+        QFETCH(QString, texte);
+        QFETCH(bool, lu);
+        QFETCH(qint64, attendu);
+        const std::optional<qint64> n = lireEntier(texte);
+        QCOMPARE(n.has_value(), lu);
+        if (lu)
+            QCOMPARE(*n, attendu);
+    }
+
+    // Un champ prérempli ne perd jamais de chiffres (jamais « 1.23457e+06 ») et se relit.
+    void ecritureSaisie_data()
+    {
+        QTest::addColumn<double>("valeur");
+        QTest::addColumn<QString>("attendu");
+        QTest::newRow("million") << 1234567.0 << "1234567";
+        QTest::newRow("grand") << 123456789012.0 << "123456789012";
+        QTest::newRow("décimal") << 12.5 << "12.5";
+        QTest::newRow("zéro") << 0.0 << "0";
+        QTest::newRow("moins zéro") << -0.0 << "0";
+        QTest::newRow("négatif") << -2500.0 << "-2500";
+    }
+    void ecritureSaisie()
+    {
+        QFETCH(double, valeur);
+        QFETCH(QString, attendu);
+        QCOMPARE(ecrireNombreSaisie(valeur), attendu);
+        QCOMPARE(lireMontant(ecrireNombreSaisie(valeur)).value_or(-1), valeur == 0 ? 0.0 : valeur);
     }
 };
 

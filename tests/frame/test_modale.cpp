@@ -1,7 +1,10 @@
-// La boîte modale : voile, « × », Échap sans effet, largeurs et défilement sous la tête fixe.
+// La boîte modale : voile, « × », Échap sans effet, largeurs et défilement sous la tête fixe ;
+// les boîtes du système ouvertes sans boucle imbriquée (message, confirmation, question).
+#include "ui/frame/boites_dialogue.h"
 #include "ui/frame/modale.h"
 #include "ui/frame/theme.h"
 #include "support/capture.h"
+#include "support/reponses_boites.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -194,6 +197,63 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<QLabel *>(b.modale->contenu()));
         QPointer<QPushButton> garde(premier);
         QTRY_VERIFY(!garde);
+    }
+
+    // Les boîtes rendent la main aussitôt ; la suite reçoit la réponse à la fermeture.
+    void boitesSansBoucleImbriquee()
+    {
+        Banc b;
+        std::optional<std::optional<QString>> reponse;
+        demanderTexte(&b.fenetre, QStringLiteral("Quantité pour « <b>x</b> » :"), QStringLiteral("25000"),
+                      [&](std::optional<QString> r) { reponse = r; });
+        QVERIFY(!reponse); // pas encore répondu : l'appel n'a pas attendu
+        QDialog *invite = test::boiteOuverte(QStringLiteral("boiteInvite"));
+        QVERIFY(invite);
+        QCOMPARE(invite->findChild<QLineEdit *>(QStringLiteral("champInvite"))->text(), QStringLiteral("25000"));
+        auto *question = invite->findChild<QLabel *>();
+        QCOMPARE(question->textFormat(), Qt::PlainText);
+        QCOMPARE(test::texteBoite(invite), QStringLiteral("Quantité pour « <b>x</b> » :"));
+        QVERIFY(test::repondreInvite(QStringLiteral(" 10 000 ")));
+        QVERIFY(reponse && *reponse == QStringLiteral(" 10 000 "));
+
+        reponse.reset();
+        demanderTexte(&b.fenetre, QStringLiteral("?"), QString(), [&](std::optional<QString> r) { reponse = r; });
+        QVERIFY(test::repondreInvite(std::nullopt));
+        QVERIFY(reponse && !*reponse);
+
+        std::optional<bool> confirme;
+        demanderConfirmation(&b.fenetre, QStringLiteral("<i>Installer ?</i>"), [&](bool ok) { confirme = ok; });
+        auto *boite = qobject_cast<QMessageBox *>(test::boiteOuverte(QStringLiteral("boiteConfirmation")));
+        QVERIFY(boite);
+        QCOMPARE(boite->textFormat(), Qt::PlainText);
+        QCOMPARE(boite->defaultButton(), boite->button(QMessageBox::Cancel));
+        QTest::keyClick(boite, Qt::Key_Return); // Entrée (douchette) : le défaut, « Annuler »
+        QTRY_VERIFY(confirme.has_value());
+        QCOMPARE(*confirme, false);
+        confirme.reset();
+        demanderConfirmation(&b.fenetre, QStringLiteral("Installer ?"), [&](bool ok) { confirme = ok; });
+        QVERIFY(test::repondreBoite(QStringLiteral("boiteConfirmation"), true));
+        QCOMPARE(confirme, std::optional<bool>(true));
+
+        bool vu = false;
+        afficherMessage(&b.fenetre, QStringLiteral("Cerulia est à jour."), [&] { vu = true; });
+        QCOMPARE(test::texteBoite(test::boiteOuverte(QStringLiteral("boiteMessage"))), QStringLiteral("Cerulia est à jour."));
+        QVERIFY(test::repondreBoite(QStringLiteral("boiteMessage"), true));
+        QVERIFY(vu);
+    }
+
+    // Parent détruit pendant que la boîte est ouverte : la suite n'est jamais appelée.
+    void boiteDetruiteAvecSonParent()
+    {
+        bool appelee = false;
+        {
+            Banc b;
+            demanderTexte(&b.fenetre, QStringLiteral("?"), QString(), [&](std::optional<QString>) { appelee = true; });
+            QVERIFY(test::boiteOuverte(QStringLiteral("boiteInvite")));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!appelee);
+        QVERIFY(!test::boiteOuverte(QStringLiteral("boiteInvite"), 0));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ui/sales/logique_point_de_vente.h"
+#include "ui/frame/saisie_nombres.h"
 
 #include <QPair>
 #include <QStringList>
@@ -22,16 +23,10 @@ std::optional<int> lireQuantite(const QString &texte)
 
 std::optional<double> lireAcompte(const QString &texte)
 {
-    QString t = texte.trimmed();
-    if (t.isEmpty())
+    // Un acompte laissé vide vaut 0 ; sinon la lecture commune des montants saisis.
+    if (texte.trimmed().isEmpty())
         return 0.0;
-    t.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double n = t.toDouble(&ok);
-    if (!ok || !std::isfinite(n))
-        return std::nullopt;
-    return n;
+    return lireMontant(texte);
 }
 
 void LogiquePointDeVente::definirProduits(QList<Medicament> produits)
