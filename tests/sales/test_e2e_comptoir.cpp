@@ -4,7 +4,7 @@
 // part et la liste relue du serveur compte les deux ventes.
 
 #include "serveur_demo_processus.h"
-#include "sales/imprimante_pdf.h"
+#include "receipt/imprimante_pdf.h"
 #include "support/attente.h"
 #include "support/info_reseau_factice.h"
 #include "support/serveur_demo_e2e.h"
@@ -21,7 +21,7 @@
 #include "ui/frame/modale.h"
 #include "ui/frame/theme.h"
 #include "ui/sales/page_point_de_vente.h"
-#include "ui/sales/vue_facture.h"
+#include "ui/receipt/vue_facture.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // codes-barres (local, serveur, inconnu, hors ligne), quantités, client, encaissement en
 // ligne et hors ligne, facture et impression, caméra, départ de la page en pleine attente.
 #include "sales/images_codes.h"
-#include "sales/imprimante_pdf.h"
+#include "receipt/imprimante_pdf.h"
 #include "sales/monde_vente.h"
 #include "sales/source_factice.h"
 #include "support/capture.h"
@@ -14,7 +14,7 @@
 #include "ui/sales/liste_produits.h"
 #include "ui/sales/page_point_de_vente.h"
 #include "ui/sales/pages_vente.h"
-#include "ui/sales/vue_facture.h"
+#include "ui/receipt/vue_facture.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "ui/sales/dialogue_facture.h"
 
 #include "ui/frame/modale.h"
-#include "ui/sales/impression_facture.h"
-#include "ui/sales/vue_facture.h"
+#include "ui/receipt/impression_facture.h"
+#include "ui/receipt/vue_facture.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

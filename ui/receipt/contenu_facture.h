@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sales/formats_facture.h"
+#include "ui/receipt/formats_facture.h"
 
 #include <QImage>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ui/sales/contenu_facture.h"
+#include "ui/receipt/contenu_facture.h"
 
 #include "core/api/enregistrements_ventes.h"
 #include "ui/frame/formats.h"

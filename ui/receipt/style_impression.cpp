@@ -1,6 +1,6 @@
-#include "ui/sales/style_impression.h"
+#include "ui/receipt/style_impression.h"
 
-#include "ui/sales/formats_facture.h"
+#include "ui/receipt/formats_facture.h"
 
 #include <QFontDatabase>
 #include <QSizeF>

@@ -1,8 +1,8 @@
-#include "ui/sales/impression_facture.h"
+#include "ui/receipt/impression_facture.h"
 
-#include "ui/sales/document_facture.h"
-#include "ui/sales/formats_facture.h"
-#include "ui/sales/vue_facture.h"
+#include "ui/receipt/document_facture.h"
+#include "ui/receipt/formats_facture.h"
+#include "ui/receipt/vue_facture.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/sales/contenu_facture.h"
-#include "ui/sales/style_impression.h"
+#include "ui/receipt/contenu_facture.h"
+#include "ui/receipt/style_impression.h"
 
 #include <QPageLayout>
 #include <QString>

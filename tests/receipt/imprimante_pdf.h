@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/sales/document_facture.h"
-#include "ui/sales/impression_facture.h"
+#include "ui/receipt/document_facture.h"
+#include "ui/receipt/impression_facture.h"
 
 #include <QPrinter>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/api/enregistrements_ventes.h"
-#include "ui/sales/contenu_facture.h"
+#include "ui/receipt/contenu_facture.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
 // Factures : formats et options enregistrés, contenu d'une vente, vue à l'écran.
-#include "sales/ventes_exemple.h"
+#include "receipt/ventes_exemple.h"
 #include "core/storage/cles_parametres.h"
 #include "core/storage/parametres.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/theme.h"
-#include "ui/sales/contenu_facture.h"
-#include "ui/sales/formats_facture.h"
-#include "ui/sales/vue_facture.h"
+#include "ui/receipt/contenu_facture.h"
+#include "ui/receipt/formats_facture.h"
+#include "ui/receipt/vue_facture.h"
 
 #include <QApplication>
 #include <QBuffer>

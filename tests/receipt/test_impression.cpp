@@ -1,10 +1,10 @@
 // Impression des factures : PDF dans les quatre formats, relus avec poppler ; dialogue système.
-#include "sales/imprimante_pdf.h"
-#include "sales/lecture_pdf.h"
-#include "sales/ventes_exemple.h"
+#include "receipt/imprimante_pdf.h"
+#include "receipt/lecture_pdf.h"
+#include "receipt/ventes_exemple.h"
 #include "core/storage/parametres.h"
-#include "ui/sales/formats_facture.h"
-#include "ui/sales/vue_facture.h"
+#include "ui/receipt/formats_facture.h"
+#include "ui/receipt/vue_facture.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ui/sales/formats_facture.h"
+#include "ui/receipt/formats_facture.h"
 
 #include "core/storage/cles_parametres.h"
 #include "core/storage/parametres.h"

@@ -1,4 +1,4 @@
-#include "ui/sales/document_facture.h"
+#include "ui/receipt/document_facture.h"
 
 #include <QPrinter>
 #include <QTextOption>

@@ -1,4 +1,4 @@
-#include "ui/sales/vue_facture.h"
+#include "ui/receipt/vue_facture.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
