@@ -3,8 +3,8 @@
 #include "banc_cadre.h"
 
 #include "core/transport/jetons.h"
-#include "ui/admin/carte_tuiles.h"
-#include "ui/admin/selecteur_position.h"
+#include "ui/map/carte_tuiles.h"
+#include "ui/map/selecteur_position.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

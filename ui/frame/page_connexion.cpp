@@ -7,8 +7,8 @@
 #include "core/transport/erreurs.h"
 #include "ui/frame/disposition_centree.h"
 #include "ui/frame/panneau_adresse.h"
-#include "ui/admin/carte_tuiles.h"
-#include "ui/admin/selecteur_position.h"
+#include "ui/map/carte_tuiles.h"
+#include "ui/map/selecteur_position.h"
 #include "ui/frame/services_pages.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/admin/services_carte.h"
+#include "ui/map/services_carte.h"
 
 #include <functional>
 

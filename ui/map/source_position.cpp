@@ -1,4 +1,4 @@
-#include "ui/admin/source_position.h"
+#include "ui/map/source_position.h"
 
 #include <QGeoPositionInfo>
 #include <QGeoPositionInfoSource>

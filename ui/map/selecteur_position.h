@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/admin/services_carte.h"
-#include "ui/admin/source_position.h"
+#include "ui/map/services_carte.h"
+#include "ui/map/source_position.h"
 
 #include <QPointer>
 #include <QWidget>

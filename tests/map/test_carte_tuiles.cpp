@@ -1,8 +1,8 @@
 // La carte de tuiles : projection, tuiles demandées, gestes, molette, cache disque, hors ligne.
 #include "core/agent.h"
 #include "tuiles_factices.h"
-#include "ui/admin/carte_tuiles.h"
-#include "ui/admin/projection_mercator.h"
+#include "ui/map/carte_tuiles.h"
+#include "ui/map/projection_mercator.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ui/admin/projection_mercator.h"
+#include "ui/map/projection_mercator.h"
 
 #include <QtMath>
 

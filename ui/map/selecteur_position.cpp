@@ -1,7 +1,7 @@
-#include "ui/admin/selecteur_position.h"
+#include "ui/map/selecteur_position.h"
 
 #include "core/agent.h"
-#include "ui/admin/carte_tuiles.h"
+#include "ui/map/carte_tuiles.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -3,8 +3,8 @@
 #include "source_position_factice.h"
 #include "support/capture.h"
 #include "tuiles_factices.h"
-#include "ui/admin/carte_tuiles.h"
-#include "ui/admin/selecteur_position.h"
+#include "ui/map/carte_tuiles.h"
+#include "ui/map/selecteur_position.h"
 #include "ui/frame/theme.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/admin/source_position.h"
+#include "ui/map/source_position.h"
 
 #include <QTimer>
 

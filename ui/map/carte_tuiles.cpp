@@ -1,7 +1,7 @@
-#include "ui/admin/carte_tuiles.h"
+#include "ui/map/carte_tuiles.h"
 
 #include "core/agent.h"
-#include "ui/admin/projection_mercator.h"
+#include "ui/map/projection_mercator.h"
 
 #include <QApplication>
 #include <QDir>
