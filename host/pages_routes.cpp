@@ -1,6 +1,7 @@
 #include "host/pages_routes.h"
 
 #include "ui/frame/registre_routes.h"
+#include "ui/orders/pages_commandes.h"
 #include "ui/sales/pages_vente.h"
 
 namespace cerulia {
@@ -10,6 +11,7 @@ void monterPages(RegistreRoutes &registre)
     // Chaque dossier (ventes, stock, commandes, administration) ajoute ici l'appel qui
     // inscrit ses pages. Une route encore sans page montre la zone de page vide.
     enregistrerPagesVente(registre);
+    enregistrerPagesCommandes(registre);
 }
 
 } // namespace cerulia

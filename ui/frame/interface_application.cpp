@@ -58,7 +58,9 @@ QCoro::Task<void> InterfaceApplication::demarrer()
                                      [garde = QPointer<InterfaceApplication>(this)] {
                                          if (garde)
                                              garde->redemarrer();
-                                     }});
+                                     },
+                                     [jetons = &m_coeur->jetons()] { return jetons->access(); },
+                                     &m_coeur->temps()});
     suivreCoffre();
     if (m_conteneur) {
         m_racine = new RacineInterface(*m_services, m_registre, m_conteneur);

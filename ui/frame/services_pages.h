@@ -3,6 +3,9 @@
 #include "ui/map/services_carte.h"
 
 #include <functional>
+#include <optional>
+
+#include <QString>
 
 class QNetworkAccessManager;
 
@@ -15,6 +18,7 @@ class OfflineProvider;
 class Outbox;
 class Parametres;
 class Routeur;
+class SourceTemps;
 
 // Ce que le cadre et les pages reçoivent : des références vers les objets construits une
 // fois par la racine de composition (aucun accès global). Tout survit aux pages.
@@ -32,6 +36,11 @@ struct ServicesPages
     ServicesCarte carte;
     // Recrée toute l'interface sur l'adresse courante (après un changement d'adresse).
     std::function<void()> redemarrerInterface;
+    // Jeton d'accès courant, pour les fichiers lus hors de l'API (ordonnances) ; rien sans
+    // session.
+    std::function<std::optional<QString>()> jetonAcces;
+    // Horloge et minuteries des pages (comptes à rebours, relectures périodiques).
+    SourceTemps *temps = nullptr;
 };
 
 } // namespace cerulia

@@ -1,0 +1,689 @@
+// La liste des commandes et la page d'une commande à l'écran, devant le vrai cœur et un faux
+// serveur : pastilles, panneaux selon l'état, devis, livreur, changements de statut, chaque
+// message d'échec, ordonnance (jeton, délai, un seul téléchargement, aucune redirection,
+// rien sur le disque, visionneuse PDF et image), hors ligne.
+#include "orders/monde_commandes.h"
+#include "support/capture.h"
+#include "ui/frame/theme.h"
+#include "ui/orders/page_commande.h"
+#include "ui/orders/page_commandes.h"
+#include "ui/orders/visionneuse_ordonnance.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace cerulia;
+using namespace cerulia::tests;
+
+namespace {
+
+// Une fenêtre qui porte une page.
+struct Fenetre
+{
+    QWidget fenetre;
+    explicit Fenetre(QWidget *page)
+    {
+        fenetre.resize(1100, 1000);
+        auto *v = new QVBoxLayout(&fenetre);
+        v->setContentsMargins(16, 16, 16, 16);
+        v->addWidget(page);
+        fenetre.show();
+        // Fenêtre active : le clavier et le focus s'y appliquent comme pour l'utilisateur.
+        QApplication::setActiveWindow(&fenetre);
+        QTest::qWaitForWindowActive(&fenetre, 2000);
+    }
+};
+
+PageCommande *ouvrirCommande(MondeCommandes &m, const QString &id, int delaiOrdonnance = 5000)
+{
+    return new PageCommande(DependancesCommande{.api = m.api(),
+                                                .routeur = m.routeur,
+                                                .synchro = m.synchro(),
+                                                .reseau = m.coeur->transport().reseau(),
+                                                .jetonAcces = [&m] { return m.jeton(); },
+                                                .temps = &m.monde.temps,
+                                                .delaiOrdonnanceMs = delaiOrdonnance},
+                            id);
+}
+
+// La commande lue (ou son échec) est appliquée ; une lecture du cache peut finir avant
+// même que le constructeur rende la main.
+bool attendreCharge(PageCommande *page)
+{
+    const bool lue = QTest::qWaitFor(
+        [page] { return !page->lectureEnCours() && (page->logique().commande() || !page->logique().message().isEmpty()); },
+        5000);
+    QCoreApplication::sendPostedEvents(); // les widgets ajoutés s'affichent
+    return lue;
+}
+
+QPushButton *bouton(QWidget *page, const QString &nom)
+{
+    return page->findChild<QPushButton *>(nom);
+}
+
+bool visible(QWidget *page, const QString &nom)
+{
+    QWidget *w = page->findChild<QWidget *>(nom);
+    return w && w->isVisibleTo(page);
+}
+
+QString texte(QWidget *page, const QString &nom)
+{
+    auto *l = page->findChild<QLabel *>(nom);
+    return l ? l->text() : QStringLiteral("<absent>");
+}
+
+QStringList actionsVisibles(PageCommande *page)
+{
+    QStringList l;
+    for (QPushButton *b : page->findChildren<QPushButton *>())
+        if (b->objectName().startsWith(QLatin1String("action_")) && b->isVisibleTo(page))
+            l << b->text();
+    return l;
+}
+
+// Clique et attend que l'action soit finie (issue appliquée, commande relue).
+bool cliquerAction(PageCommande *page, QPushButton *b)
+{
+    if (!b || !b->isEnabled())
+        return false;
+    QSignalSpy fin(page, &PageCommande::actionFinie);
+    QTest::mouseClick(b, Qt::LeftButton);
+    const bool finie = fin.count() > 0 || fin.wait(5000);
+    QCoreApplication::sendPostedEvents();
+    return finie;
+}
+
+// Octets de fichiers du dossier qui contiennent l'aiguille.
+QStringList fichiersContenant(const QString &dossier, const QByteArray &aiguille)
+{
+    QStringList trouves;
+    QDirIterator it(dossier, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(aiguille))
+            trouves << f.fileName();
+    }
+    return trouves;
+}
+
+// Part non blanche d'une image (les pixels clairement sombres comptent).
+double partSombre(const QImage &image)
+{
+    if (image.isNull())
+        return 0;
+    qint64 sombres = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 80)
+                ++sombres;
+    return double(sombres) / double(image.width() * image.height());
+}
+
+} // namespace
+
+class TestPagesCommandes : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { appliquerTheme(*qApp); }
+
+    void liste()
+    {
+        MondeCommandes m;
+        auto *page = new PageCommandes(m.api(), m.routeur);
+        Fenetre f(page);
+        QCOMPARE(texte(page, QStringLiteral("etatCommandes")), QStringLiteral("Chargement…"));
+        QSignalSpy charge(page, &PageCommandes::charge);
+        QVERIFY(charge.wait(5000));
+        QCoreApplication::sendPostedEvents(); // les lignes ajoutées s'affichent
+        QVERIFY(!page->chargementEnCours());
+        const QList<QLabel *> pastilles = page->findChildren<QLabel *>(QStringLiteral("statutCommande"));
+        QCOMPARE(pastilles.size(), m.commandes.size());
+        QHash<QString, QString> tons;
+        for (QLabel *p : pastilles)
+            tons.insert(p->text(), p->property("ton").toString());
+        QCOMPARE(tons.value(QStringLiteral("Ordonnance à vérifier")), QStringLiteral("ambre"));
+        QCOMPARE(tons.value(QStringLiteral("Livrée")), QStringLiteral("vert"));
+        QCOMPARE(tons.value(QStringLiteral("Annulée")), QStringLiteral("rouge"));
+        QCOMPARE(tons.value(QStringLiteral("En préparation")), QStringLiteral("marque"));
+        QCOMPARE(tons.value(QStringLiteral("EXPEDIEE_PAR_DRONE")), QStringLiteral("marque"));
+        // « prep-ret » : trois lignes de plusieurs unités, retrait.
+        const int rang = int(m.indice(QStringLiteral("prep-ret")));
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("articlesCommande"))[rang]->text(), QStringLiteral("3"));
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("remiseCommande"))[rang]->text(), QStringLiteral("Retrait"));
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("dateCommande"))[rang]->text(), QStringLiteral("18/12/2025"));
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("montantCommande"))[rang]->text(),
+                 QStringLiteral("13\u202F500 GNF"));
+        enregistrerCapture(&f.fenetre, QStringLiteral("commandes-liste"));
+        QTest::mouseClick(bouton(page, QStringLiteral("traiter_prep-ret")), Qt::LeftButton);
+        QCOMPARE(m.routeur.chemin(), QStringLiteral("/commandes/prep-ret"));
+    }
+
+    void listeEchecOuVide_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("corps");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("vide") << 200 << QByteArray("[]") << QString();
+        QTest::newRow("refus avec message") << 403 << QByteArray(R"({"message":"Accès refusé."})") << QStringLiteral("Accès refusé.");
+        QTest::newRow("refus sans message") << 500 << QByteArray("{}") << QStringLiteral("Erreur serveur.");
+    }
+
+    void listeEchecOuVide()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, corps);
+        QFETCH(QString, message);
+        MondeCommandes m;
+        m.serveur.programmerToujours("GET", QStringLiteral("/api/commandes"), ReponseScriptee::json(status, corps));
+        auto *page = new PageCommandes(m.api(), m.routeur);
+        Fenetre f(page);
+        QSignalSpy charge(page, &PageCommandes::charge);
+        QVERIFY(charge.wait(5000));
+        QCOMPARE(texte(page, QStringLiteral("etatCommandes")), QStringLiteral("Aucune commande."));
+        QCOMPARE(visible(page, QStringLiteral("messageCommandes")), !message.isEmpty());
+        if (!message.isEmpty())
+            QCOMPARE(texte(page, QStringLiteral("messageCommandes")), message);
+    }
+
+    // Chaque panneau suit l'état ; une capture par état.
+    void panneaux_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("panneaux");
+        QTest::addColumn<QStringList>("actions");
+        QTest::newRow("routée") << "routee" << QStringList{"panneauRoutage"} << QStringList{};
+        QTest::newRow("à chiffrer") << "ordo" << QStringList{"panneauChiffrage", "panneauOrdonnance"}
+                                    << QStringList{QStringLiteral("Refuser l’ordonnance")};
+        QTest::newRow("chiffrée") << "ordo-png" << QStringList{"panneauOrdonnance"}
+                                  << QStringList{QStringLiteral("Valider l’ordonnance → préparer"), QStringLiteral("Refuser l’ordonnance")};
+        QTest::newRow("préparation livrée") << "prep-liv" << QStringList{"panneauLivraison"} << QStringList{"Prête pour retrait"};
+        QTest::newRow("préparation retirée") << "prep-ret" << QStringList{} << QStringList{"Prête pour retrait"};
+        QTest::newRow("payée") << "payee" << QStringList{} << QStringList{};
+    }
+
+    void panneaux()
+    {
+        QFETCH(QString, id);
+        QFETCH(QStringList, panneaux);
+        QFETCH(QStringList, actions);
+        MondeCommandes m;
+        PageCommande *page = ouvrirCommande(m, id);
+        Fenetre f(page);
+        QVERIFY(visible(page, QStringLiteral("avantCommande")));
+        QVERIFY(attendreCharge(page));
+        for (const char *nom : {"panneauRoutage", "panneauChiffrage", "panneauOrdonnance", "panneauLivraison"})
+            QVERIFY2(visible(page, QLatin1String(nom)) == panneaux.contains(QLatin1String(nom)), nom);
+        QCOMPARE(actionsVisibles(page), actions);
+        QCOMPARE(visible(page, QStringLiteral("aucuneAction")), actions.isEmpty());
+        QCOMPARE(texte(page, QStringLiteral("statutBrut")), QStringLiteral("Statut : ") + m.status(id));
+        const QJsonObject c = m.commandes[m.indice(id)];
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("ligneArticle")).size(), c["lignes"].toArray().size());
+        QCOMPARE(texte(page, QStringLiteral("remiseCommande")),
+                 c["modeRemise"] == "LIVRAISON_DOMICILE" ? QStringLiteral("Livraison — Rue 412, Kaloum, Conakry")
+                                                         : QStringLiteral("Retrait en pharmacie"));
+        if (panneaux.contains(QStringLiteral("panneauLivraison"))) {
+            auto *choix = page->findChild<QComboBox *>(QStringLiteral("choixLivreur"));
+            QTRY_COMPARE(choix->count(), 3);
+            QCOMPARE(choix->itemText(0), QStringLiteral("Choisir un livreur…"));
+            QCOMPARE(choix->itemText(2), QStringLiteral("Livreur")); // sans « user »
+            QVERIFY(!bouton(page, QStringLiteral("confierLivreur"))->isEnabled());
+        }
+        if (panneaux.contains(QStringLiteral("panneauChiffrage"))) {
+            auto produits = [page] {
+                const QList<QPushButton *> b = page->findChildren<QPushButton *>();
+                return std::count_if(b.cbegin(), b.cend(),
+                                     [](QPushButton *x) { return x->objectName().startsWith(QLatin1String("produitDevis_")); });
+            };
+            QTRY_COMPARE(produits(), 2);
+            QVERIFY(!bouton(page, QStringLiteral("chiffrer"))->isEnabled());
+        }
+        if (panneaux.contains(QStringLiteral("panneauRoutage")))
+            QCOMPARE(texte(page, QStringLiteral("tempsRestant")), QStringLiteral("⏱️ Redirection automatique dans 3 h 54 min."));
+        enregistrerCapture(&f.fenetre, QStringLiteral("commande-") + id);
+    }
+
+    void compteARebours()
+    {
+        MondeCommandes m;
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("routee"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        m.monde.temps.avancer(std::chrono::hours(3) + std::chrono::minutes(54));
+        QCOMPARE(texte(page, QStringLiteral("tempsRestant")), QStringLiteral("⏱️ Redirection automatique dans 0 min 51 s."));
+        m.monde.temps.avancer(std::chrono::seconds(60));
+        QVERIFY(texte(page, QStringLiteral("tempsRestant")).contains(QStringLiteral("dépassé")));
+        // Les boutons restent : c'est le serveur qui décide.
+        QVERIFY(bouton(page, QStringLiteral("confirmerDisponibilite"))->isEnabled());
+        enregistrerCapture(&f.fenetre, QStringLiteral("commande-routee-delai-depasse"));
+        // Confirmée : le panneau part et le compte à rebours s'arrête.
+        const int avant = m.monde.temps.minuteursActifs();
+        QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("confirmerDisponibilite"))));
+        QVERIFY(!visible(page, QStringLiteral("panneauRoutage")));
+        QCOMPARE(m.monde.temps.minuteursActifs(), avant - 1);
+    }
+
+    void refusRedirige()
+    {
+        MondeCommandes m;
+        m.routeur.naviguer(QStringLiteral("/commandes/routee"));
+        QPointer<PageCommande> page = ouvrirCommande(m, QStringLiteral("routee"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        QTest::mouseClick(bouton(page, QStringLiteral("refuserRediriger")), Qt::LeftButton);
+        QTRY_COMPARE(m.routeur.chemin(), QStringLiteral("/commandes"));
+        QCOMPARE(m.serveur.nombre("POST", QStringLiteral("/api/routage/commandes/routee/refuser")), 1);
+        QCOMPARE(m.serveur.nombre("GET", QStringLiteral("/api/commandes/routee")), 1); // pas relue
+    }
+
+    void devisEntier()
+    {
+        MondeCommandes m;
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        QTRY_VERIFY(bouton(page, QStringLiteral("produitDevis_p1")));
+        auto *recherche = page->findChild<QLineEdit *>(QStringLiteral("rechercheDevis"));
+        QTest::keyClicks(recherche, QStringLiteral("AMOX"));
+        QVERIFY(!bouton(page, QStringLiteral("produitDevis_p2")));
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p1")), Qt::LeftButton);
+        recherche->clear();
+        QTRY_VERIFY(bouton(page, QStringLiteral("produitDevis_p2")));
+        QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p2")), Qt::LeftButton);
+        auto *q1 = page->findChild<QLineEdit *>(QStringLiteral("quantiteDevis_p1"));
+        QCOMPARE(q1->text(), QStringLiteral("3"));
+        QCOMPARE(texte(page, QStringLiteral("totalDevis")), QStringLiteral("38\u202F500 GNF"));
+        // Saisie d'un champ de quantité comme au clavier : texte édité, puis champ quitté.
+        auto saisir = [page](const QString &id, const QString &texte, bool quitter) {
+            QLineEdit *champ = page->findChild<QLineEdit *>(QStringLiteral("quantiteDevis_") + id);
+            QVERIFY(champ);
+            champ->setText(texte);
+            Q_EMIT champ->textEdited(texte);
+            if (quitter)
+                Q_EMIT champ->editingFinished();
+        };
+        saisir(QStringLiteral("p2"), QStringLiteral("2"), false);
+        QCOMPARE(page->logique().selection()[1].quantite, 2);
+        // Une fraction ne change rien et, le champ quitté, la quantité entière revient.
+        saisir(QStringLiteral("p2"), QStringLiteral("2,5"), true);
+        QCOMPARE(page->logique().selection()[1].quantite, 2);
+        QCOMPARE(page->findChild<QLineEdit *>(QStringLiteral("quantiteDevis_p2"))->text(), QStringLiteral("2"));
+        // Vidé : rien pendant la saisie ; quitté vide, la ligne part.
+        saisir(QStringLiteral("p2"), QString(), false);
+        QCOMPARE(page->logique().selection().size(), 2);
+        saisir(QStringLiteral("p2"), QString(), true);
+        QCOMPARE(page->logique().selection().size(), 1);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!page->findChild<QLineEdit *>(QStringLiteral("quantiteDevis_p2")));
+        enregistrerCapture(&f.fenetre, QStringLiteral("commande-devis"));
+        // 0 retire la dernière : plus rien à chiffrer.
+        saisir(QStringLiteral("p1"), QStringLiteral("0"), false);
+        QVERIFY(page->logique().selection().isEmpty());
+        QVERIFY(!bouton(page, QStringLiteral("chiffrer"))->isEnabled());
+        QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p1")), Qt::LeftButton);
+        QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p2")), Qt::LeftButton);
+        QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p2")), Qt::LeftButton);
+        QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("chiffrer"))));
+        const QList<RequeteRecue> envois = m.serveur.requetes("PATCH", QStringLiteral("/api/commandes/ordo/lignes"));
+        QCOMPARE(envois.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(envois[0].corps).object(),
+                 QJsonObject({{"lignes", QJsonArray{QJsonObject{{"medicamentId", "p1"}, {"quantite", 1}},
+                                                    QJsonObject{{"medicamentId", "p2"}, {"quantite", 2}}}}}));
+        // La page suit la commande relue : chiffrée, elle attend le paiement.
+        QVERIFY(!visible(page, QStringLiteral("panneauChiffrage")));
+        QVERIFY(page->logique().selection().isEmpty());
+        QCOMPARE(texte(page, QStringLiteral("statutBrut")), QStringLiteral("Statut : EN_ATTENTE_PAIEMENT"));
+    }
+
+    void livreurEtStatuts()
+    {
+        MondeCommandes m;
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("prep-liv"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        auto *choix = page->findChild<QComboBox *>(QStringLiteral("choixLivreur"));
+        QTRY_COMPARE(choix->count(), 3);
+        choix->setCurrentIndex(1);
+        QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("confierLivreur"))));
+        QCOMPARE(QJsonDocument::fromJson(m.serveur.requetes("POST", QStringLiteral("/api/livraisons/assigner"))[0].corps).object(),
+                 QJsonObject({{"commandeId", "prep-liv"}, {"livreurId", "l1"}}));
+        QVERIFY(!visible(page, QStringLiteral("panneauLivraison")));
+        QCOMPARE(actionsVisibles(page), QStringList{QStringLiteral("Marquer livrée")});
+        QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("action_LIVREE"))));
+        QCOMPARE(QJsonDocument::fromJson(m.serveur.requetes("PATCH", QStringLiteral("/api/commandes/prep-liv/statut"))[0].corps).object(),
+                 QJsonObject({{"status", "LIVREE"}}));
+        QCOMPARE(m.status(QStringLiteral("prep-liv")), QStringLiteral("LIVREE"));
+        QVERIFY(visible(page, QStringLiteral("aucuneAction")));
+    }
+
+    // Un double clic n'envoie qu'une requête : les boutons sont inactifs pendant l'action.
+    void uneActionALaFois()
+    {
+        MondeCommandes m;
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("prete"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        ReponseScriptee lente = MondeCommandes::json(200, QJsonObject{});
+        lente.delaiMs = 300;
+        m.serveur.programmer("PATCH", QStringLiteral("/api/commandes/prete/statut"), lente);
+        QPushButton *b = bouton(page, QStringLiteral("action_RETIREE"));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(!b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QTRY_VERIFY(!page->logique().occupe());
+        QCOMPARE(m.serveur.nombre("PATCH", QStringLiteral("/api/commandes/prete/statut")), 1);
+    }
+
+    // Chaque échec, une ligne : le message de l'API, sinon le repli de l'action.
+    void echecs_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("boutonNom");
+        QTest::addColumn<QByteArray>("methode");
+        QTest::addColumn<QString>("chemin");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("corps");
+        QTest::addColumn<QString>("message");
+        const QByteArray sansMessage("{}");
+        const QByteArray avecMessage(R"({"message":["Transition refusée.","Réessayez plus tard."]})");
+        QTest::newRow("confirmation") << "routee" << "confirmerDisponibilite" << QByteArray("POST")
+                                      << "/api/routage/commandes/routee/confirmer" << 409 << sansMessage << "Erreur serveur.";
+        QTest::newRow("confirmation message") << "routee" << "confirmerDisponibilite" << QByteArray("POST")
+                                              << "/api/routage/commandes/routee/confirmer" << 409 << avecMessage
+                                              << "Transition refusée.\nRéessayez plus tard.";
+        QTest::newRow("refus") << "routee" << "refuserRediriger" << QByteArray("POST") << "/api/routage/commandes/routee/refuser"
+                               << 409 << avecMessage << "Transition refusée.\nRéessayez plus tard.";
+        QTest::newRow("statut") << "prep-ret" << "action_PRETE_RETRAIT" << QByteArray("PATCH") << "/api/commandes/prep-ret/statut"
+                                << 409 << avecMessage << "Transition refusée.\nRéessayez plus tard.";
+        QTest::newRow("livreur") << "prep-liv" << "confierLivreur" << QByteArray("POST") << "/api/livraisons/assigner" << 404
+                                 << QByteArray(R"({"message":"Livreur introuvable."})") << "Livreur introuvable.";
+        QTest::newRow("devis") << "ordo" << "chiffrer" << QByteArray("PATCH") << "/api/commandes/ordo/lignes" << 422
+                               << QByteArray(R"({"message":"« Amoxicilline » n’est pas disponible."})")
+                               << "« Amoxicilline » n’est pas disponible.";
+    }
+
+    void echecs()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, boutonNom);
+        QFETCH(QByteArray, methode);
+        QFETCH(QString, chemin);
+        QFETCH(int, status);
+        QFETCH(QByteArray, corps);
+        QFETCH(QString, message);
+        MondeCommandes m;
+        m.serveur.programmerToujours(methode, chemin, ReponseScriptee::json(status, corps));
+        PageCommande *page = ouvrirCommande(m, id);
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        if (boutonNom == QLatin1String("confierLivreur")) {
+            auto *choix = page->findChild<QComboBox *>(QStringLiteral("choixLivreur"));
+            QTRY_COMPARE(choix->count(), 3);
+            choix->setCurrentIndex(1);
+        }
+        if (boutonNom == QLatin1String("chiffrer")) {
+            QTRY_VERIFY(bouton(page, QStringLiteral("produitDevis_p1")));
+            QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p1")), Qt::LeftButton);
+        }
+        const QString avant = m.status(id);
+        QVERIFY(cliquerAction(page, bouton(page, boutonNom)));
+        QCOMPARE(texte(page, QStringLiteral("messageCommande")), message);
+        QVERIFY(visible(page, QStringLiteral("messageCommande")));
+        QCOMPARE(m.status(id), avant);
+        QVERIFY(!page->logique().occupe());
+        if (boutonNom == QLatin1String("chiffrer"))
+            QCOMPARE(page->logique().selection().size(), 1); // le devis n'est pas perdu
+    }
+
+    void lectureEchouee()
+    {
+        MondeCommandes m;
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("absente"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        QCOMPARE(texte(page, QStringLiteral("avantCommande")), QStringLiteral("Commande introuvable."));
+        QVERIFY(!visible(page, QStringLiteral("contenuCommande")));
+    }
+
+    void horsLigne()
+    {
+        MondeCommandes m;
+        {
+            // Ouverte une fois en ligne : elle est en cache.
+            PageCommande *page = ouvrirCommande(m, QStringLiteral("en-liv"));
+            Fenetre f(page);
+            QVERIFY(attendreCharge(page));
+        }
+        m.synchro().forcerHorsLigne(true);
+        m.serveur.effacerRequetes();
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("en-liv"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        QCOMPARE(texte(page, QStringLiteral("statutBrut")), QStringLiteral("Statut : EN_LIVRAISON"));
+        QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("action_LIVREE"))));
+        QCOMPARE(texte(page, QStringLiteral("messageCommande")),
+                 QStringLiteral("Cette action nécessite une connexion à Internet : elle n'est pas possible hors ligne."));
+        QCOMPARE(texte(page, QStringLiteral("statutBrut")), QStringLiteral("Statut : EN_LIVRAISON"));
+        for (const RequeteRecue &r : m.serveur.requetes())
+            QCOMPARE(r.methode, QByteArray("GET")); // aucune écriture n'est partie
+        QCOMPARE(m.synchro().pending(), 0); // rien en file
+        enregistrerCapture(&f.fenetre, QStringLiteral("commande-hors-ligne"));
+
+        // Jamais ouverte : le message de la politique à la place de la page.
+        PageCommande *autre = ouvrirCommande(m, QStringLiteral("prete"));
+        Fenetre g(autre);
+        QVERIFY(attendreCharge(autre));
+        QCOMPARE(texte(autre, QStringLiteral("avantCommande")),
+                 QStringLiteral("Cette page n'a pas encore été ouverte avec une connexion : ses données ne sont pas disponibles hors ligne."));
+    }
+
+    void horsLigneActions_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("boutonNom");
+        QTest::newRow("confirmation") << "routee" << "confirmerDisponibilite";
+        QTest::newRow("refus") << "routee" << "refuserRediriger";
+        QTest::newRow("livreur") << "prep-liv" << "confierLivreur";
+        QTest::newRow("devis") << "ordo" << "chiffrer";
+        QTest::newRow("validation") << "ordo-png" << "action_EN_PREPARATION";
+    }
+
+    // Hors ligne, chaque écriture est refusée avec le message de la politique ; rien en file.
+    void horsLigneActions()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, boutonNom);
+        MondeCommandes m;
+        PageCommande *page = ouvrirCommande(m, id);
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        if (boutonNom == QLatin1String("confierLivreur")) {
+            auto *choix = page->findChild<QComboBox *>(QStringLiteral("choixLivreur"));
+            QTRY_COMPARE(choix->count(), 3);
+            choix->setCurrentIndex(1);
+        }
+        if (boutonNom == QLatin1String("chiffrer")) {
+            QTRY_VERIFY(bouton(page, QStringLiteral("produitDevis_p1")));
+            QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p1")), Qt::LeftButton);
+        }
+        m.synchro().forcerHorsLigne(true);
+        QVERIFY(cliquerAction(page, bouton(page, boutonNom)));
+        QCOMPARE(texte(page, QStringLiteral("messageCommande")),
+                 QStringLiteral("Cette action nécessite une connexion à Internet : elle n'est pas possible hors ligne."));
+        QCOMPARE(m.synchro().pending(), 0);
+        QCOMPARE(m.routeur.chemin(), QStringLiteral("/commandes")); // la page reste
+    }
+
+    void telechargementEtVisionneuse()
+    {
+        MondeCommandes m;
+        const QStringList dossiers{qEnvironmentVariable("HOME"), qEnvironmentVariable("XDG_CONFIG_HOME"),
+                                   qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("XDG_CACHE_HOME"),
+                                   QDir::tempPath()};
+        // L'aiguille : un morceau du PDF propre à ce document (pas son en-tête commun).
+        const QByteArray aiguille = m.pdf.mid(m.pdf.size() / 2, 64);
+        for (const QString &d : dossiers)
+            QCOMPARE(fichiersContenant(d, aiguille), QStringList{});
+
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        QSignalSpy fini(page, &PageCommande::telechargementFini);
+        // Deux clics rapides : un seul téléchargement.
+        QPushButton *consulter = bouton(page, QStringLiteral("consulterOrdonnance"));
+        QTest::mouseClick(consulter, Qt::LeftButton);
+        QTest::mouseClick(consulter, Qt::LeftButton);
+        QVERIFY(fini.wait(5000));
+        const QList<RequeteRecue> lues = m.serveur.requetes("GET", QStringLiteral("/api/ordonnances/o-pdf/fichier"));
+        QCOMPARE(lues.size(), 1);
+        QCOMPARE(lues[0].entete("Authorization"), "Bearer " + m.jeton()->toUtf8());
+        QCOMPARE(page->ordonnance(), m.pdf);
+        QVERIFY(!visible(page, QStringLiteral("consulterOrdonnance")));
+        QVERIFY(visible(page, QStringLiteral("ouvrirOrdonnance")));
+        QVERIFY(!visible(page, QStringLiteral("messageCommande")));
+
+        QTest::mouseClick(bouton(page, QStringLiteral("ouvrirOrdonnance")), Qt::LeftButton);
+        VisionneuseOrdonnance *vue = page->visionneuse();
+        QVERIFY(vue && vue->isVisible());
+        QCOMPARE(vue->genre(), GenreDocument::Pdf);
+        QCOMPARE(vue->document()->pageCount(), 2);
+        QCOMPARE(vue->findChild<QLabel *>(QStringLiteral("numeroPage"))->text(), QStringLiteral("Page 1 / 2"));
+        // Une page rendue : l'aplat noir se voit à l'écran (le rendu est asynchrone).
+        QTRY_VERIFY_WITH_TIMEOUT(partSombre(vue->vuePdf()->viewport()->grab().toImage()) > 0.05, 10000);
+        enregistrerCapture(vue, QStringLiteral("visionneuse-ordonnance-pdf"));
+        QTest::mouseClick(vue->findChild<QPushButton *>(QStringLiteral("pageSuivante")), Qt::LeftButton);
+        QCOMPARE(vue->pageCourante(), 1);
+        QCOMPARE(vue->findChild<QLabel *>(QStringLiteral("numeroPage"))->text(), QStringLiteral("Page 2 / 2"));
+        QVERIFY(!vue->findChild<QPushButton *>(QStringLiteral("pageSuivante"))->isEnabled());
+        QTest::mouseClick(vue->findChild<QPushButton *>(QStringLiteral("zoomPlus")), Qt::LeftButton);
+        QCOMPARE(vue->vuePdf()->zoomMode(), QPdfView::ZoomMode::Custom);
+        QCOMPARE(vue->vuePdf()->zoomFactor(), 1.25);
+        QTest::mouseClick(vue->findChild<QPushButton *>(QStringLiteral("ajusterLargeur")), Qt::LeftButton);
+        QCOMPARE(vue->vuePdf()->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+
+        // Aucun fichier du poste ne porte les octets de l'ordonnance.
+        for (const QString &d : dossiers)
+            QCOMPARE(fichiersContenant(d, aiguille), QStringList{});
+
+        // La visionneuse part avec la page.
+        QPointer<VisionneuseOrdonnance> garde(vue);
+        delete page;
+        QVERIFY(!garde);
+    }
+
+    void visionneuseImageEtTitreBrut()
+    {
+        const QByteArray png = pngOrdonnance();
+        QCOMPARE(reconnaitreDocument(png), GenreDocument::Image);
+        QCOMPARE(reconnaitreDocument(pdfOrdonnance()), GenreDocument::Pdf);
+        QCOMPARE(reconnaitreDocument(QByteArray("<html>%PDF</html>")), GenreDocument::Inconnu);
+        VisionneuseOrdonnance image(png, QStringLiteral("<b>Ordonnance</b> &amp;"));
+        image.show();
+        QCOMPARE(image.genre(), GenreDocument::Image);
+        auto *titre = image.findChild<QLabel *>(QStringLiteral("titreVisionneuse"));
+        QCOMPARE(titre->textFormat(), Qt::PlainText);
+        QCOMPARE(titre->text(), QStringLiteral("<b>Ordonnance</b> &amp;"));
+        QCOMPARE(image.windowTitle(), QStringLiteral("<b>Ordonnance</b> &amp;"));
+        QVERIFY(image.findChild<QLabel *>(QStringLiteral("imageOrdonnance")));
+        enregistrerCapture(&image, QStringLiteral("visionneuse-ordonnance-image"));
+        // Ni PDF ni image : un message, rien d'autre.
+        VisionneuseOrdonnance inconnu(QByteArray("ceci n'est pas un document"), QStringLiteral("X"));
+        QCOMPARE(inconnu.genre(), GenreDocument::Inconnu);
+        QVERIFY(inconnu.findChild<QLabel *>(QStringLiteral("documentInconnu")));
+        // Un PDF tronqué n'est pas affiché comme un PDF.
+        VisionneuseOrdonnance tronque(pdfOrdonnance().left(40), QStringLiteral("X"));
+        QCOMPARE(tronque.genre(), GenreDocument::Inconnu);
+    }
+
+    void echecsTelechargement_data()
+    {
+        QTest::addColumn<int>("cas");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("403") << 0 << "Téléchargement impossible.";
+        QTest::newRow("redirection vers un autre hôte") << 1 << "Téléchargement impossible.";
+        QTest::newRow("serveur muet : délai") << 2 << "Ordonnance indisponible.";
+        QTest::newRow("connexion fermée") << 3 << "Ordonnance indisponible.";
+        QTest::newRow("hors ligne forcé") << 4 << "Ordonnance indisponible.";
+    }
+
+    void echecsTelechargement()
+    {
+        QFETCH(int, cas);
+        QFETCH(QString, message);
+        MondeCommandes m;
+        FauxServeur autreHote;
+        QVERIFY(autreHote.demarrer());
+        const QString chemin = QStringLiteral("/api/ordonnances/o-pdf/fichier");
+        if (cas == 0)
+            m.serveur.programmerToujours("GET", chemin, MondeCommandes::refus(403, QStringLiteral("Accès refusé.")));
+        if (cas == 1) {
+            ReponseScriptee r = ReponseScriptee::vide(302);
+            r.entetes = {{"Location", autreHote.adresse(QStringLiteral("/vol")).toUtf8()}};
+            m.serveur.programmerToujours("GET", chemin, r);
+        }
+        if (cas == 2)
+            m.serveur.programmerToujours("GET", chemin, ReponseScriptee::blocage());
+        if (cas == 3)
+            m.serveur.programmerToujours("GET", chemin, ReponseScriptee::fermeture());
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"), 400);
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        if (cas == 4)
+            m.synchro().forcerHorsLigne(true);
+        QSignalSpy fini(page, &PageCommande::telechargementFini);
+        QTest::mouseClick(bouton(page, QStringLiteral("consulterOrdonnance")), Qt::LeftButton);
+        QVERIFY(fini.count() > 0 || fini.wait(5000));
+        QCOMPARE(texte(page, QStringLiteral("messageCommande")), message);
+        QVERIFY(page->ordonnance().isEmpty());
+        QVERIFY(visible(page, QStringLiteral("consulterOrdonnance")));
+        QVERIFY(bouton(page, QStringLiteral("consulterOrdonnance"))->isEnabled());
+        QVERIFY(!visible(page, QStringLiteral("ouvrirOrdonnance")));
+        QCOMPARE(autreHote.requetes().size(), 0); // le jeton n'est jamais parti ailleurs
+        if (cas == 2)
+            enregistrerCapture(&f.fenetre, QStringLiteral("commande-ordonnance-indisponible"));
+    }
+
+    // La page part en pleine attente : les réponses tardives ne touchent rien.
+    void departEnPleineAttente()
+    {
+        MondeCommandes m;
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"));
+        auto f = std::make_unique<Fenetre>(page);
+        QVERIFY(attendreCharge(page));
+        ReponseScriptee lente = MondeCommandes::json(200, QJsonObject{});
+        lente.delaiMs = 200;
+        m.serveur.programmerToujours("GET", QStringLiteral("/api/ordonnances/o-pdf/fichier"), lente);
+        m.serveur.programmerToujours("PATCH", QStringLiteral("/api/commandes/ordo/statut"), lente);
+        QTest::mouseClick(bouton(page, QStringLiteral("consulterOrdonnance")), Qt::LeftButton);
+        QTest::mouseClick(bouton(page, QStringLiteral("action_ORDONNANCE_REFUSEE")), Qt::LeftButton);
+        int terminees = 0;
+        QObject::connect(&m.coeur->transport().reseau(), &QNetworkAccessManager::finished, [&terminees](QNetworkReply *r) {
+            const QString chemin = r->url().path();
+            if (chemin.endsWith(QLatin1String("/ordonnances/o-pdf/fichier")) || chemin.endsWith(QLatin1String("/commandes/ordo/statut")))
+                ++terminees;
+        });
+        f.reset();
+        // Les réponses arrivent après la page : rien ne doit planter.
+        QTRY_COMPARE_WITH_TIMEOUT(terminees, 2, 5000);
+        QCOMPARE(m.serveur.nombre("PATCH", QStringLiteral("/api/commandes/ordo/statut")), 1);
+    }
+};
+
+QTEST_MAIN(TestPagesCommandes)
+#include "test_pages_commandes.moc"

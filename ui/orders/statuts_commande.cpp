@@ -1,0 +1,107 @@
+#include "ui/orders/statuts_commande.h"
+
+#include "core/api/enregistrements_commandes.h"
+
+#include <QHash>
+
+namespace cerulia {
+
+namespace {
+
+struct Statut
+{
+    const char16_t *liste;
+    const char16_t *tableau; // nul : la valeur elle-même
+    TonStatut ton;
+};
+
+const QHash<QString, Statut> &statuts()
+{
+    static const QHash<QString, Statut> table{
+        {QStringLiteral("EN_ATTENTE_PAIEMENT"), {u"En attente paiement", u"À confirmer", TonStatut::EnCours}},
+        {QStringLiteral("PAYEE"), {u"Payée", u"Payée — à préparer", TonStatut::EnCours}},
+        {QStringLiteral("ORDONNANCE_A_VERIFIER"), {u"Ordonnance à vérifier", u"Ordonnance à vérifier", TonStatut::Attente}},
+        {QStringLiteral("ORDONNANCE_REFUSEE"), {u"Ordonnance refusée", nullptr, TonStatut::NonServie}},
+        {QStringLiteral("EN_PREPARATION"), {u"En préparation", u"En préparation", TonStatut::EnCours}},
+        {QStringLiteral("PRETE_RETRAIT"), {u"Prête (retrait)", nullptr, TonStatut::EnCours}},
+        {QStringLiteral("EN_LIVRAISON"), {u"En livraison", nullptr, TonStatut::EnCours}},
+        {QStringLiteral("LIVREE"), {u"Livrée", nullptr, TonStatut::Servie}},
+        {QStringLiteral("RETIREE"), {u"Retirée", nullptr, TonStatut::Servie}},
+        {QStringLiteral("ANNULEE"), {u"Annulée", nullptr, TonStatut::NonServie}},
+    };
+    return table;
+}
+
+} // namespace
+
+QString nomTon(TonStatut ton)
+{
+    switch (ton) {
+    case TonStatut::Attente:
+        return QStringLiteral("ambre");
+    case TonStatut::Servie:
+        return QStringLiteral("vert");
+    case TonStatut::NonServie:
+        return QStringLiteral("rouge");
+    case TonStatut::EnCours:
+        break;
+    }
+    return QStringLiteral("marque");
+}
+
+QString libelleStatutListe(const QString &status)
+{
+    const auto it = statuts().constFind(status);
+    return it == statuts().cend() ? status : QString::fromUtf16(it->liste);
+}
+
+QString libelleStatutTableau(const QString &status)
+{
+    const auto it = statuts().constFind(status);
+    return it == statuts().cend() || !it->tableau ? status : QString::fromUtf16(it->tableau);
+}
+
+TonStatut tonStatut(const QString &status)
+{
+    const auto it = statuts().constFind(status);
+    return it == statuts().cend() ? TonStatut::EnCours : it->ton;
+}
+
+QString libelleRemise(const QString &modeRemise)
+{
+    return modeRemise == QLatin1String("LIVRAISON_DOMICILE") ? QStringLiteral("Livraison") : QStringLiteral("Retrait");
+}
+
+bool necessiteChiffrage(const QString &status, bool aDesLignes)
+{
+    return status == QLatin1String("ORDONNANCE_A_VERIFIER") && !aDesLignes;
+}
+
+bool necessiteChiffrage(const Commande &commande)
+{
+    return necessiteChiffrage(commande.status, !commande.lignes.isEmpty());
+}
+
+bool estCommandeRoutee(const Commande &commande)
+{
+    return commande.status == QLatin1String("EN_ATTENTE_PAIEMENT") && commande.routageExpireAt.has_value();
+}
+
+QList<ActionStatut> actionsStatut(const QString &status, bool chiffrageNecessaire)
+{
+    const ActionStatut refuser{QStringLiteral("Refuser l’ordonnance"), QStringLiteral("ORDONNANCE_REFUSEE"), true};
+    if (status == QLatin1String("ORDONNANCE_A_VERIFIER")) {
+        if (chiffrageNecessaire)
+            return {refuser};
+        return {{QStringLiteral("Valider l’ordonnance → préparer"), QStringLiteral("EN_PREPARATION")}, refuser};
+    }
+    if (status == QLatin1String("EN_PREPARATION"))
+        return {{QStringLiteral("Prête pour retrait"), QStringLiteral("PRETE_RETRAIT")}};
+    if (status == QLatin1String("PRETE_RETRAIT"))
+        return {{QStringLiteral("Marquer retirée"), QStringLiteral("RETIREE")}};
+    if (status == QLatin1String("EN_LIVRAISON"))
+        return {{QStringLiteral("Marquer livrée"), QStringLiteral("LIVREE")}};
+    return {};
+}
+
+} // namespace cerulia
