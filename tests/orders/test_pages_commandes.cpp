@@ -2,6 +2,7 @@
 // serveur : pastilles, panneaux selon l'état, devis, livreur, changements de statut, chaque
 // message d'échec, ordonnance (jeton, délai, un seul téléchargement, aucune redirection,
 // rien sur le disque, visionneuse PDF et image), hors ligne.
+#include "orders/ecran_commandes.h"
 #include "orders/monde_commandes.h"
 #include "support/capture.h"
 #include "ui/frame/theme.h"
@@ -29,23 +30,6 @@ using namespace cerulia::tests;
 
 namespace {
 
-// Une fenêtre qui porte une page.
-struct Fenetre
-{
-    QWidget fenetre;
-    explicit Fenetre(QWidget *page)
-    {
-        fenetre.resize(1100, 1000);
-        auto *v = new QVBoxLayout(&fenetre);
-        v->setContentsMargins(16, 16, 16, 16);
-        v->addWidget(page);
-        fenetre.show();
-        // Fenêtre active : le clavier et le focus s'y appliquent comme pour l'utilisateur.
-        QApplication::setActiveWindow(&fenetre);
-        QTest::qWaitForWindowActive(&fenetre, 2000);
-    }
-};
-
 PageCommande *ouvrirCommande(MondeCommandes &m, const QString &id, int delaiOrdonnance = 5000)
 {
     return new PageCommande(DependancesCommande{.api = m.api(),
@@ -56,55 +40,6 @@ PageCommande *ouvrirCommande(MondeCommandes &m, const QString &id, int delaiOrdo
                                                 .temps = &m.monde.temps,
                                                 .delaiOrdonnanceMs = delaiOrdonnance},
                             id);
-}
-
-// La commande lue (ou son échec) est appliquée ; une lecture du cache peut finir avant
-// même que le constructeur rende la main.
-bool attendreCharge(PageCommande *page)
-{
-    const bool lue = QTest::qWaitFor(
-        [page] { return !page->lectureEnCours() && (page->logique().commande() || !page->logique().message().isEmpty()); },
-        5000);
-    QCoreApplication::sendPostedEvents(); // les widgets ajoutés s'affichent
-    return lue;
-}
-
-QPushButton *bouton(QWidget *page, const QString &nom)
-{
-    return page->findChild<QPushButton *>(nom);
-}
-
-bool visible(QWidget *page, const QString &nom)
-{
-    QWidget *w = page->findChild<QWidget *>(nom);
-    return w && w->isVisibleTo(page);
-}
-
-QString texte(QWidget *page, const QString &nom)
-{
-    auto *l = page->findChild<QLabel *>(nom);
-    return l ? l->text() : QStringLiteral("<absent>");
-}
-
-QStringList actionsVisibles(PageCommande *page)
-{
-    QStringList l;
-    for (QPushButton *b : page->findChildren<QPushButton *>())
-        if (b->objectName().startsWith(QLatin1String("action_")) && b->isVisibleTo(page))
-            l << b->text();
-    return l;
-}
-
-// Clique et attend que l'action soit finie (issue appliquée, commande relue).
-bool cliquerAction(PageCommande *page, QPushButton *b)
-{
-    if (!b || !b->isEnabled())
-        return false;
-    QSignalSpy fin(page, &PageCommande::actionFinie);
-    QTest::mouseClick(b, Qt::LeftButton);
-    const bool finie = fin.count() > 0 || fin.wait(5000);
-    QCoreApplication::sendPostedEvents();
-    return finie;
 }
 
 // Octets de fichiers du dossier qui contiennent l'aiguille.
@@ -120,19 +55,6 @@ QStringList fichiersContenant(const QString &dossier, const QByteArray &aiguille
     return trouves;
 }
 
-// Part non blanche d'une image (les pixels clairement sombres comptent).
-double partSombre(const QImage &image)
-{
-    if (image.isNull())
-        return 0;
-    qint64 sombres = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 80)
-                ++sombres;
-    return double(sombres) / double(image.width() * image.height());
-}
-
 } // namespace
 
 class TestPagesCommandes : public QObject
@@ -146,10 +68,9 @@ private Q_SLOTS:
     {
         MondeCommandes m;
         auto *page = new PageCommandes(m.api(), m.routeur);
-        Fenetre f(page);
         QCOMPARE(texte(page, QStringLiteral("etatCommandes")), QStringLiteral("Chargement…"));
-        QSignalSpy charge(page, &PageCommandes::charge);
-        QVERIFY(charge.wait(5000));
+        Fenetre f(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->chargementEnCours(); }, 5000));
         QCoreApplication::sendPostedEvents(); // les lignes ajoutées s'affichent
         QVERIFY(!page->chargementEnCours());
         const QList<QLabel *> pastilles = page->findChildren<QLabel *>(QStringLiteral("statutCommande"));
@@ -193,8 +114,7 @@ private Q_SLOTS:
         m.serveur.programmerToujours("GET", QStringLiteral("/api/commandes"), ReponseScriptee::json(status, corps));
         auto *page = new PageCommandes(m.api(), m.routeur);
         Fenetre f(page);
-        QSignalSpy charge(page, &PageCommandes::charge);
-        QVERIFY(charge.wait(5000));
+        QVERIFY(QTest::qWaitFor([page] { return !page->chargementEnCours(); }, 5000));
         QCOMPARE(texte(page, QStringLiteral("etatCommandes")), QStringLiteral("Aucune commande."));
         QCOMPARE(visible(page, QStringLiteral("messageCommandes")), !message.isEmpty());
         if (!message.isEmpty())
@@ -224,8 +144,8 @@ private Q_SLOTS:
         QFETCH(QStringList, actions);
         MondeCommandes m;
         PageCommande *page = ouvrirCommande(m, id);
+        QCOMPARE(texte(page, QStringLiteral("avantCommande")), QStringLiteral("Chargement…"));
         Fenetre f(page);
-        QVERIFY(visible(page, QStringLiteral("avantCommande")));
         QVERIFY(attendreCharge(page));
         for (const char *nom : {"panneauRoutage", "panneauChiffrage", "panneauOrdonnance", "panneauLivraison"})
             QVERIFY2(visible(page, QLatin1String(nom)) == panneaux.contains(QLatin1String(nom)), nom);

@@ -463,7 +463,7 @@ void PageCommande::ouvrirOrdonnance()
     if (!m_visionneuse) {
         const Commande &c = *m_logique.commande();
         m_visionneuse = new VisionneuseOrdonnance(
-            m_ordonnance, QStringLiteral("Ordonnance — commande · %1").arg(formaterMontant(c.montantTotal)), this);
+            m_ordonnance, QStringLiteral("Ordonnance — commande du %1").arg(formaterDate(c.createdAt)), this);
         m_visionneuse->setObjectName(QStringLiteral("visionneuseOrdonnance"));
     }
     m_visionneuse->show();

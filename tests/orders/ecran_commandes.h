@@ -1,0 +1,97 @@
+#pragma once
+
+// Ce que les tests d'écrans des commandes partagent : une fenêtre active qui porte une page,
+// l'attente d'une lecture ou d'une action, la recherche des widgets par leur nom.
+
+#include "ui/orders/page_commande.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace cerulia::tests {
+
+// Une fenêtre qui porte une page.
+struct Fenetre
+{
+    QWidget fenetre;
+    explicit Fenetre(QWidget *page)
+    {
+        fenetre.resize(1100, 1000);
+        auto *v = new QVBoxLayout(&fenetre);
+        v->setContentsMargins(16, 16, 16, 16);
+        v->addWidget(page);
+        fenetre.show();
+        // Fenêtre active : le clavier et le focus s'y appliquent comme pour l'utilisateur.
+        QApplication::setActiveWindow(&fenetre);
+        QTest::qWaitForWindowActive(&fenetre, 2000);
+    }
+};
+
+// La commande lue (ou son échec) est appliquée ; une lecture du cache peut finir avant
+// même que le constructeur rende la main.
+inline bool attendreCharge(PageCommande *page)
+{
+    const bool lue = QTest::qWaitFor(
+        [page] { return !page->lectureEnCours() && (page->logique().commande() || !page->logique().message().isEmpty()); },
+        5000);
+    QCoreApplication::sendPostedEvents(); // les widgets ajoutés s'affichent
+    return lue;
+}
+
+inline QPushButton *bouton(QWidget *page, const QString &nom)
+{
+    return page->findChild<QPushButton *>(nom);
+}
+
+inline bool visible(QWidget *page, const QString &nom)
+{
+    QWidget *w = page->findChild<QWidget *>(nom);
+    return w && w->isVisibleTo(page);
+}
+
+inline QString texte(QWidget *page, const QString &nom)
+{
+    auto *l = page->findChild<QLabel *>(nom);
+    return l ? l->text() : QStringLiteral("<absent>");
+}
+
+inline QStringList actionsVisibles(PageCommande *page)
+{
+    QStringList l;
+    for (QPushButton *b : page->findChildren<QPushButton *>())
+        if (b->objectName().startsWith(QLatin1String("action_")) && b->isVisibleTo(page))
+            l << b->text();
+    return l;
+}
+
+// Clique et attend que l'action soit finie (issue appliquée, commande relue).
+inline bool cliquerAction(PageCommande *page, QPushButton *b)
+{
+    if (!b || !b->isEnabled())
+        return false;
+    QSignalSpy fin(page, &PageCommande::actionFinie);
+    QTest::mouseClick(b, Qt::LeftButton);
+    const bool finie = fin.count() > 0 || fin.wait(5000);
+    QCoreApplication::sendPostedEvents();
+    return finie;
+}
+
+// Part non blanche d'une image (les pixels clairement sombres comptent).
+inline double partSombre(const QImage &image)
+{
+    if (image.isNull())
+        return 0;
+    qint64 sombres = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 80)
+                ++sombres;
+    return double(sombres) / double(image.width() * image.height());
+}
+
+} // namespace cerulia::tests

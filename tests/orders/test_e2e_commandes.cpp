@@ -1,0 +1,234 @@
+// De bout en bout : les commandes en ligne devant le vrai serveur de démonstration. Une
+// commande routée confirmée, une autre refusée (la page part vers la liste) ; l'ordonnance
+// PDF de démonstration téléchargée et affichée, chiffrée avec deux produits ; une
+// ordonnance chiffrée validée, préparée, retirée ; une livraison confiée à un livreur,
+// livrée. La liste relue suit chaque étape.
+#include "orders/ecran_commandes.h"
+#include "serveur_demo_processus.h"
+#include "support/attente.h"
+#include "support/capture.h"
+#include "support/info_reseau_factice.h"
+#include "support/serveur_demo_e2e.h"
+#include "support/socle_coeur.h"
+#include "support/temps_factice.h"
+
+#include "core/api/api.h"
+#include "core/session/auth_provider.h"
+#include "core/session/coeur.h"
+#include "core/session/offline_provider.h"
+#include "core/storage/base_locale.h"
+#include "core/storage/coffre_secrets.h"
+#include "core/storage/parametres.h"
+#include "core/transport/jetons.h"
+#include "core/transport/transport.h"
+#include "ui/frame/routeur.h"
+#include "ui/frame/theme.h"
+#include "ui/orders/page_commandes.h"
+#include "ui/orders/visionneuse_ordonnance.h"
+
+#include <QComboBox>
+#include <QPdfView>
+#include <QTemporaryDir>
+
+using namespace cerulia;
+using namespace cerulia::tests;
+
+namespace {
+
+const QString telephoneDemo = QStringLiteral("+224620000088");
+const QString motDePasseDemo = QStringLiteral("e2e-commandes-88");
+
+} // namespace
+
+class TestE2eCommandes : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Coeur> m_coeur;
+    Routeur m_routeur{QStringLiteral("/commandes")};
+    std::unique_ptr<TempsFactice> m_temps;
+
+    QList<Commande> lireListe()
+    {
+        auto *page = new PageCommandes(m_coeur->api(), m_routeur);
+        Fenetre f(page);
+        if (!QTest::qWaitFor([page] { return !page->chargementEnCours(); }, 30000))
+            return {};
+        return page->commandes();
+    }
+
+    PageCommande *ouvrir(const QString &id)
+    {
+        return new PageCommande(DependancesCommande{.api = m_coeur->api(),
+                                                    .routeur = m_routeur,
+                                                    .synchro = m_coeur->synchro(),
+                                                    .reseau = m_coeur->transport().reseau(),
+                                                    .jetonAcces = [this] { return m_coeur->jetons().access(); },
+                                                    .temps = m_temps.get(),
+                                                    .delaiOrdonnanceMs = 30000},
+                                id);
+    }
+
+    static std::optional<Commande> premiere(const QList<Commande> &liste, const std::function<bool(const Commande &)> &critere)
+    {
+        for (const Commande &c : liste)
+            if (critere(c))
+                return c;
+        return std::nullopt;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { appliquerTheme(*qApp); }
+
+    void parcours()
+    {
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
+                                    tests::optionsServeurDemo(telephoneDemo, motDePasseDemo));
+        QVERIFY2(serveur.lancer(), serveur.journal().constData());
+        ParametresMemoire parametres;
+        auto base = BaseLocale::enMemoire();
+        CoffreMemoire coffre;
+        m_temps = std::make_unique<TempsFactice>(QDateTime::currentDateTimeUtc());
+        InfoReseauFactice info;
+        m_coeur = attendre(Coeur::creer(tests::configurationCoeur(parametres, *base, coffre, *m_temps, info, serveur.adresseApi())));
+        attendre(m_coeur->session().login(telephoneDemo, motDePasseDemo));
+        QVERIFY(m_coeur->session().isAuthed());
+
+        const QList<Commande> liste = lireListe();
+        QVERIFY(liste.size() >= 10);
+        QList<Commande> routees;
+        for (const Commande &c : liste)
+            if (c.status == QLatin1String("EN_ATTENTE_PAIEMENT") && c.routageExpireAt)
+                routees << c;
+        QCOMPARE(routees.size(), 2);
+
+        // 1. Routée, confirmée : elle reste ici, sans échéance.
+        {
+            PageCommande *page = ouvrir(routees[0].id);
+            Fenetre f(page);
+            QVERIFY(attendreCharge(page));
+            QVERIFY(visible(page, QStringLiteral("panneauRoutage")));
+            QVERIFY(texte(page, QStringLiteral("tempsRestant")).startsWith(QStringLiteral("⏱️ Redirection automatique dans 3 h")));
+            enregistrerCapture(&f.fenetre, QStringLiteral("e2e-commande-routee"));
+            QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("confirmerDisponibilite"))));
+            QVERIFY2(!visible(page, QStringLiteral("messageCommande")), qPrintable(page->logique().message()));
+            QVERIFY(!visible(page, QStringLiteral("panneauRoutage")));
+            QCOMPARE(page->logique().commande()->status, QStringLiteral("EN_ATTENTE_PAIEMENT"));
+        }
+        // 2. Routée, refusée : la page part vers la liste, d'où la commande a disparu.
+        {
+            m_routeur.naviguer(QStringLiteral("/commandes/") + routees[1].id);
+            PageCommande *page = ouvrir(routees[1].id);
+            Fenetre f(page);
+            QVERIFY(attendreCharge(page));
+            QTest::mouseClick(bouton(page, QStringLiteral("refuserRediriger")), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(m_routeur.chemin(), QStringLiteral("/commandes"), 30000);
+        }
+        QVERIFY(!premiere(lireListe(), [&](const Commande &c) { return c.id == routees[1].id; }));
+
+        // 3. L'ordonnance PDF à chiffrer : téléchargée, affichée, chiffrée avec deux produits.
+        const std::optional<Commande> aChiffrer = premiere(liste, [](const Commande &c) {
+            return c.status == QLatin1String("ORDONNANCE_A_VERIFIER") && c.lignes.isEmpty() && c.ordonnanceId;
+        });
+        QVERIFY(aChiffrer);
+        {
+            PageCommande *page = ouvrir(aChiffrer->id);
+            Fenetre f(page);
+            QVERIFY(attendreCharge(page));
+            QSignalSpy fini(page, &PageCommande::telechargementFini);
+            QTest::mouseClick(bouton(page, QStringLiteral("consulterOrdonnance")), Qt::LeftButton);
+            QVERIFY(fini.wait(30000));
+            QVERIFY2(page->ordonnance().startsWith("%PDF-"), qPrintable(page->logique().message()));
+            QTest::mouseClick(bouton(page, QStringLiteral("ouvrirOrdonnance")), Qt::LeftButton);
+            VisionneuseOrdonnance *vue = page->visionneuse();
+            QVERIFY(vue);
+            QCOMPARE(vue->genre(), GenreDocument::Pdf);
+            // Une page rendue, vue aux pixels : le texte de l'ordonnance n'est pas blanc.
+            QTRY_VERIFY_WITH_TIMEOUT(partSombre(vue->vuePdf()->viewport()->grab().toImage()) > 0.001, 15000);
+            enregistrerCapture(vue, QStringLiteral("e2e-visionneuse-ordonnance-demo"));
+            vue->close();
+
+            QTRY_VERIFY_WITH_TIMEOUT(page->logique().produitsOfferts().size() >= 2, 30000);
+            QCoreApplication::sendPostedEvents();
+            const QList<Medicament> offerts = page->logique().produitsOfferts();
+            QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_") + offerts[0].id), Qt::LeftButton);
+            QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_") + offerts[1].id), Qt::LeftButton);
+            QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_") + offerts[1].id), Qt::LeftButton);
+            QCoreApplication::sendPostedEvents();
+            enregistrerCapture(&f.fenetre, QStringLiteral("e2e-commande-devis"));
+            QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("chiffrer"))));
+            QVERIFY2(!visible(page, QStringLiteral("messageCommande")), qPrintable(page->logique().message()));
+            const Commande &chiffree = *page->logique().commande();
+            QCOMPARE(chiffree.lignes.size(), 2);
+            QCOMPARE(chiffree.lignes[1].quantite, 2);
+            QCOMPARE(chiffree.montantTotal, offerts[0].prix + 2 * offerts[1].prix);
+            QVERIFY(!visible(page, QStringLiteral("panneauChiffrage")));
+        }
+
+        // 4. L'ordonnance déjà chiffrée : validée, prête, retirée.
+        const std::optional<Commande> chiffree = premiere(liste, [](const Commande &c) {
+            return c.status == QLatin1String("ORDONNANCE_A_VERIFIER") && !c.lignes.isEmpty();
+        });
+        QVERIFY(chiffree);
+        {
+            PageCommande *page = ouvrir(chiffree->id);
+            Fenetre f(page);
+            QVERIFY(attendreCharge(page));
+            for (const auto &[cible, statut] : {std::pair{"action_EN_PREPARATION", "EN_PREPARATION"},
+                                                std::pair{"action_PRETE_RETRAIT", "PRETE_RETRAIT"},
+                                                std::pair{"action_RETIREE", "RETIREE"}}) {
+                QVERIFY2(cliquerAction(page, bouton(page, QLatin1String(cible))), cible);
+                QVERIFY2(!visible(page, QStringLiteral("messageCommande")), qPrintable(page->logique().message()));
+                QCOMPARE(texte(page, QStringLiteral("statutBrut")), QStringLiteral("Statut : ") + QLatin1String(statut));
+            }
+            QVERIFY(visible(page, QStringLiteral("aucuneAction")));
+        }
+
+        // 5. Une livraison en préparation : confiée à un livreur, puis livrée.
+        const std::optional<Commande> aLivrer = premiere(liste, [](const Commande &c) {
+            return c.status == QLatin1String("EN_PREPARATION") && c.estLivraison();
+        });
+        QVERIFY(aLivrer);
+        {
+            PageCommande *page = ouvrir(aLivrer->id);
+            Fenetre f(page);
+            QVERIFY(attendreCharge(page));
+            auto *choix = page->findChild<QComboBox *>(QStringLiteral("choixLivreur"));
+            QTRY_VERIFY_WITH_TIMEOUT(choix->count() > 1, 30000);
+            choix->setCurrentIndex(1);
+            enregistrerCapture(&f.fenetre, QStringLiteral("e2e-commande-livraison"));
+            QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("confierLivreur"))));
+            QVERIFY2(!visible(page, QStringLiteral("messageCommande")), qPrintable(page->logique().message()));
+            QCOMPARE(page->logique().commande()->status, QStringLiteral("EN_LIVRAISON"));
+            QVERIFY(!visible(page, QStringLiteral("panneauLivraison")));
+            QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("action_LIVREE"))));
+            QCOMPARE(page->logique().commande()->status, QStringLiteral("LIVREE"));
+        }
+
+        // La liste relue montre chaque issue.
+        const QList<Commande> apres = lireListe();
+        auto statut = [&](const QString &id) {
+            const std::optional<Commande> c = premiere(apres, [&](const Commande &x) { return x.id == id; });
+            return c ? c->status : QString();
+        };
+        QCOMPARE(statut(aChiffrer->id), QStringLiteral("EN_ATTENTE_PAIEMENT"));
+        QCOMPARE(statut(chiffree->id), QStringLiteral("RETIREE"));
+        QCOMPARE(statut(aLivrer->id), QStringLiteral("LIVREE"));
+
+        // Serveur arrêté : la commande ouverte se montre du cache, l'action est refusée.
+        serveur.arreter();
+        m_coeur->synchro().forcerHorsLigne(true);
+        {
+            PageCommande *page = ouvrir(aLivrer->id);
+            Fenetre f(page);
+            QVERIFY(attendreCharge(page));
+            QCOMPARE(page->logique().commande()->status, QStringLiteral("LIVREE"));
+        }
+        m_coeur.reset();
+    }
+};
+
+QTEST_MAIN(TestE2eCommandes)
+#include "test_e2e_commandes.moc"
