@@ -28,7 +28,8 @@ struct Fenetre
         fenetre.show();
         // Fenêtre active : le clavier et le focus s'y appliquent comme pour l'utilisateur.
         QApplication::setActiveWindow(&fenetre);
-        QTest::qWaitForWindowActive(&fenetre, 2000);
+        if (!QTest::qWaitForWindowActive(&fenetre, 2000))
+            qWarning("fenêtre de test inactive");
     }
 };
 

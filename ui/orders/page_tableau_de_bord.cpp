@@ -1,0 +1,293 @@
+#include "ui/orders/page_tableau_de_bord.h"
+
+#include "core/api/api.h"
+#include "core/temps.h"
+#include "core/transport/erreurs.h"
+#include "ui/frame/etiquette.h"
+#include "ui/frame/formats.h"
+#include "ui/frame/routeur.h"
+#include "ui/orders/statuts_commande.h"
+#include "ui/orders/tableau_de_bord.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace cerulia {
+
+namespace {
+
+constexpr int largeurQuatreCartes = 760; // en deçà : deux cartes par rangée
+
+void repolir(QWidget *w)
+{
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+// Une carte qui mène à une page : clic, Entrée ou Espace.
+class CarteLien : public QFrame
+{
+public:
+    CarteLien(std::function<void()> suivre, QWidget *parent) : QFrame(parent), m_suivre(std::move(suivre))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *) override { m_suivre(); }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
+            m_suivre();
+        else
+            QFrame::keyPressEvent(e);
+    }
+
+private:
+    std::function<void()> m_suivre;
+};
+
+// Carte à chiffre : petit libellé gris, grande valeur dans une couleur d'accent.
+QFrame *carte(QFrame *cadre, const QString &nom, const QString &libelle, QLabel *&valeur, const char *accent)
+{
+    cadre->setObjectName(nom);
+    cadre->setProperty("role", "carteChiffre");
+    auto *v = new QVBoxLayout(cadre);
+    v->setContentsMargins(16, 12, 16, 12);
+    v->setSpacing(4);
+    v->addWidget(etiquetteTexte(libelle, nom + QStringLiteral("Libelle"), cadre, "libelleChiffre"));
+    valeur = etiquetteTexte(QString(), nom + QStringLiteral("Valeur"), cadre, "valeurChiffre");
+    valeur->setProperty("accent", accent);
+    v->addWidget(valeur);
+    return cadre;
+}
+
+} // namespace
+
+PageTableauDeBord::PageTableauDeBord(DependancesTableauDeBord dependances, QWidget *parent)
+    : QWidget(parent), m_dep(std::move(dependances))
+{
+    setObjectName(QStringLiteral("pageTableauDeBord"));
+    if (!m_dep.temps) {
+        m_tempsPropre = std::make_unique<TempsSysteme>();
+        m_dep.temps = m_tempsPropre.get();
+    }
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    m_etat = etiquetteTexte(QStringLiteral("Chargement…"), QStringLiteral("etatTableau"), this, "vide");
+    m_etat->setWordWrap(true);
+    v->addWidget(m_etat);
+
+    m_contenu = new QWidget(this);
+    m_contenu->setObjectName(QStringLiteral("contenuTableau"));
+    auto *c = new QVBoxLayout(m_contenu);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(16);
+    c->addWidget(etiquetteTexte(QStringLiteral("Tableau de bord"), QStringLiteral("titrePage"), m_contenu, "titre"));
+
+    // Les commandes en ligne à traiter.
+    auto *bloc = new QFrame(m_contenu);
+    bloc->setObjectName(QStringLiteral("blocCommandes"));
+    m_blocCommandes = bloc;
+    auto *vb = new QVBoxLayout(bloc);
+    vb->setContentsMargins(18, 14, 18, 14);
+    vb->setSpacing(8);
+    auto *tete = new QHBoxLayout;
+    m_entete = etiquetteTexte(QString(), QStringLiteral("enteteCommandes"), bloc);
+    tete->addWidget(m_entete, 1);
+    auto *traiter = new QPushButton(QStringLiteral("Traiter maintenant →"), bloc);
+    traiter->setObjectName(QStringLiteral("traiterMaintenant"));
+    traiter->setProperty("variante", "danger");
+    traiter->setCursor(Qt::PointingHandCursor);
+    connect(traiter, &QPushButton::clicked, this, [this] { m_dep.routeur.naviguer(QStringLiteral("/commandes")); });
+    tete->addWidget(traiter);
+    vb->addLayout(tete);
+    m_confirmation = etiquetteTexte(QString(), QStringLiteral("ligneConfirmation"), bloc);
+    m_confirmation->setWordWrap(true);
+    vb->addWidget(m_confirmation);
+    m_urgentes = new QVBoxLayout;
+    m_urgentes->setSpacing(6);
+    vb->addLayout(m_urgentes);
+    c->addWidget(bloc);
+    m_aucuneCommande = etiquetteTexte(QStringLiteral("✅ Aucune commande en ligne en attente."), QStringLiteral("aucuneCommande"),
+                                      m_contenu);
+    c->addWidget(m_aucuneCommande);
+
+    // Les chiffres du jour.
+    m_grilleCartes = new QGridLayout;
+    m_grilleCartes->setSpacing(12);
+    m_cartes = {carte(new QFrame(m_contenu), QStringLiteral("carteVentesDuJour"), QStringLiteral("Ventes du jour"), m_ventesDuJour, "marque"),
+                carte(new QFrame(m_contenu), QStringLiteral("carteNombreVentes"), QStringLiteral("Nb ventes du jour"), m_nombreVentes, "marque"),
+                carte(new QFrame(m_contenu), QStringLiteral("carteValeurStock"), QStringLiteral("Valeur du stock"), m_valeurStock, "marque"),
+                carte(new QFrame(m_contenu), QStringLiteral("carteCredits"), QStringLiteral("Crédits en cours"), m_credits, "ambre")};
+    c->addLayout(m_grilleCartes);
+
+    // Les alertes, chacune menant à sa page.
+    auto *alertes = new QHBoxLayout;
+    alertes->setSpacing(12);
+    auto vers = [this](const char *chemin) { return [this, chemin] { m_dep.routeur.naviguer(QString::fromLatin1(chemin)); }; };
+    m_carteRupture = carte(new CarteLien(vers("/stock"), m_contenu), QStringLiteral("carteRupture"),
+                           QStringLiteral("Ruptures / stock bas"), m_rupture, "rouge");
+    m_cartePeremption = carte(new CarteLien(vers("/stock"), m_contenu), QStringLiteral("cartePeremption"),
+                              QStringLiteral("Lots proches péremption (90j)"), m_peremption, "ambre");
+    QWidget *carteEnCours = carte(new CarteLien(vers("/commandes"), m_contenu), QStringLiteral("carteEnCours"),
+                                  QStringLiteral("Commandes en ligne en cours"), m_enCours, "marque");
+    for (QWidget *w : {m_carteRupture, m_cartePeremption, carteEnCours})
+        alertes->addWidget(w, 1);
+    c->addLayout(alertes);
+
+    auto *boutons = new QHBoxLayout;
+    auto *vente = new QPushButton(QStringLiteral("+ Nouvelle vente"), m_contenu);
+    vente->setObjectName(QStringLiteral("nouvelleVente"));
+    connect(vente, &QPushButton::clicked, this, [this] { m_dep.routeur.naviguer(QStringLiteral("/vente")); });
+    auto *reception = new QPushButton(QStringLiteral("Réceptionner du stock"), m_contenu);
+    reception->setObjectName(QStringLiteral("receptionnerStock"));
+    reception->setProperty("variante", "secondaire");
+    connect(reception, &QPushButton::clicked, this, [this] { m_dep.routeur.naviguer(QStringLiteral("/stock")); });
+    boutons->addWidget(vente);
+    boutons->addWidget(reception);
+    boutons->addStretch(1);
+    c->addLayout(boutons);
+    v->addWidget(m_contenu);
+    v->addStretch(1);
+    m_contenu->hide();
+    disposerCartes();
+
+    // La minuterie appartient à la page : elle s'arrête quand la page part.
+    m_minuteur = m_dep.temps->creerMinuteur(true);
+    connect(m_minuteur.get(), &Minuteur::echeance, this, [this] {
+        // Une lecture peut durer plus de 30 s : le tic suivant attend qu'elle finisse.
+        if (!m_lectureEnCours)
+            lire();
+    });
+    m_minuteur->demarrer(std::chrono::milliseconds(intervalleMs));
+    lire();
+}
+
+PageTableauDeBord::~PageTableauDeBord() = default;
+
+QCoro::Task<void> PageTableauDeBord::lire()
+{
+    QPointer<PageTableauDeBord> vivante(this);
+    m_lectureEnCours = true;
+    ++m_lecturesLancees;
+    std::optional<TableauDeBord> lu;
+    QString message;
+    try {
+        lu = co_await m_dep.api.dashboard();
+    } catch (const ErreurApi &e) {
+        message = e.message.isEmpty() ? QStringLiteral("Erreur.") : e.message;
+    } catch (...) {
+        message = QStringLiteral("Erreur.");
+    }
+    if (!vivante)
+        co_return;
+    m_lectureEnCours = false;
+    // Une lecture réussie efface le message d'un échec précédent.
+    m_message = message;
+    if (lu) {
+        const int compte = tableau::commandesATraiter(*lu);
+        // Un avis par hausse, jamais à la première lecture.
+        if (m_dernierCompte && compte > *m_dernierCompte && m_dep.notifier)
+            m_dep.notifier(QStringLiteral("Nouvelle commande en ligne à traiter"));
+        m_dernierCompte = compte;
+        m_tableau = std::move(lu);
+    }
+    afficher();
+    Q_EMIT charge();
+}
+
+void PageTableauDeBord::afficher()
+{
+    if (!m_message.isEmpty() || !m_tableau) {
+        m_etat->setText(m_message.isEmpty() ? QStringLiteral("Chargement…") : m_message);
+        m_etat->setProperty("role", m_message.isEmpty() ? "vide" : "erreur");
+        repolir(m_etat);
+        m_etat->show();
+        m_contenu->hide();
+        return;
+    }
+    m_etat->hide();
+    m_contenu->show();
+    const TableauDeBord &t = *m_tableau;
+    const int aTraiter = tableau::commandesATraiter(t);
+    m_blocCommandes->setVisible(aTraiter > 0);
+    m_aucuneCommande->setVisible(aTraiter == 0);
+    m_entete->setText(tableau::enteteCommandes(aTraiter));
+    m_confirmation->setText(tableau::ligneConfirmation(t.commandesAConfirmer));
+    m_confirmation->setVisible(t.commandesAConfirmer > 0);
+    while (QLayoutItem *item = m_urgentes->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const Commande &c : tableau::urgentesAffichees(t)) {
+        auto *ligne = new QFrame(m_blocCommandes);
+        ligne->setObjectName(QStringLiteral("urgente"));
+        ligne->setProperty("role", "ligneUrgente");
+        auto *h = new QHBoxLayout(ligne);
+        h->setContentsMargins(12, 6, 8, 6);
+        h->setSpacing(8);
+        h->addWidget(etiquetteTexte(libelleStatutTableau(c.status), QStringLiteral("statutUrgente"), ligne));
+        if (c.ordonnanceId) {
+            auto *badge = etiquetteTexte(QStringLiteral("ordonnance"), QStringLiteral("badgeOrdonnance"), ligne, "pastille");
+            badge->setProperty("ton", "ambre");
+            h->addWidget(badge);
+        }
+        h->addWidget(etiquetteTexte(c.estLivraison() ? QStringLiteral("Livraison") : QStringLiteral("Retrait"),
+                                    QStringLiteral("remiseUrgente"), ligne, "discret"));
+        h->addStretch(1);
+        h->addWidget(etiquetteTexte(formaterMontant(c.montantTotal), QStringLiteral("montantUrgente"), ligne, "fort"));
+        auto *ouvrir = new QPushButton(QStringLiteral("Ouvrir"), ligne);
+        ouvrir->setObjectName(QStringLiteral("ouvrir_") + c.id);
+        ouvrir->setProperty("variante", "lien");
+        ouvrir->setCursor(Qt::PointingHandCursor);
+        const QString id = c.id;
+        connect(ouvrir, &QPushButton::clicked, this, [this, id] { m_dep.routeur.naviguer(QStringLiteral("/commandes/") + id); });
+        h->addWidget(ouvrir);
+        m_urgentes->addWidget(ligne);
+    }
+
+    m_ventesDuJour->setText(formaterMontant(t.ventesDuJour.total));
+    m_nombreVentes->setText(QString::number(t.ventesDuJour.nombre));
+    m_valeurStock->setText(formaterMontant(t.valeurStock));
+    m_credits->setText(formaterMontant(t.creditsEnCours));
+    m_rupture->setText(QString::number(t.alertes.rupture));
+    m_peremption->setText(QString::number(t.alertes.peremption));
+    m_enCours->setText(QString::number(t.commandesEnLigneEnCours));
+    m_carteRupture->setProperty("fond", t.alertes.rupture > 0 ? "rouge" : "blanc");
+    m_cartePeremption->setProperty("fond", t.alertes.peremption > 0 ? "ambre" : "blanc");
+    repolir(m_carteRupture);
+    repolir(m_cartePeremption);
+}
+
+void PageTableauDeBord::resizeEvent(QResizeEvent *evenement)
+{
+    QWidget::resizeEvent(evenement);
+    disposerCartes();
+}
+
+void PageTableauDeBord::disposerCartes()
+{
+    const int colonnes = width() >= largeurQuatreCartes ? 4 : 2;
+    if (colonnes == m_colonnesCartes)
+        return;
+    m_colonnesCartes = colonnes;
+    for (QWidget *w : std::as_const(m_cartes))
+        m_grilleCartes->removeWidget(w);
+    for (int i = 0; i < m_cartes.size(); ++i)
+        m_grilleCartes->addWidget(m_cartes[i], i / colonnes, i % colonnes);
+    for (int c = 0; c < 4; ++c)
+        m_grilleCartes->setColumnStretch(c, c < colonnes ? 1 : 0);
+}
+
+} // namespace cerulia
