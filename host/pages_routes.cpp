@@ -1,6 +1,7 @@
 #include "host/pages_routes.h"
 
 #include "ui/frame/registre_routes.h"
+#include "ui/admin/pages_rapports.h"
 #include "ui/orders/pages_commandes.h"
 #include "ui/sales/pages_vente.h"
 
@@ -12,6 +13,7 @@ void monterPages(RegistreRoutes &registre)
     // inscrit ses pages. Une route encore sans page montre la zone de page vide.
     enregistrerPagesVente(registre);
     enregistrerPagesCommandes(registre);
+    enregistrerPagesRapports(registre);
 }
 
 } // namespace cerulia

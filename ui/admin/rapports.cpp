@@ -1,0 +1,91 @@
+#include "ui/admin/rapports.h"
+
+#include "ui/frame/formats.h"
+#include "ui/frame/saisie_nombres.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace cerulia::rapports {
+
+QPair<QDate, QDate> periodeJours(const QDateTime &maintenant, int jours)
+{
+    const QDate au = maintenant.toUTC().date();
+    return {au.addDays(-(jours - 1)), au};
+}
+
+DateSaisie lireDateSaisie(const QString &texte)
+{
+    const QString t = texte.trimmed();
+    if (t.isEmpty())
+        return {true, {}};
+    static const QRegularExpression forme(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QDate d = QDate::fromString(t, Qt::ISODate);
+    if (!forme.match(t).hasMatch() || !d.isValid())
+        return {false, {}};
+    return {true, d};
+}
+
+QString ligneTauxMarge(double taux)
+{
+    return QString::number(taux) + QStringLiteral(" % du CA");
+}
+
+namespace {
+
+QString champ(const QString &texte)
+{
+    if (!texte.contains(u';') && !texte.contains(u'"') && !texte.contains(u'\n') && !texte.contains(u'\r'))
+        return texte;
+    QString t = texte;
+    t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + t + u'"';
+}
+
+// Nombre lisible par un tableur en français : chiffres seuls, virgule décimale.
+QString nombre(double valeur)
+{
+    QString t = ecrireNombreSaisie(valeur);
+    t.replace(u'.', u',');
+    return t;
+}
+
+} // namespace
+
+QByteArray csvRapport(const Rapport &r)
+{
+    QStringList lignes;
+    auto ligne = [&lignes](const QStringList &champs) {
+        QStringList c;
+        for (const QString &x : champs)
+            c << champ(x);
+        lignes << c.join(u';');
+    };
+    ligne({QStringLiteral("Période"), r.periode.du, r.periode.au});
+    ligne({QStringLiteral("Chiffre d'affaires"), nombre(r.ca)});
+    ligne({QStringLiteral("Nombre de ventes"), QString::number(r.nombreVentes)});
+    ligne({QStringLiteral("Panier moyen"), nombre(r.panierMoyen)});
+    ligne({QStringLiteral("Articles vendus"), QString::number(r.nbArticles)});
+    ligne({QStringLiteral("Marge estimée"), nombre(r.margeEstimee)});
+    ligne({QStringLiteral("Taux de marge (%)"), nombre(r.tauxMarge)});
+    ligne({QStringLiteral("Valeur du stock"), nombre(r.valeurStock)});
+    lignes << QString();
+    ligne({QStringLiteral("Ventes par jour")});
+    ligne({QStringLiteral("Date"), QStringLiteral("Montant (GNF)")});
+    for (const Rapport::PointSerie &p : r.serie)
+        ligne({p.date, nombre(p.montant)});
+    lignes << QString();
+    ligne({QStringLiteral("Par mode de paiement")});
+    ligne({QStringLiteral("Mode"), QStringLiteral("Nombre"), QStringLiteral("Montant (GNF)")});
+    for (const Rapport::ParMode &m : r.parMode)
+        ligne({libelleModePaiement(m.mode), QString::number(m.count), nombre(m.montant)});
+    lignes << QString();
+    ligne({QStringLiteral("Top des produits")});
+    ligne({QStringLiteral("Rang"), QStringLiteral("Produit"), QStringLiteral("Quantité"), QStringLiteral("CA (GNF)")});
+    for (int i = 0; i < r.topProduits.size(); ++i)
+        ligne({QString::number(i + 1), r.topProduits[i].libelle, QString::number(r.topProduits[i].quantite),
+               nombre(r.topProduits[i].ca)});
+    return QByteArray("\xEF\xBB\xBF") + lignes.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+}
+
+} // namespace cerulia::rapports

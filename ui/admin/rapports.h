@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/api/enregistrements_commandes.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+namespace cerulia::rapports {
+
+// Période de N jours finissant à la date UTC de maintenant, aujourd'hui compris.
+QPair<QDate, QDate> periodeJours(const QDateTime &maintenant, int jours);
+
+// Une date saisie : vide (la borne n'est pas envoyée), complète et valide, ou incomplète
+// (on attend la suite de la saisie, rien n'est lu).
+struct DateSaisie
+{
+    bool complete = false; // vide ou date valide : on peut lire
+    QDate date; // nulle quand le champ est vide
+};
+DateSaisie lireDateSaisie(const QString &texte);
+
+// Sous-ligne de la marge : « 23.5 % du CA » (le taux tel que le serveur l'a donné).
+QString ligneTauxMarge(double taux);
+
+// Le rapport en CSV pour un tableur en français : UTF-8 avec BOM, « ; » pour séparer, virgule
+// décimale sans groupes, textes entre guillemets quand il le faut.
+QByteArray csvRapport(const Rapport &rapport);
+
+} // namespace cerulia::rapports
