@@ -1,4 +1,5 @@
-// De bout en bout : les commandes en ligne devant le vrai serveur de démonstration. Une
+// De bout en bout : les commandes en ligne devant le vrai serveur de démonstration. Le
+// tableau de bord d'abord, dont les chiffres sont les sommes du serveur pour la journée. Une
 // commande routée confirmée, une autre refusée (la page part vers la liste) ; l'ordonnance
 // PDF de démonstration téléchargée et affichée, chiffrée avec deux produits ; une
 // ordonnance chiffrée validée, préparée, retirée ; une livraison confiée à un livreur,
@@ -24,6 +25,8 @@
 #include "ui/frame/routeur.h"
 #include "ui/frame/theme.h"
 #include "ui/orders/page_commandes.h"
+#include "ui/orders/page_tableau_de_bord.h"
+#include "ui/orders/tableau_de_bord.h"
 #include "ui/orders/visionneuse_ordonnance.h"
 
 #include <QComboBox>
@@ -103,6 +106,38 @@ private Q_SLOTS:
             if (c.status == QLatin1String("EN_ATTENTE_PAIEMENT") && c.routageExpireAt)
                 routees << c;
         QCOMPARE(routees.size(), 2);
+
+        // 0. Le tableau de bord : ses chiffres sont les sommes du serveur pour la journée.
+        {
+            auto *page = new PageTableauDeBord(
+                DependancesTableauDeBord{.api = m_coeur->api(), .routeur = m_routeur, .temps = m_temps.get(), .notifier = nullptr});
+            Fenetre f(page);
+            QVERIFY(QTest::qWaitFor([page] { return !page->lectureEnCours(); }, 30000));
+            QVERIFY2(page->tableau(), qPrintable(page->message()));
+            const TableauDeBord &t = *page->tableau();
+            const QString jour = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+            double total = 0;
+            int nombre = 0;
+            for (const Vente &v : attendre(m_coeur->api().ventes()))
+                if (v.createdAt.startsWith(jour) && v.statut != QLatin1String("ANNULEE")) {
+                    total += v.montantTotal;
+                    ++nombre;
+                }
+            QVERIFY(nombre > 0);
+            QCOMPARE(t.ventesDuJour.nombre, nombre);
+            QVERIFY2(qAbs(t.ventesDuJour.total - total) < 0.01, qPrintable(QStringLiteral("%1 / %2").arg(t.ventesDuJour.total).arg(total)));
+            const Rapport duJour = attendre(m_coeur->api().rapports(QDate::fromString(jour, Qt::ISODate), QDate::fromString(jour, Qt::ISODate)));
+            QVERIFY(qAbs(duJour.ca - t.ventesDuJour.total) < 0.01);
+            int urgentes = 0;
+            for (const Commande &c : liste)
+                urgentes += c.status == QLatin1String("ORDONNANCE_A_VERIFIER") || c.status == QLatin1String("PAYEE")
+                            || c.status == QLatin1String("EN_PREPARATION");
+            QCOMPARE(t.commandesAConfirmer, 2);
+            QCOMPARE(tableau::commandesATraiter(t), urgentes + 2);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(texte(page, QStringLiteral("enteteCommandes")), tableau::enteteCommandes(urgentes + 2));
+            enregistrerCapture(&f.fenetre, QStringLiteral("e2e-tableau-de-bord"));
+        }
 
         // 1. Routée, confirmée : elle reste ici, sans échéance.
         {

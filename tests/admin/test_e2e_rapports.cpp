@@ -1,0 +1,83 @@
+// De bout en bout : la page des rapports devant le vrai serveur de démonstration et ses
+// 90 jours de ventes. Sur 30 jours comme sur 90, la série par jour compte un point par jour
+// et sa somme fait le chiffre d'affaires ; le graphique en montre les barres.
+#include "serveur_demo_processus.h"
+#include "support/attente.h"
+#include "support/capture.h"
+#include "support/info_reseau_factice.h"
+#include "support/serveur_demo_e2e.h"
+#include "support/socle_coeur.h"
+#include "support/temps_factice.h"
+
+#include "core/api/api.h"
+#include "core/session/auth_provider.h"
+#include "core/session/coeur.h"
+#include "core/storage/base_locale.h"
+#include "core/storage/coffre_secrets.h"
+#include "core/storage/parametres.h"
+#include "ui/admin/graphique_ventes.h"
+#include "ui/admin/page_rapports.h"
+#include "ui/frame/theme.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace cerulia;
+using namespace cerulia::tests;
+
+class TestE2eRapports : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { appliquerTheme(*qApp); }
+
+    void seriesEtChiffreDAffaires()
+    {
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        const QString telephone = QStringLiteral("+224620000099");
+        const QString motDePasse = QStringLiteral("e2e-rapports-99");
+        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
+                                    tests::optionsServeurDemo(telephone, motDePasse));
+        QVERIFY2(serveur.lancer(), serveur.journal().constData());
+        ParametresMemoire parametres;
+        auto base = BaseLocale::enMemoire();
+        CoffreMemoire coffre;
+        TempsFactice temps(QDateTime::currentDateTimeUtc());
+        InfoReseauFactice info;
+        auto coeur = attendre(Coeur::creer(tests::configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresseApi())));
+        attendre(coeur->session().login(telephone, motDePasse));
+        QVERIFY(coeur->session().isAuthed());
+
+        QWidget fenetre;
+        fenetre.resize(1100, 1000);
+        auto *v = new QVBoxLayout(&fenetre);
+        auto *page = new PageRapports(DependancesRapports{.api = coeur->api(), .temps = &temps, .choisirFichier = nullptr});
+        v->addWidget(page);
+        fenetre.show();
+        for (const auto &[bouton, jours] : {std::pair{"periode30", 30}, std::pair{"periode90", 90}}) {
+            QTest::mouseClick(page->findChild<QPushButton *>(QLatin1String(bouton)), Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor([page] { return !page->chargementEnCours(); }, 30000));
+            QVERIFY2(page->rapport() && page->message().isEmpty(), qPrintable(page->message()));
+            const Rapport &r = *page->rapport();
+            QCOMPARE(r.serie.size(), jours);
+            double somme = 0;
+            for (const Rapport::PointSerie &p : r.serie)
+                somme += p.montant;
+            QVERIFY(r.ca > 0);
+            QVERIFY2(qAbs(somme - r.ca) < 0.01 * jours, qPrintable(QStringLiteral("%1 / %2").arg(somme).arg(r.ca)));
+            QCOMPARE(page->graphique()->serie().size(), jours);
+            QVERIFY(page->graphique()->isVisibleTo(page));
+        }
+        QCoreApplication::sendPostedEvents();
+        enregistrerCapture(&fenetre, QStringLiteral("e2e-rapports-90-jours"));
+        coeur.reset();
+    }
+};
+
+QTEST_MAIN(TestE2eRapports)
+#include "test_e2e_rapports.moc"
