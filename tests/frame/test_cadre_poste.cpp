@@ -295,6 +295,39 @@ private Q_SLOTS:
         QCOMPARE(b.synchro().pending(), 0);
     }
 
+    void raisonNoteeParLeRejeu_data()
+    {
+        QTest::addColumn<int>("status"); // 0 : connexion fermée sans réponse
+        QTest::addColumn<QString>("raison");
+        QTest::newRow("sans réponse") << 0 << "Pas de réponse du serveur.";
+        QTest::newRow("panne passagère sans message") << 503 << "Erreur serveur 503.";
+    }
+
+    // Chaque envoi manqué compte un essai et laisse sa raison, que la liste montre.
+    void raisonNoteeParLeRejeu()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, raison);
+        BancCadre b;
+        b.monde.sessionMemorisee(QStringLiteral("admin1"));
+        b.demarrer();
+        b.attendreLectureDAvance();
+        b.monde.avant = [status](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (r.methode != "POST")
+                return std::nullopt;
+            return status ? ReponseScriptee::vide(status) : ReponseScriptee::fermeture();
+        };
+        const Operation op = b.enFile(QStringLiteral("Awa"));
+        QCOMPARE(detailAttente(op), QStringLiteral("Faite le %1 · pas encore envoyée").arg(formaterDateHeure(op.creeLe)));
+        b.coeur().connectivite().setReseau(true);
+        (void)attendre(b.synchro().synchroniser());
+        const QList<Operation> file = b.coeur().outbox().operationsEnAttente();
+        QCOMPARE(file.size(), 1);
+        QCOMPARE(file.at(0).essais, 1);
+        QCOMPARE(detailAttente(file.at(0)), QStringLiteral("Faite le %1 · 1 essai(s) · dernière raison : %2")
+                                                .arg(formaterDateHeure(op.creeLe), raison));
+    }
+
     void avertissementAvantDeQuitter_data()
     {
         QTest::addColumn<bool>("quitter");

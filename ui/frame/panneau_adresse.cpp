@@ -27,8 +27,7 @@ QLabel *libelle(const QString &texte, const char *role, QWidget *parent)
     return l;
 }
 
-const QString messageMalFormee = QStringLiteral("Adresse mal formée : vérifiez ce qui a été tapé "
-                                                "(exemple : https://mon-serveur.onrender.com/api).");
+const QString messageMalFormee = QStringLiteral("Adresse mal formée : vérifiez ce qui a été tapé.");
 
 // Le texte tapé ne donne pas une adresse utilisable : il n'y a rien à joindre, ce n'est
 // donc pas un serveur injoignable.
