@@ -1,5 +1,7 @@
 #include "ui/frame/interface_application.h"
 
+#include "core/session/auth_provider.h"
+#include "core/session/offline_provider.h"
 #include "core/transport/jetons.h"
 #include "core/transport/transport.h"
 #include "ui/frame/modale.h"
@@ -59,6 +61,7 @@ QCoro::Task<void> InterfaceApplication::demarrer()
                                          if (garde)
                                              garde->redemarrer();
                                      },
+                                     &m_brouillonConnexion,
                                      [jetons = &m_coeur->jetons()] { return jetons->access(); },
                                      &m_coeur->temps()});
     suivreCoffre();
@@ -69,6 +72,13 @@ QCoro::Task<void> InterfaceApplication::demarrer()
     }
     m_enDemarrage = false;
     Q_EMIT interfaceDemarree();
+}
+
+int InterfaceApplication::operationsBloqueesALaFermeture() const
+{
+    if (!m_coeur || !m_coeur->session().isAuthed() || m_coeur->jetons().sessionMemorisee())
+        return 0;
+    return m_coeur->synchro().pending();
 }
 
 void InterfaceApplication::suivreCoffre()

@@ -14,6 +14,7 @@ namespace cerulia {
 class AdresseServeur;
 class Api;
 class AuthProvider;
+struct BrouillonConnexion;
 class OfflineProvider;
 class Outbox;
 class Parametres;
@@ -36,6 +37,8 @@ struct ServicesPages
     ServicesCarte carte;
     // Recrée toute l'interface sur l'adresse courante (après un changement d'adresse).
     std::function<void()> redemarrerInterface;
+    // Saisie de l'écran de connexion gardée à travers ce redémarrage ; nul : rien n'est gardé.
+    BrouillonConnexion *brouillonConnexion = nullptr;
     // Jeton d'accès courant, pour les fichiers lus hors de l'API (ordonnances) ; rien sans
     // session.
     std::function<std::optional<QString>()> jetonAcces;
