@@ -42,6 +42,23 @@ PageCommande *ouvrirCommande(MondeCommandes &m, const QString &id, int delaiOrdo
                             id);
 }
 
+// Ce qu'une action demande avant son bouton : un livreur choisi, un produit au devis.
+bool preparerAction(PageCommande *page, const QString &boutonNom)
+{
+    if (boutonNom == QLatin1String("confierLivreur")) {
+        auto *choix = page->findChild<QComboBox *>(QStringLiteral("choixLivreur"));
+        if (!QTest::qWaitFor([choix] { return choix->count() == 3; }, 5000))
+            return false;
+        choix->setCurrentIndex(1);
+    }
+    if (boutonNom == QLatin1String("chiffrer")) {
+        if (!QTest::qWaitFor([page] { return bouton(page, QStringLiteral("produitDevis_p1")) != nullptr; }, 5000))
+            return false;
+        QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p1")), Qt::LeftButton);
+    }
+    return true;
+}
+
 // Octets de fichiers du dossier qui contiennent l'aiguille.
 QStringList fichiersContenant(const QString &dossier, const QByteArray &aiguille)
 {
@@ -352,15 +369,7 @@ private Q_SLOTS:
         PageCommande *page = ouvrirCommande(m, id);
         Fenetre f(page);
         QVERIFY(attendreCharge(page));
-        if (boutonNom == QLatin1String("confierLivreur")) {
-            auto *choix = page->findChild<QComboBox *>(QStringLiteral("choixLivreur"));
-            QTRY_COMPARE(choix->count(), 3);
-            choix->setCurrentIndex(1);
-        }
-        if (boutonNom == QLatin1String("chiffrer")) {
-            QTRY_VERIFY(bouton(page, QStringLiteral("produitDevis_p1")));
-            QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p1")), Qt::LeftButton);
-        }
+        QVERIFY(preparerAction(page, boutonNom));
         const QString avant = m.status(id);
         QVERIFY(cliquerAction(page, bouton(page, boutonNom)));
         QCOMPARE(texte(page, QStringLiteral("messageCommande")), message);
@@ -433,15 +442,7 @@ private Q_SLOTS:
         PageCommande *page = ouvrirCommande(m, id);
         Fenetre f(page);
         QVERIFY(attendreCharge(page));
-        if (boutonNom == QLatin1String("confierLivreur")) {
-            auto *choix = page->findChild<QComboBox *>(QStringLiteral("choixLivreur"));
-            QTRY_COMPARE(choix->count(), 3);
-            choix->setCurrentIndex(1);
-        }
-        if (boutonNom == QLatin1String("chiffrer")) {
-            QTRY_VERIFY(bouton(page, QStringLiteral("produitDevis_p1")));
-            QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p1")), Qt::LeftButton);
-        }
+        QVERIFY(preparerAction(page, boutonNom));
         m.synchro().forcerHorsLigne(true);
         QVERIFY(cliquerAction(page, bouton(page, boutonNom)));
         QCOMPARE(texte(page, QStringLiteral("messageCommande")),

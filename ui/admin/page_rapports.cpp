@@ -5,6 +5,7 @@
 #include "core/transport/erreurs.h"
 #include "ui/admin/graphique_ventes.h"
 #include "ui/admin/rapports.h"
+#include "ui/frame/carte_chiffre.h"
 #include "ui/frame/etiquette.h"
 #include "ui/frame/formats.h"
 
@@ -49,20 +50,11 @@ QFrame *panneau(const QString &nom, const QString &titre, QWidget *parent, QLabe
 
 QFrame *carteChiffre(const QString &nom, const QString &libelle, QLabel *&valeur, QLabel **sousLigne, QWidget *parent)
 {
-    auto *c = new QFrame(parent);
-    c->setObjectName(nom);
-    c->setProperty("role", "carteChiffre");
-    auto *v = new QVBoxLayout(c);
-    v->setContentsMargins(16, 12, 16, 12);
-    v->setSpacing(2);
-    v->addWidget(etiquetteTexte(libelle, nom + QStringLiteral("Libelle"), c, "libelleChiffre"));
-    valeur = etiquetteTexte(QString(), nom + QStringLiteral("Valeur"), c, "valeurChiffre");
-    v->addWidget(valeur);
-    if (sousLigne) {
-        *sousLigne = etiquetteTexte(QString(), nom + QStringLiteral("SousLigne"), c, "discret");
-        v->addWidget(*sousLigne);
-    }
-    return c;
+    const CarteChiffre c = remplirCarteChiffre(new QFrame(parent), nom, libelle, "marque", sousLigne != nullptr);
+    valeur = c.valeur;
+    if (sousLigne)
+        *sousLigne = c.sousLigne;
+    return c.cadre;
 }
 
 } // namespace
@@ -359,10 +351,7 @@ void PageRapports::disposer()
     if (colonnes == m_colonnes)
         return;
     m_colonnes = colonnes;
-    for (QWidget *w : std::as_const(m_cartes))
-        m_grilleCartes->removeWidget(w);
-    for (int i = 0; i < m_cartes.size(); ++i)
-        m_grilleCartes->addWidget(m_cartes[i], i / colonnes, i % colonnes);
+    disposerEnGrille(m_grilleCartes, m_cartes, colonnes);
 }
 
 } // namespace cerulia

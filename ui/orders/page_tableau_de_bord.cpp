@@ -3,6 +3,7 @@
 #include "core/api/api.h"
 #include "core/temps.h"
 #include "core/transport/erreurs.h"
+#include "ui/frame/carte_chiffre.h"
 #include "ui/frame/etiquette.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/routeur.h"
@@ -56,19 +57,12 @@ private:
     std::function<void()> m_suivre;
 };
 
-// Carte à chiffre : petit libellé gris, grande valeur dans une couleur d'accent.
-QFrame *carte(QFrame *cadre, const QString &nom, const QString &libelle, QLabel *&valeur, const char *accent)
+QLabel *carte(QFrame *cadre, const QString &nom, const QString &libelle, const char *accent, QList<QWidget *> *liste = nullptr)
 {
-    cadre->setObjectName(nom);
-    cadre->setProperty("role", "carteChiffre");
-    auto *v = new QVBoxLayout(cadre);
-    v->setContentsMargins(16, 12, 16, 12);
-    v->setSpacing(4);
-    v->addWidget(etiquetteTexte(libelle, nom + QStringLiteral("Libelle"), cadre, "libelleChiffre"));
-    valeur = etiquetteTexte(QString(), nom + QStringLiteral("Valeur"), cadre, "valeurChiffre");
-    valeur->setProperty("accent", accent);
-    v->addWidget(valeur);
-    return cadre;
+    const CarteChiffre c = remplirCarteChiffre(cadre, nom, libelle, accent);
+    if (liste)
+        liste->append(c.cadre);
+    return c.valeur;
 }
 
 } // namespace
@@ -126,23 +120,25 @@ PageTableauDeBord::PageTableauDeBord(DependancesTableauDeBord dependances, QWidg
     // Les chiffres du jour.
     m_grilleCartes = new QGridLayout;
     m_grilleCartes->setSpacing(12);
-    m_cartes = {carte(new QFrame(m_contenu), QStringLiteral("carteVentesDuJour"), QStringLiteral("Ventes du jour"), m_ventesDuJour, "marque"),
-                carte(new QFrame(m_contenu), QStringLiteral("carteNombreVentes"), QStringLiteral("Nb ventes du jour"), m_nombreVentes, "marque"),
-                carte(new QFrame(m_contenu), QStringLiteral("carteValeurStock"), QStringLiteral("Valeur du stock"), m_valeurStock, "marque"),
-                carte(new QFrame(m_contenu), QStringLiteral("carteCredits"), QStringLiteral("Crédits en cours"), m_credits, "ambre")};
+    m_ventesDuJour = carte(new QFrame(m_contenu), QStringLiteral("carteVentesDuJour"), QStringLiteral("Ventes du jour"), "marque", &m_cartes);
+    m_nombreVentes = carte(new QFrame(m_contenu), QStringLiteral("carteNombreVentes"), QStringLiteral("Nb ventes du jour"), "marque", &m_cartes);
+    m_valeurStock = carte(new QFrame(m_contenu), QStringLiteral("carteValeurStock"), QStringLiteral("Valeur du stock"), "marque", &m_cartes);
+    m_credits = carte(new QFrame(m_contenu), QStringLiteral("carteCredits"), QStringLiteral("Crédits en cours"), "ambre", &m_cartes);
     c->addLayout(m_grilleCartes);
 
     // Les alertes, chacune menant à sa page.
     auto *alertes = new QHBoxLayout;
     alertes->setSpacing(12);
     auto vers = [this](const char *chemin) { return [this, chemin] { m_dep.routeur.naviguer(QString::fromLatin1(chemin)); }; };
-    m_carteRupture = carte(new CarteLien(vers("/stock"), m_contenu), QStringLiteral("carteRupture"),
-                           QStringLiteral("Ruptures / stock bas"), m_rupture, "rouge");
-    m_cartePeremption = carte(new CarteLien(vers("/stock"), m_contenu), QStringLiteral("cartePeremption"),
-                              QStringLiteral("Lots proches péremption (90j)"), m_peremption, "ambre");
-    QWidget *carteEnCours = carte(new CarteLien(vers("/commandes"), m_contenu), QStringLiteral("carteEnCours"),
-                                  QStringLiteral("Commandes en ligne en cours"), m_enCours, "marque");
-    for (QWidget *w : {m_carteRupture, m_cartePeremption, carteEnCours})
+    auto *rupture = new CarteLien(vers("/stock"), m_contenu);
+    m_carteRupture = rupture;
+    m_rupture = carte(rupture, QStringLiteral("carteRupture"), QStringLiteral("Ruptures / stock bas"), "rouge");
+    auto *peremption = new CarteLien(vers("/stock"), m_contenu);
+    m_cartePeremption = peremption;
+    m_peremption = carte(peremption, QStringLiteral("cartePeremption"), QStringLiteral("Lots proches péremption (90j)"), "ambre");
+    auto *carteEnCours = new CarteLien(vers("/commandes"), m_contenu);
+    m_enCours = carte(carteEnCours, QStringLiteral("carteEnCours"), QStringLiteral("Commandes en ligne en cours"), "marque");
+    for (QWidget *w : {m_carteRupture, m_cartePeremption, static_cast<QWidget *>(carteEnCours)})
         alertes->addWidget(w, 1);
     c->addLayout(alertes);
 
@@ -282,12 +278,7 @@ void PageTableauDeBord::disposerCartes()
     if (colonnes == m_colonnesCartes)
         return;
     m_colonnesCartes = colonnes;
-    for (QWidget *w : std::as_const(m_cartes))
-        m_grilleCartes->removeWidget(w);
-    for (int i = 0; i < m_cartes.size(); ++i)
-        m_grilleCartes->addWidget(m_cartes[i], i / colonnes, i % colonnes);
-    for (int c = 0; c < 4; ++c)
-        m_grilleCartes->setColumnStretch(c, c < colonnes ? 1 : 0);
+    disposerEnGrille(m_grilleCartes, m_cartes, colonnes);
 }
 
 } // namespace cerulia
