@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDir>
 #include <QHelpEvent>
 #include <QJsonArray>
 #include <QLabel>
@@ -369,9 +370,17 @@ private Q_SLOTS:
         QTRY_VERIFY(QToolTip::isVisible());
         QVERIFY(QToolTip::text().contains(QStringLiteral("&lt;b&gt;2026-01-30&lt;/b&gt; : 1\u202F000 GNF")));
         enregistrerCapture(&e.fenetre, QStringLiteral("rapports"));
+        // La page avec l'infobulle posée dessus, là où elle s'ouvre (grab() ne prend pas les
+        // fenêtres surgissantes).
+        const QString dossier = qEnvironmentVariable("CERULIA_ARTEFACTS");
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->inherits("QTipLabel") && w->isVisible())
-                enregistrerCapture(w, QStringLiteral("rapports-infobulle"));
+            if (w->inherits("QTipLabel") && w->isVisible() && !dossier.isEmpty() && QDir().mkpath(dossier)) {
+                QPixmap image = e.fenetre.grab();
+                QPainter peintre(&image);
+                peintre.drawPixmap(e.fenetre.mapFromGlobal(w->pos()), w->grab());
+                peintre.end();
+                QVERIFY(image.save(QDir(dossier).filePath(QStringLiteral("rapports-infobulle.png"))));
+            }
         QToolTip::hideText();
     }
 
