@@ -87,7 +87,7 @@ void PageCommandes::afficher()
     const QStringList entetes{QStringLiteral("Date"), QStringLiteral("Articles"), QStringLiteral("Montant"),
                               QStringLiteral("Remise"), QStringLiteral("Statut"), QString()};
     for (int c = 0; c < entetes.size(); ++c)
-        m_grille->addWidget(etiquetteTexte(entetes[c], QStringLiteral("enteteCommandes"), m_table, "enteteTable"), 0, c);
+        m_grille->addWidget(etiquetteTexte(entetes[c], QStringLiteral("enteteListeCommandes"), m_table, "enteteTable"), 0, c);
     for (int i = 0; i < m_commandes.size(); ++i) {
         const Commande &cmd = m_commandes[i];
         const int ligne = i + 1;
