@@ -1,5 +1,6 @@
 #include "host/fenetre_principale.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QStackedWidget>
@@ -13,7 +14,7 @@ FenetrePrincipale::FenetrePrincipale(QWidget *parent)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Cerulia — Gestion de pharmacie"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/cerulia.svg")));
+    setWindowIcon(QApplication::windowIcon());
     m_zonePages->setObjectName(QStringLiteral("zonePages"));
     setCentralWidget(m_zonePages);
     // Taille intérieure d'ouverture ; position laissée au système, aucune taille maximale.
