@@ -71,7 +71,7 @@ ApplicationHote::ApplicationHote()
     const QString chemin = BaseLocale::cheminParDefaut();
     QDir().mkpath(QFileInfo(chemin).absolutePath());
     m_base = BaseLocale::ouvrirFichier(chemin);
-    monterPages(*m_registre);
+    monterPages(*m_registre, m_fluxMiseAJour.get());
 
     ConfigurationCoeur configuration;
     configuration.parametres = m_parametres.get();

@@ -20,7 +20,7 @@ QString texteConfirmationMiseAJour(const MiseAJourDisponible &description)
 
 FluxMiseAJour::FluxMiseAJour(ServiceMiseAJour &service, std::function<void(const QString &)> diagnostic,
                              QObject *parent)
-    : QObject(parent)
+    : ControleMisesAJour(parent)
     , m_service(service)
     , m_diagnostic(std::move(diagnostic))
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/admin/controle_mises_a_jour.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,7 +34,7 @@ QString texteConfirmationMiseAJour(const MiseAJourDisponible &description);
 // Le flux de l'interface : vérifier, demander, télécharger avec progression, installer.
 // Un seul flux à la fois : un « Vérifier » pendant un flux ne lance ni second
 // téléchargement ni seconde installation.
-class FluxMiseAJour : public QObject
+class FluxMiseAJour : public ControleMisesAJour
 {
     Q_OBJECT
 public:
@@ -42,11 +44,8 @@ public:
 
     // silencieux : rien n'est montré sauf la proposition d'une mise à jour. Rend la main
     // aussitôt (le premier écran n'attend pas). Faux quand un flux tournait déjà.
-    bool controlerMiseAJour(QWidget *parent, bool silencieux = true);
-    bool enCours() const { return m_enCours; }
-
-Q_SIGNALS:
-    void enCoursChange(bool enCours);
+    bool controlerMiseAJour(QWidget *parent, bool silencieux = true) override;
+    bool enCours() const override { return m_enCours; }
 
 private:
     QCoro::Task<void> verifier(QPointer<QWidget> parent, bool silencieux);
