@@ -2,6 +2,7 @@
 
 #include "ui/admin/controle_mises_a_jour.h"
 #include "ui/admin/page_parametres.h"
+#include "ui/admin/page_profil.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/routes.h"
 #include "ui/frame/services_pages.h"
@@ -23,6 +24,9 @@ void enregistrerPagesAdministration(RegistreRoutes &registre, ControleMisesAJour
                                  .redemarrerInterface = services.redemarrerInterface,
                                  .misesAJour = controle.data()});
                          });
+    registre.enregistrer(QString::fromLatin1(motifs::profil), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
+        return new PageProfil(DependancesProfil{.api = services.api, .reseau = services.reseau, .carte = services.carte, .choisirFichier = {}});
+    });
 }
 
 } // namespace cerulia

@@ -5,7 +5,7 @@ namespace cerulia {
 class ControleMisesAJour;
 class RegistreRoutes;
 
-// Inscrit les pages d'administration de ce poste : les paramètres sur « /parametres ».
+// Inscrit les pages d'administration : le profil sur « /profil », les paramètres sur « /parametres ».
 // misesAJour : le flux de l'hôte que lance « Vérifier » (absent : bouton inactif).
 void enregistrerPagesAdministration(RegistreRoutes &registre, ControleMisesAJour *misesAJour);
 
