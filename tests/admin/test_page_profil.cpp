@@ -6,6 +6,7 @@
 #include "support/capture.h"
 #include "support/monde_test.h"
 #include "ui/admin/page_profil.h"
+#include "ui/frame/bandeau_marque.h"
 #include "ui/frame/theme.h"
 #include "ui/map/carte_tuiles.h"
 #include "ui/map/selecteur_position.h"
@@ -170,6 +171,24 @@ private Q_SLOTS:
         QTRY_COMPARE(b.corpsEnregistres.size(), 2);
         QCOMPARE(b.corpsEnregistres[1].value(QStringLiteral("latitude")).toDouble(), 9.5);
         QCOMPARE(b.corpsEnregistres[1].value(QStringLiteral("longitude")).toDouble(), -13.7);
+    }
+
+    // Au-delà de la lecture unique du bandeau : le nom et le logo enregistrés s'y voient aussitôt.
+    void bandeauAJourAussitot()
+    {
+        QWidget fenetre; // avant le banc : la page, enfant de la fenêtre, part avec le banc
+        BancProfil b;
+        auto *bandeau = new BandeauMarque(b.coeur->api(), b.reseau, &fenetre);
+        QTRY_VERIFY(bandeau->pharmacie().has_value());
+        QVERIFY(!bandeau->logoAffiche());
+        QVERIFY(b.ouvrir());
+        b.page->setParent(&fenetre);
+        b.champ(QStringLiteral("champNom"))->setText(QStringLiteral("Pharmacie du Port II"));
+        QTest::mouseClick(b.bouton(), Qt::LeftButton);
+        QTRY_COMPARE(bandeau->pharmacie()->nom, QStringLiteral("Pharmacie du Port II"));
+        b.fichierChoisi = b.ecrire(QStringLiteral("logo.png"), imagePng(120));
+        QTest::mouseClick(b.enfant<QPushButton>(QStringLiteral("boutonChangerLogo")), Qt::LeftButton);
+        QTRY_VERIFY(bandeau->logoAffiche());
     }
 
     void nomTropCourt()

@@ -4,6 +4,7 @@
 #include "core/api/corps_requete.h"
 #include "core/transport/erreurs.h"
 #include "core/transport/transport.h"
+#include "ui/frame/bandeau_marque.h"
 #include "ui/frame/etiquette.h"
 #include "ui/map/carte_tuiles.h"
 #include "ui/map/selecteur_position.h"
@@ -247,6 +248,14 @@ void PageProfil::disposerChamps(int colonnes)
         m_grille->addWidget(m_blocsChamps[i], i / colonnes, i % colonnes);
 }
 
+void PageProfil::annoncerAuCadre()
+{
+    // Le bandeau de la marque montre aussitôt le nom ou le logo enregistré sur ce poste,
+    // sans attendre la prochaine connexion.
+    if (auto *bandeau = window()->findChild<BandeauMarque *>())
+        bandeau->relire();
+}
+
 void PageProfil::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
@@ -369,6 +378,7 @@ QCoro::Task<void> PageProfil::enregistrer()
     if (reponse) {
         m_pharmacie = reponse; // le formulaire reste tel que tapé
         m_enregistre->show();
+        annoncerAuCadre();
     } else {
         afficherMessage(erreur);
     }
@@ -426,6 +436,7 @@ QCoro::Task<void> PageProfil::televerserLogo(QString nom, QString typeMedia, QBy
         ++m_versionLogo;
         m_enregistre->show();
         chargerLogo();
+        annoncerAuCadre();
     } else {
         afficherMessage(erreur);
     }

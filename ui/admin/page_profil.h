@@ -69,6 +69,7 @@ private:
     void disposerChamps(int colonnes);
     void afficherMessage(const QString &message);
     void rafraichir();
+    void annoncerAuCadre();
 
     DependancesProfil m_dep;
     std::optional<Pharmacie> m_pharmacie;

@@ -69,6 +69,13 @@ BandeauMarque::BandeauMarque(Api &api, QNetworkAccessManager &reseau, QWidget *p
     charger();
 }
 
+void BandeauMarque::relire()
+{
+    m_logoEchoue = false;
+    m_logo = QPixmap();
+    charger();
+}
+
 QCoro::Task<void> BandeauMarque::charger()
 {
     QPointer<BandeauMarque> vivant(this);
