@@ -272,7 +272,8 @@ private Q_SLOTS:
         b.fichierChoisi = b.ecrire(QStringLiteral("logo.png"), imagePng(50));
         QTest::mouseClick(b.enfant<QPushButton>(QStringLiteral("boutonChangerLogo")), Qt::LeftButton);
         QTRY_VERIFY(b.message()->isVisible());
-        QVERIFY(!b.message()->text().isEmpty());
+        QCOMPARE(b.message()->text(), QStringLiteral("L'envoi d'une photo nécessite une connexion à Internet."));
+        QVERIFY(b.monde.requetesHorsSante().filter(QStringLiteral("POST")).isEmpty());
         QCOMPARE(b.page->versionLogo(), 0);
         // La page rouverte relit la copie hors ligne, modifiée.
         QVERIFY(b.ouvrir());

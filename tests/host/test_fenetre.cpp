@@ -6,6 +6,7 @@
 #include "ui/frame/routes.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -56,6 +57,15 @@ private Q_SLOTS:
         RegistreRoutes registre;
         monterPages(registre);
         QVERIFY(registre.contient(QString::fromLatin1(motifs::vente)));
+    }
+
+    void manifesteWindowsALaVersionDuProjet()
+    {
+        QFile f(QStringLiteral(CERULIA_MANIFESTE_GENERE));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray texte = f.readAll();
+        QVERIFY(texte.contains("name=\"com.orvalis.pharmacie\" version=\"0.2.0.0\""));
+        QVERIFY(texte.contains("Microsoft.Windows.Common-Controls"));
     }
 
     void iconeDesPngEmbarques()
