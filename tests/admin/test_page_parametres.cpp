@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace cerulia;
 using namespace cerulia::tests;
@@ -145,6 +146,20 @@ private Q_SLOTS:
         }
         // Le message disparaît de lui-même (2 s).
         QTRY_VERIFY_WITH_TIMEOUT(!b.enregistre()->isVisible(), 4000);
+    }
+
+    void secondChoixNeProlongePasLeMessage()
+    {
+        BancParametres b;
+        auto *fin = b.page->findChild<QTimer *>(QStringLiteral("finEnregistre"));
+        QVERIFY(fin);
+        QTest::mouseClick(b.enfant<QPushButton>(QStringLiteral("format-58mm")), Qt::LeftButton);
+        QVERIFY(fin->isActive());
+        QVERIFY(QTest::qWaitFor([fin] { return fin->remainingTime() < 1800; }, 2000));
+        const int restant = fin->remainingTime();
+        QTest::mouseClick(b.enfant<QPushButton>(QStringLiteral("format-A4")), Qt::LeftButton);
+        QVERIFY(fin->remainingTime() <= restant); // pas relancé à 2 s
+        QCOMPARE(b.page->format(), QStringLiteral("A4"));
     }
 
     void texteDuTicketTelQueTape()

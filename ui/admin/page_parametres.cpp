@@ -127,6 +127,7 @@ PageParametres::PageParametres(DependancesParametres dependances, QWidget *paren
     pile->addLayout(m_colonnes, 1);
 
     m_finFlash = new QTimer(this);
+    m_finFlash->setObjectName(QStringLiteral("finEnregistre"));
     m_finFlash->setSingleShot(true);
     connect(m_finFlash, &QTimer::timeout, m_enregistre, &QWidget::hide);
 
