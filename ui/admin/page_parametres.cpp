@@ -5,6 +5,7 @@
 #include "core/transport/erreurs.h"
 #include "ui/admin/controle_mises_a_jour.h"
 #include "ui/admin/logo_ticket.h"
+#include "ui/admin/panneau.h"
 #include "ui/frame/etiquette.h"
 #include "ui/frame/panneau_adresse.h"
 #include "ui/frame/repolir.h"
@@ -58,26 +59,6 @@ namespace {
 // Largeur à partir de laquelle les deux colonnes tiennent côte à côte.
 constexpr int largeurDeuxColonnes = 980;
 
-QFrame *panneau(const QString &titre, const QString &nom, QVBoxLayout *&contenu)
-{
-    auto *p = new QFrame;
-    p->setObjectName(nom);
-    p->setProperty("role", "carte");
-    contenu = new QVBoxLayout(p);
-    contenu->setContentsMargins(16, 14, 16, 16);
-    contenu->setSpacing(8);
-    if (!titre.isEmpty())
-        contenu->addWidget(etiquetteTexte(titre, nom + QStringLiteral("Titre"), p, "sousTitre"));
-    return p;
-}
-
-QLabel *texteDiscret(const QString &texte, const QString &nom, QWidget *parent)
-{
-    QLabel *l = etiquetteTexte(texte, nom, parent, "discret");
-    l->setWordWrap(true);
-    return l;
-}
-
 } // namespace
 
 PageParametres::PageParametres(DependancesParametres dependances, QWidget *parent)
@@ -110,7 +91,7 @@ PageParametres::PageParametres(DependancesParametres dependances, QWidget *paren
     g->addWidget(construireMisesAJour());
     g->addWidget(construireTiroir());
     QVBoxLayout *serveur = nullptr;
-    QFrame *panneauServeur = panneau(QStringLiteral("Serveur Orvalis"), QStringLiteral("panneauServeur"), serveur);
+    QFrame *panneauServeur = panneauAdministration(QStringLiteral("Serveur Orvalis"), QStringLiteral("panneauServeur"), serveur);
     serveur->addWidget(new PanneauAdresseServeur(m_dep.adresse, m_dep.reseau, m_dep.redemarrerInterface, panneauServeur));
     g->addWidget(panneauServeur);
     g->addStretch(1);
@@ -155,7 +136,7 @@ int PageParametres::largeurApercu(const QString &format)
 QWidget *PageParametres::construireFormats()
 {
     QVBoxLayout *v = nullptr;
-    QFrame *p = panneau(QStringLiteral("Format d'impression"), QStringLiteral("panneauFormat"), v);
+    QFrame *p = panneauAdministration(QStringLiteral("Format d'impression"), QStringLiteral("panneauFormat"), v);
     v->addWidget(texteDiscret(
         QStringLiteral("Choisissez le format adapté à votre imprimante. Réglage propre à ce poste."),
         QStringLiteral("texteFormat"), p));
@@ -193,7 +174,7 @@ QWidget *PageParametres::construireFormats()
 QWidget *PageParametres::construirePersonnalisation()
 {
     QVBoxLayout *v = nullptr;
-    QFrame *p = panneau(QStringLiteral("Personnalisation du ticket"), QStringLiteral("panneauTicket"), v);
+    QFrame *p = panneauAdministration(QStringLiteral("Personnalisation du ticket"), QStringLiteral("panneauTicket"), v);
     m_logo = new QCheckBox(QStringLiteral("Afficher le logo"), p);
     m_logo->setObjectName(QStringLiteral("caseLogo"));
     m_logo->setChecked(m_options.logoSurTicket);
@@ -231,7 +212,7 @@ QWidget *PageParametres::construirePersonnalisation()
 QWidget *PageParametres::construireMisesAJour()
 {
     QVBoxLayout *v = nullptr;
-    QFrame *p = panneau(QStringLiteral("Mises à jour"), QStringLiteral("panneauMisesAJour"), v);
+    QFrame *p = panneauAdministration(QStringLiteral("Mises à jour"), QStringLiteral("panneauMisesAJour"), v);
     auto *ligne = new QHBoxLayout;
     ligne->addWidget(texteDiscret(QStringLiteral("Cerulia se met à jour automatiquement au démarrage. Vous pouvez "
                                                  "aussi vérifier manuellement."),
@@ -252,7 +233,7 @@ QWidget *PageParametres::construireMisesAJour()
 QWidget *PageParametres::construireTiroir()
 {
     QVBoxLayout *v = nullptr;
-    QFrame *p = panneau(QStringLiteral("Tiroir-caisse"), QStringLiteral("panneauTiroir"), v);
+    QFrame *p = panneauAdministration(QStringLiteral("Tiroir-caisse"), QStringLiteral("panneauTiroir"), v);
     // Seul passage en gras : texte fixe, aucune donnée n'y entre.
     auto *texte = new QLabel(
         QStringLiteral("L'ouverture automatique du tiroir se règle dans le <b>pilote de votre imprimante "
@@ -271,7 +252,7 @@ QWidget *PageParametres::construireTiroir()
 QWidget *PageParametres::construireApercu()
 {
     QVBoxLayout *v = nullptr;
-    QFrame *p = panneau(QString(), QStringLiteral("panneauApercu"), v);
+    QFrame *p = panneauAdministration(QString(), QStringLiteral("panneauApercu"), v);
     auto *tete = new QHBoxLayout;
     tete->addWidget(etiquetteTexte(QStringLiteral("Aperçu"), QStringLiteral("titreApercu"), p, "sousTitre"), 1);
     auto *tester = new QPushButton(QStringLiteral("🖨️ Tester l'impression"), p);

@@ -4,6 +4,7 @@
 #include "core/api/corps_requete.h"
 #include "core/transport/erreurs.h"
 #include "core/transport/transport.h"
+#include "ui/admin/panneau.h"
 #include "ui/frame/bandeau_marque.h"
 #include "ui/frame/etiquette.h"
 #include "ui/map/carte_tuiles.h"
@@ -41,19 +42,6 @@ namespace {
 
 constexpr int coteLogoProfil = 80;
 constexpr int largeurDeuxColonnes = 640;
-
-QFrame *panneau(const QString &titre, const QString &nom, QVBoxLayout *&contenu)
-{
-    auto *p = new QFrame;
-    p->setObjectName(nom);
-    p->setProperty("role", "carte");
-    contenu = new QVBoxLayout(p);
-    contenu->setContentsMargins(16, 14, 16, 16);
-    contenu->setSpacing(8);
-    if (!titre.isEmpty())
-        contenu->addWidget(etiquetteTexte(titre, nom + QStringLiteral("Titre"), p, "sousTitre"));
-    return p;
-}
 
 // Carré de 80 px aux coins arrondis, l'image recadrée pour le remplir, sur fond gris clair.
 QPixmap carreProfil(const QImage &image, qreal ratio)
@@ -138,7 +126,7 @@ QWidget *PageProfil::construireFormulaire()
     v->addWidget(intro);
 
     QVBoxLayout *id = nullptr;
-    QFrame *identite = panneau(QStringLiteral("Identité"), QStringLiteral("panneauIdentite"), id);
+    QFrame *identite = panneauAdministration(QStringLiteral("Identité"), QStringLiteral("panneauIdentite"), id);
     auto *ligneLogo = new QHBoxLayout;
     m_logo = new QLabel(identite);
     m_logo->setObjectName(QStringLiteral("logoProfil"));
@@ -163,7 +151,7 @@ QWidget *PageProfil::construireFormulaire()
     v->addWidget(identite);
 
     QVBoxLayout *ch = nullptr;
-    QFrame *champs = panneau(QString(), QStringLiteral("panneauChamps"), ch);
+    QFrame *champs = panneauAdministration(QString(), QStringLiteral("panneauChamps"), ch);
     m_grille = new QGridLayout;
     m_grille->setHorizontalSpacing(14);
     m_grille->setVerticalSpacing(10);
@@ -206,7 +194,7 @@ QWidget *PageProfil::construireFormulaire()
     disposerChamps(2);
 
     QVBoxLayout *lo = nullptr;
-    QFrame *localisation = panneau(QStringLiteral("Localisation précise"), QStringLiteral("panneauLocalisation"), lo);
+    QFrame *localisation = panneauAdministration(QStringLiteral("Localisation précise"), QStringLiteral("panneauLocalisation"), lo);
     QLabel *aide = etiquetteTexte(QStringLiteral("Indispensable pour recevoir les commandes des patients les plus "
                                                  "proches. Placez l’épingle exactement sur votre officine."),
                                   QStringLiteral("aideLocalisation"), localisation, "discret");
