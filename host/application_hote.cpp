@@ -82,6 +82,7 @@ ApplicationHote::ApplicationHote()
     m_interface = std::make_unique<InterfaceApplication>(configuration, *m_registre, m_fenetre->zonePages());
     // Le contrôle silencieux part à chaque démarrage de l'interface ; personne ne l'attend.
     m_interface->controleMiseAJourSilencieux = [this] { m_fluxMiseAJour->controlerMiseAJour(m_fenetre.get(), true); };
+    m_fenetre->operationsBloqueesALaFermeture = [this] { return m_interface->operationsBloqueesALaFermeture(); };
     QObject::connect(m_interface.get(), &InterfaceApplication::sessionNonMemorisee, m_fenetre.get(), [this] {
         m_fenetre->afficherAvis(QStringLiteral("Le trousseau du système ne répond pas : votre connexion ne sera "
                                                "pas mémorisée après la fermeture du logiciel."));
@@ -114,7 +115,7 @@ QCoro::Task<void> demarrerOuQuitter(QPointer<InterfaceApplication> interface)
 
 void ApplicationHote::demarrer()
 {
-    m_fenetre->show();
+    m_fenetre->montrer();
     demarrerOuQuitter(m_interface.get());
 }
 
