@@ -49,6 +49,16 @@ inline QPushButton *bouton(QWidget *page, const QString &nom)
     return page->findChild<QPushButton *>(nom);
 }
 
+// Clic de souris sur un bouton une fois qu'il est montré et disposé : un bouton tout juste
+// ajouté à une liste défilante n'a pas encore de taille, et un clic sur lui se perdrait.
+inline bool cliquer(QPushButton *b)
+{
+    if (!b || !QTest::qWaitFor([b] { return b->isVisible() && b->width() > 0 && b->height() > 0; }, 5000))
+        return false;
+    QTest::mouseClick(b, Qt::LeftButton);
+    return true;
+}
+
 inline bool visible(QWidget *page, const QString &nom)
 {
     QWidget *w = page->findChild<QWidget *>(nom);

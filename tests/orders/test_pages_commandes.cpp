@@ -54,7 +54,8 @@ bool preparerAction(PageCommande *page, const QString &boutonNom)
     if (boutonNom == QLatin1String("chiffrer")) {
         if (!QTest::qWaitFor([page] { return bouton(page, QStringLiteral("produitDevis_p1")) != nullptr; }, 5000))
             return false;
-        QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p1")), Qt::LeftButton);
+        if (!cliquer(bouton(page, QStringLiteral("produitDevis_p1"))))
+            return false;
     }
     return true;
 }
@@ -239,10 +240,10 @@ private Q_SLOTS:
         QTest::keyClicks(recherche, QStringLiteral("AMOX"));
         QVERIFY(!bouton(page, QStringLiteral("produitDevis_p2")));
         for (int i = 0; i < 3; ++i)
-            QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p1")), Qt::LeftButton);
+            QVERIFY(cliquer(bouton(page, QStringLiteral("produitDevis_p1"))));
         recherche->clear();
         QTRY_VERIFY(bouton(page, QStringLiteral("produitDevis_p2")));
-        QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p2")), Qt::LeftButton);
+        QVERIFY(cliquer(bouton(page, QStringLiteral("produitDevis_p2"))));
         auto *q1 = page->findChild<QLineEdit *>(QStringLiteral("quantiteDevis_p1"));
         QCOMPARE(q1->text(), QStringLiteral("3"));
         QCOMPARE(texte(page, QStringLiteral("totalDevis")), QStringLiteral("38\u202F500 GNF"));
@@ -273,9 +274,9 @@ private Q_SLOTS:
         saisir(QStringLiteral("p1"), QStringLiteral("0"), false);
         QVERIFY(page->logique().selection().isEmpty());
         QVERIFY(!bouton(page, QStringLiteral("chiffrer"))->isEnabled());
-        QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p1")), Qt::LeftButton);
-        QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p2")), Qt::LeftButton);
-        QTest::mouseClick(bouton(page, QStringLiteral("produitDevis_p2")), Qt::LeftButton);
+        QVERIFY(cliquer(bouton(page, QStringLiteral("produitDevis_p1"))));
+        QVERIFY(cliquer(bouton(page, QStringLiteral("produitDevis_p2"))));
+        QVERIFY(cliquer(bouton(page, QStringLiteral("produitDevis_p2"))));
         QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("chiffrer"))));
         const QList<RequeteRecue> envois = m.serveur.requetes("PATCH", QStringLiteral("/api/commandes/ordo/lignes"));
         QCOMPARE(envois.size(), 1);
