@@ -1,11 +1,13 @@
 #include "ui/receipt/document_facture.h"
 
+#include <QPainter>
 #include <QPrinter>
 #include <QTextOption>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cerulia {
@@ -169,8 +171,31 @@ void DocumentFacture::preparer(QPrinter &imprimante) const
 
 void DocumentFacture::imprimer(QPrinter &imprimante) const
 {
-    // La taille de page du document est posée : Qt imprime tel quel, à l'échelle de l'imprimante.
-    m_document->print(&imprimante);
+    // Peint à une seule échelle, celle de la largeur : un pilote qui allonge ou raccourcit
+    // la page ne déforme pas les lettres (QTextDocument::print étire largeur et hauteur
+    // chacune à sa page). Sur un papier plus large, le document garde sa taille réelle.
+    QPainter peintre;
+    if (!peintre.begin(&imprimante))
+        return;
+    QRectF zone = imprimante.pageRect(QPrinter::DevicePixel);
+    if (!imprimante.fullPage())
+        zone.moveTopLeft(QPointF(0, 0)); // l'origine du peintre est déjà dans les marges
+    const QSizeF page = m_document->pageSize();
+    const double naturelle = imprimante.resolution() / 96.0;
+    const double echelle = std::min(naturelle, zone.width() / page.width());
+    const double hauteurTranche = zone.height() / echelle;
+    const double hauteurTotale = m_document->size().height();
+    for (double haut = 0; haut < hauteurTotale - 0.5; haut += hauteurTranche) {
+        if (haut > 0 && !imprimante.newPage())
+            break;
+        peintre.save();
+        peintre.translate(zone.topLeft());
+        peintre.scale(echelle, echelle);
+        peintre.translate(0, -haut);
+        m_document->drawContents(&peintre, QRectF(0, haut, page.width(), hauteurTranche));
+        peintre.restore();
+    }
+    peintre.end();
 }
 
 } // namespace cerulia
