@@ -13,12 +13,15 @@
 #include "ui/sales/source_camera.h"
 #include "ui/sales/vue_panier.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
@@ -46,10 +49,18 @@ void poserTexte(QLineEdit *champ, const QString &texte)
 } // namespace
 
 PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget *parent)
-    : QWidget(parent), m_dep(std::move(dependances))
+    : QWidget(parent),
+      m_dep(std::move(dependances)),
+      m_logiqueTenue(m_dep.logique ? m_dep.logique : std::make_shared<LogiquePointDeVente>()),
+      m_logique(*m_logiqueTenue)
 {
     setObjectName(QStringLiteral("pagePointDeVente"));
     m_horsLigne = m_dep.synchro.offline();
+    m_logique.reprendreVisite();
+    m_chrono.start();
+    m_delaiDouchette.setSingleShot(true);
+    m_delaiDouchette.setInterval(int(DetecteurDouchette::ecartMaxMs) + 10);
+    connect(&m_delaiDouchette, &QTimer::timeout, this, [this] { rendreTouches(m_douchette.expirer()); });
 
     m_colonnes = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_colonnes->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +78,16 @@ PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget 
     m_colonnes->addWidget(droite, 0, Qt::AlignTop);
 
     m_facture = new DialogueFacture(this, m_dep.parametres, m_dep.imprimante);
+    // La facture fermée (Entrée, « Fermer ») : la vente suivante commence dans la recherche.
+    connect(m_facture, &DialogueFacture::fermee, this, [this] {
+        if (!boiteOuverte())
+            m_recherche->setFocus(Qt::OtherFocusReason);
+    });
     connect(&m_dep.synchro, &OfflineProvider::etatChange, this, &PagePointDeVente::suivreConnexion);
+    installerRaccourcis();
+    qApp->installEventFilter(this);
+    if (!m_logique.recherche().isEmpty())
+        m_recherche->setText(m_logique.recherche());
     actualiserListe();
     actualiser();
     charger();
@@ -75,8 +95,154 @@ PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget 
 
 PagePointDeVente::~PagePointDeVente()
 {
+    qApp->removeEventFilter(this);
     // Les boîtes sont posées sur la fenêtre : elles partent avec la page.
     delete m_dialogueClient;
+}
+
+bool PagePointDeVente::boiteOuverte() const
+{
+    const Modale *facture = m_facture ? m_facture->modale() : nullptr;
+    return (facture && facture->isVisible()) || (m_dialogueClient && m_dialogueClient->isVisible())
+        || QApplication::activeModalWidget() || QApplication::activePopupWidget();
+}
+
+void PagePointDeVente::focusRechercheSiLibre()
+{
+    if (boiteOuverte())
+        return;
+    const QWidget *f = QApplication::focusWidget();
+    if (f && f != m_recherche && (f == this || isAncestorOf(f)))
+        return;
+    m_recherche->setFocus(Qt::OtherFocusReason);
+}
+
+qint64 PagePointDeVente::maintenantMs() const
+{
+    return m_dep.horloge ? m_dep.horloge() : m_chrono.elapsed();
+}
+
+void PagePointDeVente::installerRaccourcis()
+{
+    // Sur la page seulement : une boîte ouverte (posée sur la fenêtre) ne les reçoit pas.
+    auto raccourci = [this](const QKeySequence &touches, auto action) {
+        auto *r = new QShortcut(touches, this);
+        r->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(r, &QShortcut::activated, this, action);
+    };
+    const auto modes = modesPaiement();
+    for (qsizetype i = 0; i < modes.size() && i < 4; ++i) {
+        const QString code = modes[i].code;
+        raccourci(QKeySequence(Qt::Key_F1 + int(i)), [this, code] {
+            m_logique.definirMode(code);
+            actualiser();
+        });
+    }
+    for (const QKeySequence &s : {QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+        raccourci(s, [this] {
+            if (m_logique.peutEncaisser())
+                encaisser();
+        });
+}
+
+void PagePointDeVente::ajouterDepuisRecherche()
+{
+    // Le produit surligné, sinon le seul trouvé.
+    QModelIndex index = m_liste->currentIndex();
+    if (!index.isValid() && m_modele->rowCount() == 1)
+        index = m_modele->index(0);
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsEnabled))
+        return;
+    m_logique.ajouter(m_modele->produit(index.row()));
+    actualiser();
+    m_recherche->selectAll(); // la frappe suivante remplace la recherche
+}
+
+void PagePointDeVente::entrerDansLaListe()
+{
+    for (int i = 0; i < m_modele->rowCount(); ++i) {
+        const QModelIndex index = m_modele->index(i);
+        if (index.flags() & Qt::ItemIsEnabled) {
+            m_liste->setFocus(Qt::TabFocusReason);
+            m_liste->setCurrentIndex(index);
+            return;
+        }
+    }
+}
+
+// Vrai quand la touche est absorbée (retenue, lue comme code, ou tapée sous une boîte).
+bool PagePointDeVente::filtrerTouche(QWidget *cible, QKeyEvent *touche)
+{
+    const bool dansPage = cible == this || isAncestorOf(cible);
+    const Modale *facture = m_facture->modale();
+    const bool dansFacture = facture && facture->isVisible() && facture->isAncestorOf(cible);
+    if (!dansPage && !dansFacture)
+        return false;
+    // Rien ne s'écrit sous une boîte ouverte.
+    if (dansPage && boiteOuverte())
+        return true;
+    // La touche remonte aux parents quand un champ l'ignore : seule sa première arrivée compte.
+    if (cible != QApplication::focusWidget())
+        return false;
+
+    const int k = touche->key();
+    const bool entree = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (dansPage && !m_douchette.retient()) {
+        if (cible == m_recherche && k == Qt::Key_Down && m_modele->rowCount() > 0) {
+            entrerDansLaListe();
+            return true;
+        }
+        if (cible == m_recherche && k == Qt::Key_Escape) {
+            m_recherche->clear();
+            return true;
+        }
+        if (cible == m_liste && k == Qt::Key_Up && m_liste->currentIndex().row() <= 0) {
+            m_recherche->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    if (!m_dep.douchetteSurLaPage || cible == m_champCode || !isVisible())
+        return false;
+
+    const bool modificateur = touche->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    DetecteurDouchette::Touche t;
+    t.genre = DetecteurDouchette::genre(touche->text(), entree, modificateur);
+    t.texte = touche->text();
+    t.ms = maintenantMs();
+    t.jeton = ++m_jetonSuivant;
+    const DetecteurDouchette::Decision d = m_douchette.recevoir(t);
+    rendreTouches(d.aRendre);
+    switch (d.action) {
+    case DetecteurDouchette::Action::Retenir:
+        m_retenues.insert(t.jeton, {cible, k, touche->modifiers(), touche->text()});
+        m_delaiDouchette.start();
+        return true;
+    case DetecteurDouchette::Action::Code:
+        m_delaiDouchette.stop();
+        m_retenues.clear();
+        // Une lecture pendant la facture ouverte commence la vente suivante.
+        if (dansFacture)
+            m_facture->fermer();
+        entrerCodeBarre(d.code);
+        return true;
+    case DetecteurDouchette::Action::Passer:
+        break;
+    }
+    return false;
+}
+
+void PagePointDeVente::rendreTouches(const QList<DetecteurDouchette::Touche> &touches)
+{
+    for (const DetecteurDouchette::Touche &t : touches) {
+        const ToucheRetenue r = m_retenues.take(t.jeton);
+        if (!r.cible)
+            continue;
+        QKeyEvent appui(QEvent::KeyPress, r.touche, r.modificateurs, r.texte);
+        m_rejeu = true;
+        QCoreApplication::sendEvent(r.cible, &appui);
+        m_rejeu = false;
+    }
 }
 
 Modale *PagePointDeVente::dialogueClient() const
@@ -107,15 +273,19 @@ QWidget *PagePointDeVente::construireColonneProduits()
     m_recherche->setObjectName(QStringLiteral("rechercheProduit"));
     m_recherche->setPlaceholderText(QStringLiteral("🔍 Rechercher un médicament (nom ou DCI)…"));
     m_recherche->setClearButtonEnabled(true);
+    m_recherche->setToolTip(QStringLiteral("Entrée : ajouter le produit trouvé (ou surligné) · ↓ : parcourir la liste · "
+                                           "Échap : effacer la recherche"));
     connect(m_recherche, &QLineEdit::textChanged, this, [this](const QString &texte) {
         m_logique.definirRecherche(texte);
         actualiserListe();
     });
+    connect(m_recherche, &QLineEdit::returnPressed, this, &PagePointDeVente::ajouterDepuisRecherche);
     v->addWidget(m_recherche);
 
     m_modele = new ModeleProduits(m_logique, this);
     m_liste = new ListeProduits(gauche);
     m_liste->setModel(m_modele);
+    m_liste->setToolTip(QStringLiteral("Entrée ou Espace : ajouter le produit · ↑ en haut : retour à la recherche"));
     connect(m_liste, &ListeProduits::produitChoisi, this, [this](const QModelIndex &index) {
         m_logique.ajouter(m_modele->produit(index.row()));
         actualiser();
@@ -190,8 +360,10 @@ QWidget *PagePointDeVente::construireCartePanier()
 
     auto *ligneModes = new QHBoxLayout;
     ligneModes->setSpacing(6);
+    int rang = 0;
     for (const ModePaiement &mode : modesPaiement()) {
         auto *b = new QPushButton(mode.libelle, carte);
+        b->setToolTip(QStringLiteral("%1 (F%2)").arg(mode.libelle).arg(++rang));
         b->setObjectName(QStringLiteral("mode_") + mode.code);
         b->setProperty("variante", "mode");
         b->setProperty("code", mode.code);
@@ -216,9 +388,33 @@ QWidget *PagePointDeVente::construireCartePanier()
     m_acompte->setObjectName(QStringLiteral("acompte"));
     m_acompte->setPlaceholderText(QStringLiteral("0"));
     m_acompte->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(m_acompte, &QLineEdit::textEdited, this, [this](const QString &texte) { m_logique.definirAcompte(texte); });
+    connect(m_acompte, &QLineEdit::textEdited, this, [this](const QString &texte) {
+        m_logique.definirAcompte(texte);
+        actualiser();
+    });
     va->addWidget(m_acompte);
+    m_apercuReste = etiquetteTexte(QString(), QStringLiteral("apercuReste"), m_blocAcompte, "apercu");
+    va->addWidget(m_apercuReste);
     v->addWidget(m_blocAcompte);
+
+    // Espèces : ce que le client donne, et la monnaie à lui rendre (à l'écran seulement).
+    m_blocRecu = new QWidget(carte);
+    auto *vr = new QVBoxLayout(m_blocRecu);
+    vr->setContentsMargins(0, 0, 0, 0);
+    vr->setSpacing(4);
+    vr->addWidget(etiquetteTexte(QStringLiteral("Montant reçu (GNF)"), QStringLiteral("libelleMontantRecu"), m_blocRecu, "champ"));
+    m_montantRecu = new QLineEdit(m_blocRecu);
+    m_montantRecu->setObjectName(QStringLiteral("montantRecu"));
+    m_montantRecu->setPlaceholderText(QStringLiteral("Facultatif"));
+    m_montantRecu->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(m_montantRecu, &QLineEdit::textEdited, this, [this](const QString &texte) {
+        m_logique.definirMontantRecu(texte);
+        actualiser();
+    });
+    vr->addWidget(m_montantRecu);
+    m_apercuMonnaie = etiquetteTexte(QString(), QStringLiteral("apercuMonnaie"), m_blocRecu, "apercu");
+    vr->addWidget(m_apercuMonnaie);
+    v->addWidget(m_blocRecu);
 
     m_erreur = etiquetteTexte(QString(), QStringLiteral("erreurVente"), carte, "erreur");
     m_erreur->setWordWrap(true);
@@ -230,6 +426,9 @@ QWidget *PagePointDeVente::construireCartePanier()
     m_encaisser = new QPushButton(carte);
     m_encaisser->setObjectName(QStringLiteral("boutonEncaisser"));
     m_encaisser->setCursor(Qt::PointingHandCursor);
+    m_encaisser->setToolTip(QStringLiteral("Encaisser (F12 ou Ctrl+Entrée ; Entrée quand le bouton a le focus)"));
+    // Entrée sur le bouton encaisse, comme Espace.
+    m_encaisser->setAutoDefault(true);
     connect(m_encaisser, &QPushButton::clicked, this, [this] { encaisser(); });
     v->addWidget(m_encaisser);
     return carte;
@@ -256,6 +455,8 @@ QWidget *PagePointDeVente::construirePanneauCodeBarre()
     m_champCode = new QLineEdit(panneau);
     m_champCode->setObjectName(QStringLiteral("champCodeBarre"));
     m_champCode->setPlaceholderText(QStringLiteral("Douchette USB ou saisie manuelle (Entrée)"));
+    m_champCode->setToolTip(QStringLiteral("La douchette est lue où que soit le curseur sur la page ; "
+                                           "un code tapé ici est cherché à l’Entrée"));
     connect(m_champCode, &QLineEdit::returnPressed, this, [this] { entrerCodeBarre(m_champCode->text()); });
     ligne->addWidget(m_champCode);
     m_camera = new QPushButton(QStringLiteral("Caméra"), panneau);
@@ -298,7 +499,7 @@ QCoro::Task<void> PagePointDeVente::charger()
     m_logique.definirClients(std::move(clients));
     actualiserListe();
     actualiser();
-    m_recherche->setFocus();
+    focusRechercheSiLibre();
     Q_EMIT charge();
 }
 
@@ -370,6 +571,10 @@ QCoro::Task<void> PagePointDeVente::encaisser()
         if (lue)
             m_facture->ouvrir(*lue);
     }
+    // Vente faite : la recherche reprend le focus (le bouton « Encaisser » l'avait), sauf
+    // sous la facture ouverte, qui le rendra à sa fermeture.
+    if (!boiteOuverte())
+        m_recherche->setFocus(Qt::OtherFocusReason);
     co_await charger();
 }
 
@@ -456,6 +661,11 @@ void PagePointDeVente::fermerCreationClient()
 
 void PagePointDeVente::suivreConnexion()
 {
+    // La vente hors ligne partie avec la file : son annonce disparaît.
+    if (m_dep.synchro.pending() == 0 && !m_dep.synchro.offline() && m_logique.info()) {
+        m_logique.fileVidee();
+        actualiser();
+    }
     // Seul un changement du drapeau « offline » fait relire la page.
     const bool horsLigne = m_dep.synchro.offline();
     if (horsLigne == m_horsLigne)
@@ -503,6 +713,18 @@ void PagePointDeVente::actualiser()
     }
     m_blocAcompte->setVisible(credit);
     poserTexte(m_acompte, m_logique.acompte());
+    auto poserApercu = [](QLabel *etiquette, const LogiquePointDeVente::Apercu &a) {
+        etiquette->setText(a.texte);
+        etiquette->setVisible(!a.texte.isEmpty());
+        if (etiquette->property("alerte").toBool() != a.alerte) {
+            etiquette->setProperty("alerte", a.alerte);
+            repolir(etiquette);
+        }
+    };
+    poserApercu(m_apercuReste, m_logique.apercuReste());
+    m_blocRecu->setVisible(m_logique.mode() == QLatin1String("ESPECES"));
+    poserTexte(m_montantRecu, m_logique.montantRecu());
+    poserApercu(m_apercuMonnaie, m_logique.apercuMonnaie());
 
     QList<OptionCombo> options;
     options.reserve(m_logique.clients().size());
@@ -547,6 +769,9 @@ void PagePointDeVente::resizeEvent(QResizeEvent *evenement)
 
 bool PagePointDeVente::eventFilter(QObject *objet, QEvent *evenement)
 {
+    if (evenement->type() == QEvent::KeyPress && !m_rejeu && objet->isWidgetType()
+        && filtrerTouche(static_cast<QWidget *>(objet), static_cast<QKeyEvent *>(evenement)))
+        return true;
     if (objet == m_fenetreSuivie && evenement->type() == QEvent::Resize)
         ajusterHauteurListe();
     return QWidget::eventFilter(objet, evenement);
