@@ -480,6 +480,7 @@ private Q_SLOTS:
         c.cliquerProduit("p2");
         c.cliquerProduit("p1");
         QCOMPARE(c.texte("apercuMonnaie"), aucun);
+        QTest::mouseClick(c.enfant<QLineEdit>("montantRecu"), Qt::LeftButton);
         QTest::keyClicks(c.enfant<QLineEdit>("montantRecu"), "20000");
         QCOMPARE(c.texte("apercuMonnaie"), QStringLiteral("Monnaie à rendre : ") + formaterMontant(5500));
         QVERIFY(capturer(&c.fenetre, QStringLiteral("comptoir_monnaie_a_rendre")));
@@ -488,6 +489,7 @@ private Q_SLOTS:
         QVERIFY(!c.enfant<QLineEdit>("montantRecu")->isVisible());
         QCOMPARE(c.texte("apercuReste"), QStringLiteral("Reste à payer : ") + formaterMontant(14500));
         c.choisirClient("mari");
+        QTest::mouseClick(c.enfant<QLineEdit>("acompte"), Qt::LeftButton);
         QTest::keyClicks(c.enfant<QLineEdit>("acompte"), "4500");
         QCOMPARE(c.texte("apercuReste"), QStringLiteral("Reste à payer : ") + formaterMontant(10000));
         QVERIFY(capturer(&c.fenetre, QStringLiteral("comptoir_credit_reste_a_payer")));

@@ -198,6 +198,7 @@ bool PagePointDeVente::filtrerTouche(QWidget *cible, QKeyEvent *touche)
             return true;
         }
         if (cible == m_liste && k == Qt::Key_Up && m_liste->currentIndex().row() <= 0) {
+            m_liste->setCurrentIndex(QModelIndex()); // plus rien de surligné : Entrée revient au seul trouvé
             m_recherche->setFocus(Qt::BacktabFocusReason);
             return true;
         }
@@ -722,7 +723,7 @@ void PagePointDeVente::actualiser()
         }
     };
     poserApercu(m_apercuReste, m_logique.apercuReste());
-    m_blocRecu->setVisible(m_logique.mode() == QLatin1String("ESPECES"));
+    m_blocRecu->setVisible(m_logique.mode() == QLatin1String("ESPECES") && !m_logique.lignes().isEmpty());
     poserTexte(m_montantRecu, m_logique.montantRecu());
     poserApercu(m_apercuMonnaie, m_logique.apercuMonnaie());
 
@@ -769,6 +770,18 @@ void PagePointDeVente::resizeEvent(QResizeEvent *evenement)
 
 bool PagePointDeVente::eventFilter(QObject *objet, QEvent *evenement)
 {
+    // Le choix du client pose son propre filtre sur l'application quand il s'ouvre (au focus,
+    // au clic) ; les filtres posés en dernier passent les premiers : la page reprend la tête
+    // pour voir la douchette avant lui.
+    if ((evenement->type() == QEvent::FocusIn || evenement->type() == QEvent::MouseButtonRelease)
+        && objet->isWidgetType() && isAncestorOf(static_cast<QWidget *>(objet)) && !m_filtreEnAttente) {
+        m_filtreEnAttente = true;
+        QTimer::singleShot(0, this, [this] {
+            m_filtreEnAttente = false;
+            qApp->removeEventFilter(this);
+            qApp->installEventFilter(this);
+        });
+    }
     if (evenement->type() == QEvent::KeyPress && !m_rejeu && objet->isWidgetType()
         && filtrerTouche(static_cast<QWidget *>(objet), static_cast<QKeyEvent *>(evenement)))
         return true;

@@ -165,6 +165,7 @@ private:
     QHash<int, ToucheRetenue> m_retenues; // par jeton du détecteur
     int m_jetonSuivant = 0;
     bool m_rejeu = false;
+    bool m_filtreEnAttente = false;
     QTimer m_delaiDouchette;
     QElapsedTimer m_chrono;
 };
