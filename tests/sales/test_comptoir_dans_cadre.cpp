@@ -93,6 +93,13 @@ private Q_SLOTS:
         QTRY_COMPARE(page->logique().lignes().value(0).qte, 2);
         QCOMPARE(recherche->text(), QString());
 
+        // Un clic sur le fond de la page rend le curseur à la recherche (pas au cadre qui défile).
+        auto *colonne = b.visible<QWidget>(QStringLiteral("colonnePanier"));
+        b.cliquer(b.visible<QWidget>(QStringLiteral("mode_CARTE")));
+        QVERIFY(!recherche->hasFocus());
+        QTest::mouseClick(colonne, Qt::LeftButton, {}, QPoint(colonne->width() / 2, colonne->height() - 4));
+        QTRY_VERIFY(recherche->hasFocus());
+
         // Déconnexion puis reconnexion : le panier est oublié.
         ancienne = page;
         b.session().logout();

@@ -85,6 +85,10 @@ PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget 
     });
     connect(&m_dep.synchro, &OfflineProvider::etatChange, this, &PagePointDeVente::suivreConnexion);
     installerRaccourcis();
+    // Un clic sur le fond de la page rend le curseur à la recherche, au lieu de donner le
+    // focus au cadre qui la fait défiler (où la frappe et la douchette se perdraient).
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(m_recherche);
     qApp->installEventFilter(this);
     if (!m_logique.recherche().isEmpty())
         m_recherche->setText(m_logique.recherche());
@@ -174,7 +178,8 @@ void PagePointDeVente::entrerDansLaListe()
 // Vrai quand la touche est absorbée (retenue, lue comme code, ou tapée sous une boîte).
 bool PagePointDeVente::filtrerTouche(QWidget *cible, QKeyEvent *touche)
 {
-    const bool dansPage = cible == this || isAncestorOf(cible);
+    // Le cadre qui porte la page (sa zone de défilement) compte comme la page.
+    const bool dansPage = cible == this || isAncestorOf(cible) || (cible->isAncestorOf(this) && cible->window() == window());
     const Modale *facture = m_facture->modale();
     const bool dansFacture = facture && facture->isVisible() && facture->isAncestorOf(cible);
     if (!dansPage && !dansFacture)
