@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -57,10 +58,6 @@ PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget 
     setObjectName(QStringLiteral("pagePointDeVente"));
     m_horsLigne = m_dep.synchro.offline();
     m_logique.reprendreVisite();
-    m_chrono.start();
-    m_delaiDouchette.setSingleShot(true);
-    m_delaiDouchette.setInterval(int(DetecteurDouchette::ecartMaxMs) + 10);
-    connect(&m_delaiDouchette, &QTimer::timeout, this, [this] { rendreTouches(m_douchette.expirer()); });
 
     m_colonnes = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_colonnes->setContentsMargins(0, 0, 0, 0);
@@ -85,6 +82,12 @@ PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget 
     });
     connect(&m_dep.synchro, &OfflineProvider::etatChange, this, &PagePointDeVente::suivreConnexion);
     installerRaccourcis();
+    m_douchette = new EcouteDouchette(m_dep.horloge, this);
+    connect(m_douchette, &EcouteDouchette::codeLu, this, [this](const QString &code) {
+        // Une lecture pendant la facture ouverte commence la vente suivante.
+        m_facture->fermer();
+        entrerCodeBarre(code);
+    });
     // Un clic sur le fond de la page rend le curseur à la recherche, au lieu de donner le
     // focus au cadre qui la fait défiler (où la frappe et la douchette se perdraient).
     setFocusPolicy(Qt::ClickFocus);
@@ -119,11 +122,6 @@ void PagePointDeVente::focusRechercheSiLibre()
     if (f && f != m_recherche && (f == this || isAncestorOf(f)))
         return;
     m_recherche->setFocus(Qt::OtherFocusReason);
-}
-
-qint64 PagePointDeVente::maintenantMs() const
-{
-    return m_dep.horloge ? m_dep.horloge() : m_chrono.elapsed();
 }
 
 void PagePointDeVente::installerRaccourcis()
@@ -192,8 +190,7 @@ bool PagePointDeVente::filtrerTouche(QWidget *cible, QKeyEvent *touche)
         return false;
 
     const int k = touche->key();
-    const bool entree = k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (dansPage && !m_douchette.retient()) {
+    if (dansPage && !m_douchette->retient()) {
         if (cible == m_recherche && k == Qt::Key_Down && m_modele->rowCount() > 0) {
             entrerDansLaListe();
             return true;
@@ -210,45 +207,7 @@ bool PagePointDeVente::filtrerTouche(QWidget *cible, QKeyEvent *touche)
     }
     if (!m_dep.douchetteSurLaPage || cible == m_champCode || !isVisible())
         return false;
-
-    const bool modificateur = touche->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    DetecteurDouchette::Touche t;
-    t.genre = DetecteurDouchette::genre(touche->text(), entree, modificateur);
-    t.texte = touche->text();
-    t.ms = maintenantMs();
-    t.jeton = ++m_jetonSuivant;
-    const DetecteurDouchette::Decision d = m_douchette.recevoir(t);
-    rendreTouches(d.aRendre);
-    switch (d.action) {
-    case DetecteurDouchette::Action::Retenir:
-        m_retenues.insert(t.jeton, {cible, k, touche->modifiers(), touche->text()});
-        m_delaiDouchette.start();
-        return true;
-    case DetecteurDouchette::Action::Code:
-        m_delaiDouchette.stop();
-        m_retenues.clear();
-        // Une lecture pendant la facture ouverte commence la vente suivante.
-        if (dansFacture)
-            m_facture->fermer();
-        entrerCodeBarre(d.code);
-        return true;
-    case DetecteurDouchette::Action::Passer:
-        break;
-    }
-    return false;
-}
-
-void PagePointDeVente::rendreTouches(const QList<DetecteurDouchette::Touche> &touches)
-{
-    for (const DetecteurDouchette::Touche &t : touches) {
-        const ToucheRetenue r = m_retenues.take(t.jeton);
-        if (!r.cible)
-            continue;
-        QKeyEvent appui(QEvent::KeyPress, r.touche, r.modificateurs, r.texte);
-        m_rejeu = true;
-        QCoreApplication::sendEvent(r.cible, &appui);
-        m_rejeu = false;
-    }
+    return m_douchette->traiter(cible, *touche);
 }
 
 Modale *PagePointDeVente::dialogueClient() const
@@ -787,7 +746,7 @@ bool PagePointDeVente::eventFilter(QObject *objet, QEvent *evenement)
             qApp->installEventFilter(this);
         });
     }
-    if (evenement->type() == QEvent::KeyPress && !m_rejeu && objet->isWidgetType()
+    if (evenement->type() == QEvent::KeyPress && !m_douchette->rejoue() && objet->isWidgetType()
         && filtrerTouche(static_cast<QWidget *>(objet), static_cast<QKeyEvent *>(evenement)))
         return true;
     if (objet == m_fenetreSuivie && evenement->type() == QEvent::Resize)

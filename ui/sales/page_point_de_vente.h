@@ -2,16 +2,13 @@
 
 #include "core/api/enregistrements_ventes.h"
 #include "ui/sales/decodage_code_barre.h"
-#include "ui/sales/detecteur_douchette.h"
+#include "ui/sales/ecoute_douchette.h"
 #include "ui/sales/lecteur_camera.h"
 #include "ui/sales/logique_point_de_vente.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
-#include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -114,8 +111,6 @@ private:
     void ajouterDepuisRecherche();
     void entrerDansLaListe();
     bool filtrerTouche(QWidget *cible, QKeyEvent *touche);
-    void rendreTouches(const QList<DetecteurDouchette::Touche> &touches);
-    qint64 maintenantMs() const;
 
     DependancesPointDeVente m_dep;
     std::shared_ptr<LogiquePointDeVente> m_logiqueTenue;
@@ -153,21 +148,8 @@ private:
     QPointer<QWidget> m_fenetreSuivie;
     DialogueFacture *m_facture = nullptr;
 
-    // Douchette : touches retenues le temps de juger, rendues à leur cible sinon.
-    struct ToucheRetenue
-    {
-        QPointer<QWidget> cible;
-        int touche = 0;
-        Qt::KeyboardModifiers modificateurs;
-        QString texte;
-    };
-    DetecteurDouchette m_douchette;
-    QHash<int, ToucheRetenue> m_retenues; // par jeton du détecteur
-    int m_jetonSuivant = 0;
-    bool m_rejeu = false;
+    EcouteDouchette *m_douchette = nullptr;
     bool m_filtreEnAttente = false;
-    QTimer m_delaiDouchette;
-    QElapsedTimer m_chrono;
 };
 
 } // namespace cerulia
