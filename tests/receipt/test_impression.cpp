@@ -416,7 +416,8 @@ private Q_SLOTS:
         QVERIFY(court.texte.contains(QStringLiteral("Merci de votre visite")));
     }
 
-    // Les colonnes ne se touchent pas : pdftotext -layout les sépare par des blancs.
+    // Les colonnes ne se touchent pas : pdftotext -layout les sépare par des blancs ; les
+    // chiffres d'un montant restent ensemble.
     void colonnesSeparees_data()
     {
         QTest::addColumn<QString>("format");
@@ -437,7 +438,9 @@ private Q_SLOTS:
         const QString texte = outilPdf(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), chemin, QStringLiteral("-")});
         QVERIFY(!texte.isEmpty());
         for (const char *motif : {"P\\.U\\.\\s+Qté\\s+Total", "TOTAL\\s+36", "Payé\\s+10", "Reste à payer\\s+26",
-                                  "Désignation\\s+P\\.U\\."})
+                                  "Désignation\\s+P\\.U\\.",
+                                  // un montant ne se coupe pas entre ses chiffres, même sur 58 mm
+                                  "12[ \\x{00A0}\\x{202F}]000"})
             QVERIFY2(QRegularExpression(QString::fromUtf8(motif)).match(texte).hasMatch(),
                      qPrintable(QString::fromUtf8(motif) + QStringLiteral("\n") + texte));
     }

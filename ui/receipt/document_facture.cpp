@@ -19,7 +19,9 @@ constexpr double hauteurLogoMax = 64; // px
 
 QString e(const QString &t)
 {
-    return t.toHtmlEscaped();
+    // Le séparateur des milliers (espace fine insécable) serait lu comme un blanc ordinaire
+    // par l'analyseur HTML, et « 12 000 GNF » se couperait entre ses chiffres sur un ticket.
+    return t.toHtmlEscaped().replace(QChar(0x202F), QStringLiteral("&nbsp;"));
 }
 
 QString paragraphe(const QString &classe, const QString &texte, bool centre)
