@@ -197,15 +197,12 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
 bool DelegueProduit::helpEvent(QHelpEvent *evenement, QAbstractItemView *vue, const QStyleOptionViewItem &option,
                                const QModelIndex &index)
 {
-    // Le nom entier en bulle, seulement quand la ligne l'a coupé.
+    // Le nom entier en bulle, seulement quand la ligne l'a coupé ; sinon la bulle de la liste
+    // (ses raccourcis).
     if (evenement && evenement->type() == QEvent::ToolTip && index.isValid()) {
-        const QString nom = index.data(Qt::DisplayRole).toString();
-        if (nomCoupe(option, index)) {
-            QToolTip::showText(evenement->globalPos(), nom, vue);
-            return true;
-        }
-        QToolTip::hideText();
-        evenement->ignore();
+        if (!nomCoupe(option, index))
+            return false;
+        QToolTip::showText(evenement->globalPos(), index.data(Qt::DisplayRole).toString(), vue);
         return true;
     }
     return QStyledItemDelegate::helpEvent(evenement, vue, option, index);
