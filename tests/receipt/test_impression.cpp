@@ -382,6 +382,34 @@ private Q_SLOTS:
         }
     }
 
+    // Après le dialogue : le papier remis par défaut est remplacé par celui du document,
+    // un papier choisi exprès est gardé.
+    void papierApresDialogue_data()
+    {
+        QTest::addColumn<QPageSize>("choisi");
+        QTest::addColumn<QPageSize>("voulu");
+        QTest::addColumn<QPageSize>("defautImprimante");
+        QTest::addColumn<bool>("remis");
+        const QPageSize ticket(QSizeF(80, 106), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        const QPageSize rouleau(QSizeF(80, 297), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        QTest::newRow("Letter du fichier PDF") << QPageSize(QPageSize::Letter) << ticket << QPageSize() << true;
+        QTest::newRow("A4 par défaut") << QPageSize(QPageSize::A4) << ticket << QPageSize() << true;
+        QTest::newRow("papier de l'imprimante") << rouleau << ticket << rouleau << true;
+        QTest::newRow("le même papier") << ticket << ticket << QPageSize() << false;
+        QTest::newRow("A5 choisi exprès") << QPageSize(QPageSize::A5) << ticket << QPageSize() << false;
+        QTest::newRow("rouleau choisi exprès") << rouleau << ticket << QPageSize(QPageSize::A4) << false;
+        QTest::newRow("page A4 gardée") << QPageSize(QPageSize::A4) << QPageSize(QPageSize::A4) << QPageSize() << false;
+    }
+
+    void papierApresDialogue()
+    {
+        QFETCH(QPageSize, choisi);
+        QFETCH(QPageSize, voulu);
+        QFETCH(QPageSize, defautImprimante);
+        QFETCH(bool, remis);
+        QCOMPARE(papierRemisParDefaut(choisi, voulu, defautImprimante), remis);
+    }
+
     // Un pilote qui remplace la page de 80 × 106 mm par 80 × 297 mm : les lettres gardent
     // leurs proportions et leur taille (une seule échelle), le ticket reste en haut.
     void echelleUniformeSurPageAllongee()
