@@ -345,6 +345,10 @@ private Q_SLOTS:
         QTest::newRow("Entrée : le seul trouvé") << r << "paracetamol" << "Return" << "CARTE" << 0 << "paracetamol"
                                                  << "p2:1,p1:1";
         QTest::newRow("Entrée : plusieurs, aucun surligné") << r << "i" << "Return" << "CARTE" << 0 << "i" << "p2:1";
+        // « sirop » ne trouve que Sirop toux (rupture) ; « s » trouve Sirop toux et Sérum.
+        QTest::newRow("Entrée : seul trouvé en rupture") << r << "sirop" << "Return" << "CARTE" << 0 << "sirop" << "p2:1";
+        QTest::newRow("Entrée : seul vendable parmi les trouvés") << r << "s" << "Return" << "CARTE" << 0 << "s"
+                                                                   << "p2:1,p5:1";
         QTest::newRow("↓ puis Entrée : le premier") << r << "" << "Down, Return" << "CARTE" << 0 << "" << "p2:1,p1:1";
         QTest::newRow("↓ ↓ puis Espace : le deuxième") << r << "" << "Down, Down, Space" << "CARTE" << 0 << ""
                                                       << "p2:2";

@@ -150,10 +150,20 @@ void PagePointDeVente::installerRaccourcis()
 
 void PagePointDeVente::ajouterDepuisRecherche()
 {
-    // Le produit surligné, sinon le seul trouvé.
+    // Le produit surligné, sinon le seul trouvé qui soit vendable (une rupture ne compte pas).
     QModelIndex index = m_liste->currentIndex();
-    if (!index.isValid() && m_modele->rowCount() == 1)
-        index = m_modele->index(0);
+    if (!index.isValid()) {
+        for (int i = 0; i < m_modele->rowCount(); ++i) {
+            const QModelIndex candidat = m_modele->index(i);
+            if (!(candidat.flags() & Qt::ItemIsEnabled))
+                continue;
+            if (index.isValid()) {
+                index = QModelIndex(); // plusieurs : rien sans surlignage
+                break;
+            }
+            index = candidat;
+        }
+    }
     if (!index.isValid() || !(index.flags() & Qt::ItemIsEnabled))
         return;
     m_logique.ajouter(m_modele->produit(index.row()));
