@@ -246,6 +246,27 @@ private Q_SLOTS:
         QCOMPARE(c.recherche()->text(), QString());
     }
 
+    // Une boîte du cadre (les refus, par exemple) ouverte sur la fenêtre : un changement de
+    // connexion ne donne pas le focus à la recherche dessous, et rien ne s'y tape.
+    void focusSousUneBoiteDuCadre()
+    {
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        Modale boite(&c.fenetre);
+        auto *bouton = new QPushButton(QStringLiteral("OK"));
+        boite.setContenu(bouton);
+        boite.setOpen(true);
+        QVERIFY(bouton->hasFocus());
+        QSignalSpy charges(c.page, &PagePointDeVente::charge);
+        monde.synchro().forcerHorsLigne(true);
+        QTRY_COMPARE(charges.count(), 1);
+        QVERIFY(bouton->hasFocus());
+        QTest::keyClick(c.recherche(), 'x');
+        QCOMPARE(c.recherche()->text(), QString());
+    }
+
     void acompteAuDelaDuTotal_data()
     {
         QTest::addColumn<bool>("horsLigne");

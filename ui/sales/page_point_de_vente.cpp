@@ -109,9 +109,12 @@ PagePointDeVente::~PagePointDeVente()
 
 bool PagePointDeVente::boiteOuverte() const
 {
-    const Modale *facture = m_facture ? m_facture->modale() : nullptr;
-    return (facture && facture->isVisible()) || (m_dialogueClient && m_dialogueClient->isVisible())
-        || QApplication::activeModalWidget() || QApplication::activePopupWidget();
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return true;
+    // Les boîtes (facture, nouveau client, refus du cadre…) sont posées sur la fenêtre.
+    const QWidget *fenetre = window();
+    const auto boites = fenetre->findChildren<Modale *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(boites.begin(), boites.end(), [](const Modale *m) { return m->isVisible(); });
 }
 
 void PagePointDeVente::focusRechercheSiLibre()
@@ -186,10 +189,14 @@ void PagePointDeVente::entrerDansLaListe()
 // Vrai quand la touche est absorbée (retenue, lue comme code, ou tapée sous une boîte).
 bool PagePointDeVente::filtrerTouche(QWidget *cible, QKeyEvent *touche)
 {
-    // Le cadre qui porte la page (sa zone de défilement) compte comme la page.
-    const bool dansPage = cible == this || isAncestorOf(cible) || (cible->isAncestorOf(this) && cible->window() == window());
     const Modale *facture = m_facture->modale();
     const bool dansFacture = facture && facture->isVisible() && facture->isAncestorOf(cible);
+    bool dansBoite = false;
+    for (const QWidget *w = cible; w && !dansBoite; w = w->parentWidget())
+        dansBoite = qobject_cast<const Modale *>(w) != nullptr;
+    // Le cadre qui porte la page (sa zone de défilement) compte comme la page ; une boîte non.
+    const bool dansPage = !dansBoite
+        && (cible == this || isAncestorOf(cible) || (cible->isAncestorOf(this) && cible->window() == window()));
     if (!dansPage && !dansFacture)
         return false;
     // Rien ne s'écrit sous une boîte ouverte.
