@@ -1,4 +1,5 @@
 // serveur-demo : la plateforme Orvalis en un processus, pour la démonstration et les tests.
+#include "arret_propre.h"
 #include "semence.h"
 #include "serveur.h"
 
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
         if (options.donneesDemo)
             std::fprintf(stderr, "serveur-demo : compte de démonstration %s / %s (mot de passe : voir --help)\n",
                          options.telephoneDemo.toUtf8().constData(), options.emailDemo.toUtf8().constData());
+        arreterProprementSurSignal(serveur);
         return app.exec();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "serveur-demo : %s\n", e.what());

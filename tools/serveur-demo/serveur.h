@@ -100,6 +100,10 @@ public:
     Base &base() { return m_base; }
     // Écoute sur 127.0.0.1 seulement ; renvoie le port, 0 en cas d'échec.
     quint16 ecouter();
+    // Arrêt propre : plus de connexion nouvelle ; vrai quand aucune réponse n'attend plus
+    // d'être écrite (requêtes en cours finies, tampons d'envoi vidés).
+    void cesserEcoute();
+    bool auRepos() const;
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -121,6 +125,7 @@ private:
     int m_pertesRestantes = 0;
     QRegularExpression m_motifPerte;
     quint16 m_port = 0;
+    int m_reponsesDifferees = 0;
 };
 
 } // namespace cerulia::demo
