@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class QApplication;
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<RegistreRoutes> m_registre;
     std::unique_ptr<FenetrePrincipale> m_fenetre;
     std::unique_ptr<InterfaceApplication> m_interface;
+    QString m_avisReprise; // base locale endommagée et remplacée : dit au démarrage
 };
 
 // Point d'entrée : construit tout, ouvre la fenêtre et tourne jusqu'à sa fermeture.
