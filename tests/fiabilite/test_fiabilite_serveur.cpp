@@ -7,6 +7,8 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -37,6 +39,24 @@ QByteArray lireJusquaFermeture(QTcpSocket &s, int delaiMs)
         recu += s.readAll();
     }
     return recu + s.readAll();
+}
+
+// Les ids (champ « id », à toute profondeur) d'une réponse, au plus n.
+void idsDe(const QJsonValue &v, QStringList &ids, int n)
+{
+    if (ids.size() >= n)
+        return;
+    if (v.isArray()) {
+        for (const QJsonValue &e : v.toArray())
+            idsDe(e, ids, n);
+    } else if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        const QString id = o.value(QStringLiteral("id")).toString();
+        if (!id.isEmpty() && !ids.contains(id))
+            ids << id;
+        for (auto it = o.begin(); it != o.end(); ++it)
+            idsDe(it.value(), ids, n);
+    }
 }
 
 } // namespace
@@ -158,6 +178,94 @@ private Q_SLOTS:
         QCOMPARE(empreinteBase(m_base), avant);
         QVERIFY(m_serveur->actif());
         QVERIFY2(!m_serveur->erreurs().contains("erreur interne"), m_serveur->erreurs().constData());
+    }
+
+    // Deux pharmacies sur un serveur : chaque route servie (liste donnée par le serveur lui-même,
+    // si bien qu'une route nouvelle est essayée aussi) est appelée avec le jeton de la seconde et
+    // les ids de la première, dans le chemin et dans le corps. Aucune réponse ne montre une
+    // donnée de la première, et tout ce que la première lit est inchangé.
+    void etancheiteEntrePharmacies()
+    {
+        QProcess liste;
+        liste.start(QStringLiteral(SERVEUR_DEMO), {QStringLiteral("--lister-routes")});
+        QVERIFY(liste.waitForFinished(20000));
+        QList<QPair<QByteArray, QString>> routes;
+        QStringList lecturesA;
+        for (const QByteArray &l : liste.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> champs = l.trimmed().split(' ');
+            if (champs.size() != 3 || champs[2] == "public")
+                continue; // connexion, santé, logos et photos : publics par nature
+            const QString chemin = QString::fromUtf8(champs[1].mid(4));
+            routes.append({champs[0], chemin});
+            if (champs[0] == "GET" && !chemin.contains(QStringLiteral("{}")))
+                lecturesA << chemin;
+        }
+        QVERIFY2(routes.size() >= 30, qPrintable(QString::number(routes.size())));
+
+        // Ce que la première pharmacie voit, et ses ids de chaque sorte.
+        QStringList idsA;
+        QHash<QString, QByteArray> vuA;
+        for (const QString &c : lecturesA) {
+            const Echange e = m_client->lire(c);
+            vuA.insert(c, e.corps);
+            QStringList ids;
+            idsDe(e.json(), ids, 3);
+            for (const QString &id : ids)
+                if (!idsA.contains(id))
+                    idsA << id;
+        }
+        const QJsonArray catalogue = m_client->lire(QStringLiteral("/pharmacies/me/catalogue")).json().toArray();
+        const QJsonArray clients = m_client->lire(QStringLiteral("/pharmacies/me/clients")).json().toArray();
+        const QJsonObject venteA = m_client->lire(QStringLiteral("/officine/ventes")).json().toArray().first().toObject();
+        const QJsonArray commandes = m_client->lire(QStringLiteral("/commandes")).json().toArray();
+        for (const QJsonValue &p : catalogue)
+            if (!p[QStringLiteral("codeBarre")].toString().isEmpty()) {
+                idsA << p[QStringLiteral("codeBarre")].toString();
+                break;
+            }
+        QVERIFY(idsA.size() >= 10);
+        const QStringList privesA{m_client->lire(QStringLiteral("/pharmacies/me")).json()[QStringLiteral("nom")].toString(),
+                                  clients.first()[QStringLiteral("nom")].toString(),
+                                  venteA[QStringLiteral("numeroFacture")].toString()};
+        for (const QString &t : privesA)
+            QVERIFY(!t.isEmpty());
+
+        // La seconde pharmacie.
+        ClientApi b(m_serveur->api());
+        const Echange inscrite = b.envoyer("POST", QStringLiteral("/auth/register"),
+                                           QJsonObject{{"telephone", "+224620009999"}, {"nomComplet", "Responsable Intruse"},
+                                                       {"pharmacieNom", "Pharmacie Intruse"}, {"password", "secret99"},
+                                                       {"role", "ADMIN_PHARMACIE"}});
+        QVERIFY2(inscrite.status == 201 || inscrite.status == 200, inscrite.corps.constData());
+        QVERIFY(b.connecter(QStringLiteral("+224620009999"), QStringLiteral("secret99")));
+        QCOMPARE(b.lire(QStringLiteral("/pharmacies/me")).status, 200);
+
+        const QString produitA = catalogue.first()[QStringLiteral("id")].toString();
+        const QJsonObject corps{{"nom", "Intrus"}, {"montant", 1}, {"quantite", 1}, {"nouvelleQuantite", 0}, {"motif", "x"},
+                                {"statut", "LIVREE"}, {"modePaiement", "CREDIT"}, {"medicamentId", produitA},
+                                {"clientId", clients.first()[QStringLiteral("id")]}, {"venteId", venteA[QStringLiteral("id")]},
+                                {"commandeId", commandes.first()[QStringLiteral("id")]},
+                                {"lignes", QJsonArray{QJsonObject{{"medicamentId", produitA}, {"quantite", 1}}}},
+                                {"fondInitial", 0}, {"montantReel", 0}};
+        int essais = 0;
+        for (const auto &[methode, motif] : routes) {
+            const QStringList valeurs = motif.contains(QStringLiteral("{}")) ? idsA : QStringList{QString()};
+            for (const QString &id : valeurs) {
+                QString chemin = motif;
+                chemin.replace(QStringLiteral("{}"), QString::fromUtf8(QUrl::toPercentEncoding(id)));
+                const Echange e = methode == "GET" ? b.lire(chemin) : b.envoyer(methode, chemin, corps);
+                ++essais;
+                QVERIFY2(e.status < 500 && !e.sansReponse, qPrintable(QStringLiteral("%1 %2 → %3").arg(QString::fromLatin1(methode), chemin).arg(e.status)));
+                if (!id.isEmpty())
+                    QVERIFY2(e.status >= 400, qPrintable(QStringLiteral("%1 %2 → %3 %4").arg(QString::fromLatin1(methode), chemin).arg(e.status).arg(QString::fromUtf8(e.corps.left(200)))));
+                for (const QString &t : privesA)
+                    QVERIFY2(!QString::fromUtf8(e.corps).contains(t),
+                             qPrintable(QStringLiteral("%1 %2 montre « %3 »").arg(QString::fromLatin1(methode), chemin, t)));
+            }
+        }
+        qInfo("%d essais sur %lld routes", essais, static_cast<long long>(routes.size()));
+        for (const QString &c : lecturesA)
+            QVERIFY2(m_client->lire(c).corps == vuA.value(c), qPrintable(QStringLiteral("changé pour la première : ") + c));
     }
 
     // Chemins piégés envoyés tels quels (un client Qt les normaliserait avant l'envoi) : aucun

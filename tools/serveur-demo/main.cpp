@@ -44,6 +44,16 @@ int main(int argc, char **argv)
         std::fputs(texteAide.toUtf8().constData(), stdout);
         return 0;
     }
+    if (options.listerRoutes) {
+        // Les tests d'étanchéité essaient chaque route : une route nouvelle l'est aussi.
+        options.base = QStringLiteral(":memory:");
+        ServeurDemo serveur(options);
+        static const char *const acces[] = {"public", "connecte", "officine"};
+        for (const Route &r : serveur.routeur().routes())
+            std::printf("%s /api/%s %s\n", r.methode.constData(), r.segments.join(QLatin1Char('/')).toUtf8().constData(),
+                        acces[int(r.acces)]);
+        return 0;
+    }
     try {
         ServeurDemo serveur(options);
         if (options.donneesDemo)
