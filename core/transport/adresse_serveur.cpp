@@ -14,9 +14,11 @@ namespace cerulia {
 
 namespace {
 
+// Barres et blancs de fin mêlés (« …/api/ / ») partent ensemble : une adresse normalisée
+// se normalise en elle-même.
 QString sansBarresFinales(QString texte)
 {
-    while (texte.endsWith(QLatin1Char('/')))
+    while (texte.endsWith(QLatin1Char('/')) || (!texte.isEmpty() && texte.back().isSpace()))
         texte.chop(1);
     return texte;
 }
