@@ -1,7 +1,8 @@
 // Cas longs de fiabilité, une ligne par cas : essais, fautes injectées, perdues, doublées,
 // plantages (tous trois à 0 attendus). Statut 0 quand chaque cas est sain.
-//   fiabilite_longue [--coupures <n>] [--graine <g>]
+//   fiabilite_longue [--seulement coupures|charge] [--coupures <n>] [--graine <g>] [--sessions <n>] [--ventes <n>]
 #include "campagne_coupures.h"
+#include "charge.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -22,8 +23,10 @@ int main(int argc, char **argv)
     const auto graine = quint32(option(QStringLiteral("--graine"), QRandomGenerator::global()->generate()));
     std::printf("graine %u\n", graine);
     bool sain = true;
+    const qsizetype seul = a.indexOf(QStringLiteral("--seulement"));
+    const auto lance = [&](const char *cas) { return seul < 0 || a.value(seul + 1) == QLatin1String(cas); };
 
-    {
+    if (lance("coupures")) {
         QTemporaryDir dossier;
         ReglageCoupures r;
         r.dossier = dossier.path();
@@ -37,6 +40,20 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(b.ligne(QStringLiteral("coupures-rejeu"))));
         std::fflush(stdout);
         sain = sain && b.sain() && b.fautes >= r.coupures;
+    }
+    if (lance("charge")) {
+        QTemporaryDir dossier;
+        ReglageCharge r;
+        r.dossier = dossier.path();
+        r.sessions = int(option(QStringLiteral("--sessions"), 50));
+        r.ventesParSession = int(option(QStringLiteral("--ventes"), 200));
+        const BilanCharge b = campagneCharge(r);
+        std::printf("%s\n", qPrintable(b.fautes.ligne(QStringLiteral("charge"))));
+        // Un serveur qui traite une requête à la fois : le débit tient, la latence croît avec la file.
+        std::printf("charge-debit: ratio=%.2f cible>=0.8\n", b.rapportDebit);
+        std::printf("charge-p99: ratio=%.2f cible<=%d\n", b.rapportP99, 2 * r.sessions);
+        std::fflush(stdout);
+        sain = sain && b.fautes.sain() && b.rapportDebit >= 0.8 && b.rapportP99 <= 2.0 * r.sessions;
     }
     return sain ? 0 : 1;
 }
