@@ -330,9 +330,14 @@ private Q_SLOTS:
     void longueurAnnonceeRefuseeAvantLecture()
     {
         QFETCH(QByteArray, entetes);
-        const qint64 memoireAvant = m_serveur->memoireKio();
+        // Plafond de 1 Mio : ce qui est lu avant le refus reste petit devant les 40 Mio envoyés,
+        // même avec la quarantaine d'ASan qui garde les tampons libérés.
+        ServeurDisque petit(m_dossier.filePath(QStringLiteral("petit-%1.sqlite").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))),
+                            {QStringLiteral("--taille-max-mo"), QStringLiteral("1")});
+        QVERIFY(petit.demarrer());
+        const qint64 memoireAvant = petit.memoireKio();
         QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, m_serveur->port());
+        s.connectToHost(QHostAddress::LocalHost, petit.port());
         QVERIFY(s.waitForConnected(5000));
         const bool morceaux = entetes.contains("chunked");
         s.write("POST /api/officine/ventes HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nAuthorization: Bearer "
@@ -352,12 +357,13 @@ private Q_SLOTS:
         recu += lireJusquaFermeture(s, 4000);
         QVERIFY2(recu.startsWith("HTTP/1.1 413"), recu.left(200).constData());
         QVERIFY(recu.contains("\"message\""));
-        const qint64 memoireApres = m_serveur->memoireKio();
+        const qint64 memoireApres = petit.memoireKio();
         // Sans garde, les 40 Mio envoyés seraient gardés deux fois (tampon et requête) : au plus
-        // le plafond (10 Mio) est lu ici.
-        QVERIFY2(memoireApres - memoireAvant < 36 * 1024,
+        // le plafond est lu ici.
+        QVERIFY2(memoireApres - memoireAvant < 24 * 1024,
                  qPrintable(QStringLiteral("%1 Kio → %2 Kio").arg(memoireAvant).arg(memoireApres)));
-        QCOMPARE(m_client->lire(QStringLiteral("/officine/caisse/courante")).status, 200);
+        QCOMPARE(ClientApi(petit.api()).lire(QStringLiteral("/health")).status, 200);
+        QCOMPARE(petit.arreter(), 0);
     }
 
     // SIGTERM pendant une requête retardée : elle reçoit sa réponse, le processus finit par 0
