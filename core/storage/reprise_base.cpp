@@ -76,7 +76,6 @@ std::vector<std::pair<Magasin, QJsonObject>> relire(sqlite3 *db)
             if (doc.isObject())
                 lus.emplace_back(t.magasin, doc.object());
         }
-
         sqlite3_finalize(s);
     }
     return lus;
