@@ -56,10 +56,11 @@ QString normaliserAdresse(const QString &saisie)
     if (url.port() != -1 && url.port() != portParDefaut(schema))
         origine += QLatin1Char(':') + QString::number(url.port());
 
-    const QString chemin = url.path(QUrl::FullyEncoded);
-    if (chemin.isEmpty() || chemin == QLatin1String("/"))
+    // « // » ou « / / » comptent comme « / » : le chemin par défaut.
+    const QString chemin = sansBarresFinales(url.path(QUrl::FullyEncoded));
+    if (chemin.isEmpty())
         return origine + QStringLiteral("/api");
-    return origine + sansBarresFinales(chemin);
+    return origine + chemin;
 }
 
 AdresseServeur::AdresseServeur(Parametres &parametres)
