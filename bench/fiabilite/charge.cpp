@@ -84,6 +84,18 @@ QCoro::Task<void> vendre(Session &s, QStringList produits, int n, bool partHorsL
     s.finie = true;
 }
 
+QCoro::Task<void> vider(Session &s, QDeadlineTimer limite)
+{
+    for (int passe = 0; passe < 20 && s.coeur->outbox().nombreEnAttente() > 0 && !limite.hasExpired(); ++passe) {
+        try {
+            co_await s.coeur->outbox().rejouerOutbox();
+        } catch (const std::exception &) {
+            // Passe interrompue (serveur encore en route) : la suivante reprend.
+        }
+    }
+    s.finie = true;
+}
+
 struct Mesure
 {
     int enregistrees = 0;
@@ -143,20 +155,15 @@ Mesure passe(ServeurDisque &serveur, const QStringList &produits, int n, int ven
     }
     m.fini = attendreQue([&] { return std::all_of(sessions.begin(), sessions.end(), [](const auto &s) { return s->finie; }); },
                          limite);
-    // Les files se vident : rejeu explicite, comme « Synchroniser », jusqu'au bout.
-    for (int tour = 0; tour < 20 && !limite.hasExpired(); ++tour) {
-        bool vide = true;
-        for (auto &s : sessions)
-            if (s->coeur->outbox().nombreEnAttente() > 0) {
-                vide = false;
-                try {
-                    attendre(s->coeur->outbox().rejouerOutbox());
-                } catch (const std::exception &) {
-                }
-            }
-        if (vide)
-            break;
+    // Les files se vident : rejeu explicite de chaque session, toutes en même temps, comme
+    // « Synchroniser » sur chaque poste.
+    std::vector<QCoro::Task<void>> rejeux;
+    for (auto &s : sessions) {
+        s->finie = false;
+        rejeux.push_back(vider(*s, limite));
     }
+    attendreQue([&] { return std::all_of(sessions.begin(), sessions.end(), [](const auto &s) { return s->finie; }); },
+                limite);
     m.secondes = double(chrono.nsecsElapsed()) / 1e9;
     for (auto &s : sessions) {
         m.enregistrees += s->enregistrees;

@@ -51,10 +51,10 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(b.fautes.ligne(QStringLiteral("charge"))));
         // Un serveur qui traite une requête à la fois : le débit tient, la latence croît avec la file.
         // Nombres écrits à la C (point décimal), quelle que soit la langue du poste.
-        std::printf("charge-debit: ratio=%s cible>=0.5\n", qPrintable(QString::number(b.rapportDebit, 'f', 2)));
+        std::printf("charge-debit: ratio=%s cible>=0.8\n", qPrintable(QString::number(b.rapportDebit, 'f', 2)));
         std::printf("charge-p99: ratio=%s cible<=%d\n", qPrintable(QString::number(b.rapportP99, 'f', 2)), 2 * r.sessions);
         std::fflush(stdout);
-        sain = sain && b.fautes.sain() && b.rapportDebit >= 0.5 && b.rapportP99 <= 2.0 * r.sessions;
+        sain = sain && b.fautes.sain() && b.rapportDebit >= 0.8 && b.rapportP99 <= 2.0 * r.sessions;
     }
     return sain ? 0 : 1;
 }
