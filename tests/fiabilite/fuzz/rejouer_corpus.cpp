@@ -12,6 +12,8 @@ extern "C" int fuzz_enregistrements(const uint8_t *, size_t);
 extern "C" int fuzz_hors_ligne(const uint8_t *, size_t);
 extern "C" int fuzz_identifiants(const uint8_t *, size_t);
 extern "C" int fuzz_adresse(const uint8_t *, size_t);
+extern "C" int fuzz_manifeste(const uint8_t *, size_t);
+extern "C" int fuzz_signature(const uint8_t *, size_t);
 
 int main()
 {
@@ -23,7 +25,9 @@ int main()
     const Cible cibles[] = {{"enregistrements", fuzz_enregistrements},
                             {"hors_ligne", fuzz_hors_ligne},
                             {"identifiants", fuzz_identifiants},
-                            {"adresse", fuzz_adresse}};
+                            {"adresse", fuzz_adresse},
+                            {"manifeste", fuzz_manifeste},
+                            {"signature", fuzz_signature}};
     for (const Cible &c : cibles) {
         int n = 0;
         QDirIterator it(QStringLiteral(CORPUS "/") + QLatin1String(c.nom), QDir::Files);
