@@ -1,5 +1,6 @@
 #include "host/pages_routes.h"
 
+#include "ui/customers/pages_clients.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/sales/pages_vente.h"
 
@@ -10,6 +11,7 @@ void monterPages(RegistreRoutes &registre)
     // Chaque dossier (ventes, stock, commandes, administration) ajoute ici l'appel qui
     // inscrit ses pages. Une route encore sans page montre la zone de page vide.
     enregistrerPagesVente(registre);
+    enregistrerPagesClients(registre);
 }
 
 } // namespace cerulia
