@@ -6,7 +6,23 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace cerulia {
+
+namespace {
+
+// Police réduite, qu'elle soit donnée en points ou, par la feuille de style, en pixels.
+QFont reduite(QFont f, double facteur)
+{
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * facteur);
+    else if (f.pixelSize() > 0)
+        f.setPixelSize(std::max(1, int(f.pixelSize() * facteur)));
+    return f;
+}
+
+} // namespace
 
 QString nomClientVente(const Vente &vente, const QString &repli)
 {
@@ -87,9 +103,7 @@ QVariant ModeleJournal::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::FontRole) {
         if (colonne == Facture) {
-            QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            f.setPointSizeF(f.pointSizeF() * 0.85);
-            return f;
+            return reduite(QFontDatabase::systemFont(QFontDatabase::FixedFont), 0.85);
         }
         if (colonne == Montant) {
             QFont f;
@@ -135,8 +149,7 @@ CouleursPastille couleurs(const QString &ton)
 
 QFont policePastille(const QFont &base)
 {
-    QFont f = base;
-    f.setPointSizeF(base.pointSizeF() * 0.85);
+    QFont f = reduite(base, 0.85);
     f.setWeight(QFont::DemiBold);
     return f;
 }
