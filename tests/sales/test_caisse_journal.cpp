@@ -44,10 +44,15 @@ struct Fenetre
         v->addWidget(page);
         fenetre.show();
     }
+    // Le premier widget montré de ce nom : ceux d'une boîte refermée attendent leur
+    // destruction différée.
     template <typename T>
     T *enfant(const QString &nom) const
     {
-        return fenetre.findChild<T *>(nom);
+        for (T *w : fenetre.findChildren<T *>(nom))
+            if (w->isVisibleTo(&fenetre))
+                return w;
+        return nullptr;
     }
     // Le texte de la première étiquette montrée de ce nom.
     QString texte(const QString &nom) const
@@ -139,7 +144,7 @@ private Q_SLOTS:
         QTRY_COMPARE(relue->lectures(), 2);
         QCOMPARE(dernierCorps(o.serveur, "POST", "/api/officine/caisse/fermer"), (QJsonObject{{"montantReel", 48000}}));
         QCOMPARE(g.texte("aucuneCaisse"), QStringLiteral("Aucune caisse ouverte."));
-        QCOMPARE(g.enfant<QLineEdit>("montantReel")->text(), QString());
+        QCOMPARE(g.fenetre.findChild<QLineEdit *>("montantReel")->text(), QString()); // vidé, caché
     }
 
     // Un comptage vide n'est pas 0 : « Clôturer la caisse » attend un montant de 0 ou plus.
@@ -331,9 +336,9 @@ private Q_SLOTS:
         auto *page = new PageVentes(DependancesVentes{.api = o.api(), .parametres = o.monde.parametres});
         Fenetre f(page);
         QTRY_COMPARE(page->lectures(), 1);
-        QVERIFY(!f.enfant<QFrame>("panneauCredits")->isVisibleTo(&f.fenetre));
+        QVERIFY(!f.enfant<QFrame>("panneauCredits"));
         QCOMPARE(f.texte("erreurVentes"), aucun);
-        QVERIFY(f.enfant<QTableView>("tableJournal")->isVisibleTo(&f.fenetre));
+        QVERIFY(f.enfant<QTableView>("tableJournal"));
         QVERIFY(!boutonDe(f.fenetre, "lienRegler", "v1"));
     }
 
@@ -404,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(o.synchro().pending(), horsLigne ? 1 : 0);
         if (solde) {
             QVERIFY(page->credits().isEmpty());
-            QVERIFY(!f.enfant<QFrame>("panneauCredits")->isVisibleTo(&f.fenetre));
+            QVERIFY(!f.enfant<QFrame>("panneauCredits"));
             QCOMPARE(page->modeleJournal()->index(0, ModeleJournal::Statut).data().toString(), QStringLiteral("PAYEE"));
             QVERIFY(!boutonDe(f.fenetre, "lienRegler", "v1"));
         } else {

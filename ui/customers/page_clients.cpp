@@ -322,7 +322,7 @@ void PageClients::actualiser()
     const bool vide = m_modele->rowCount() == 0;
     m_aucunClient->setVisible(vide);
     m_table->setVisible(!vide);
-    ajusterHauteurTable(m_table);
+    ajusterTable(m_table, ModeleClients::Actions);
     if (m_enregistrer)
         m_enregistrer->setEnabled(!m_occupee && m_formulaire.nomValable());
     if (m_contenuFiche)

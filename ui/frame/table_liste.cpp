@@ -4,6 +4,9 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 #include <QTableView>
 
 namespace cerulia {
@@ -32,14 +35,25 @@ QTableView *creerTableListe(const QString &nom, QAbstractItemModel *modele, int 
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(hauteurRang);
     QHeaderView *entetes = table->horizontalHeader();
+    // Le rôle sur la tête elle-même : la feuille de style la prend même déjà polie.
+    entetes->setProperty("role", "enteteListe");
+    entetes->style()->unpolish(entetes);
+    entetes->style()->polish(entetes);
     entetes->setHighlightSections(false);
     entetes->setSectionResizeMode(QHeaderView::ResizeToContents);
     entetes->setSectionResizeMode(colonneExtensible, QHeaderView::Stretch);
     return table;
 }
 
-void ajusterHauteurTable(QTableView *table)
+void ajusterTable(QTableView *table, int colonneActions)
 {
+    int largeur = table->horizontalHeader()->sectionSizeHint(colonneActions);
+    for (int rang = 0; table->model() && rang < table->model()->rowCount(); ++rang)
+        if (QWidget *cellule = table->indexWidget(table->model()->index(rang, colonneActions)))
+            largeur = std::max(largeur, cellule->sizeHint().width());
+    table->horizontalHeader()->setSectionResizeMode(colonneActions, QHeaderView::Fixed);
+    table->horizontalHeader()->resizeSection(colonneActions, largeur);
+
     const int rangs = table->model() ? table->model()->rowCount() : 0;
     int hauteur = table->horizontalHeader()->sizeHint().height() + hauteurRang * rangs + 2 * table->frameWidth();
     if (table->horizontalScrollBar()->isVisible())

@@ -2,6 +2,7 @@
 
 #include "ui/frame/formats.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
@@ -158,10 +159,13 @@ QFont policePastille(const QFont &base)
 
 void DeleguePastille::paint(QPainter *peintre, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    // Le fond de la cellule seul, puis la pastille à la place du texte.
     QStyleOptionViewItem fond = option;
     initStyleOption(&fond, index);
     fond.text.clear();
-    QStyledItemDelegate::paint(peintre, fond, QModelIndex());
+    const QWidget *vue = option.widget;
+    QStyle *style = vue ? vue->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &fond, peintre, vue);
 
     const QString texte = index.data(Qt::DisplayRole).toString();
     const CouleursPastille c = couleurs(index.data(ModeleJournal::RoleTon).toString());

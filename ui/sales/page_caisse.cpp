@@ -29,7 +29,9 @@ PageCaisse::PageCaisse(Api &api, QWidget *parent) : QWidget(parent), m_api(api)
     exterieur->setContentsMargins(0, 0, 0, 0);
     auto *colonne = new QWidget(this);
     colonne->setMaximumWidth(largeurColonne);
-    exterieur->addWidget(colonne, 1, Qt::AlignTop | Qt::AlignLeft);
+    // La colonne prend jusqu'à 512 px, le reste de la largeur reste vide à droite.
+    exterieur->addWidget(colonne, 10);
+    exterieur->addStretch(1);
     auto *v = new QVBoxLayout(colonne);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(16);
@@ -39,6 +41,7 @@ PageCaisse::PageCaisse(Api &api, QWidget *parent) : QWidget(parent), m_api(api)
     v->addWidget(m_ligneErreur);
     v->addWidget(m_carteOuverte = construireCarteOuverte());
     v->addWidget(m_carteFermee = construireCarteFermee());
+    v->addStretch(1);
     actualiser();
     charger();
 }

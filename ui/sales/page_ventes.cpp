@@ -362,6 +362,7 @@ void PageVentes::actualiserListes()
         connect(regler, &QPushButton::clicked, this, [this, id] { ouvrirReglement(id); });
         h->addWidget(regler);
         m_lignesCredits->addWidget(ligne);
+        ligne->show(); // aussitôt, sans attendre que la disposition la montre
     }
 
     m_modele->definir(m_ventes, avecCredit);
@@ -369,7 +370,7 @@ void PageVentes::actualiserListes()
     m_aucuneVente->setVisible(vide);
     m_table->setVisible(!vide);
     poserActions();
-    ajusterHauteurTable(m_table);
+    ajusterTable(m_table, ModeleJournal::Actions);
 }
 
 void PageVentes::poserActions()
