@@ -383,6 +383,7 @@ private Q_SLOTS:
         QTest::mouseClick(boutonDe(f.fenetre, depuisPanneau ? "reglerCredit" : "lienRegler", "v1"), Qt::LeftButton);
         QVERIFY(page->modaleReglement() && page->modaleReglement()->isOpen());
         QCOMPARE(page->modaleReglement()->titre(), QStringLiteral("Régler un crédit"));
+        QCOMPARE(page->modaleReglement()->objectName(), QStringLiteral("modale")); // le voile du thème
         QCOMPARE(f.texte("clientReglement"), QStringLiteral("Mariama Diallo"));
         QCOMPARE(f.texte("resteReglement"), formaterMontant(70000));
         auto *champ = f.enfant<QLineEdit>("montantVerse");

@@ -125,7 +125,6 @@ void PageClients::ouvrirDialogue()
 {
     if (!m_dialogue) {
         m_dialogue = new Modale(this);
-        m_dialogue->setObjectName(QStringLiteral("dialogueClient"));
         m_dialogue->onClose = [this] { fermerDialogue(); };
     }
     m_dialogue->setTitre(m_idEdite ? QStringLiteral("Modifier le client") : QStringLiteral("Nouveau client"));
@@ -250,7 +249,6 @@ QCoro::Task<void> PageClients::lireFiche(QString id)
     m_creditsFiche = credits;
     if (!m_fiche) {
         m_fiche = new Modale(this);
-        m_fiche->setObjectName(QStringLiteral("modaleFiche"));
         m_fiche->setLarge(true);
         m_fiche->onClose = [this] { fermerFiche(); };
     }

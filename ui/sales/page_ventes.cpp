@@ -136,7 +136,6 @@ QCoro::Task<void> PageVentes::montrerFacture(QString venteId)
     m_venteFacture = lue;
     if (!m_modaleFacture) {
         m_modaleFacture = new Modale(this);
-        m_modaleFacture->setObjectName(QStringLiteral("modaleFacture"));
         m_modaleFacture->setLarge(true);
         m_modaleFacture->setTitre(QStringLiteral("Facture"));
         m_modaleFacture->onClose = [this] { fermerFacture(); };
@@ -195,7 +194,6 @@ void PageVentes::ouvrirReglement(const QString &venteId)
 
     if (!m_modaleReglement) {
         m_modaleReglement = new Modale(this);
-        m_modaleReglement->setObjectName(QStringLiteral("modaleReglement"));
         m_modaleReglement->setTitre(QStringLiteral("Régler un crédit"));
         m_modaleReglement->onClose = [this] { fermerReglement(); };
     }
