@@ -6,8 +6,10 @@
 #include "support/reponses_boites.h"
 #include "ui/customers/fiche_client.h"
 #include "ui/customers/page_clients.h"
+#include "ui/customers/pages_clients.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/modale.h"
+#include "ui/frame/registre_routes.h"
 #include "ui/frame/theme.h"
 
 #include <QApplication>
@@ -106,6 +108,13 @@ class TestPageClients : public QObject
 
 private Q_SLOTS:
     void initTestCase() { appliquerTheme(*qApp); }
+
+    void route()
+    {
+        RegistreRoutes registre;
+        enregistrerPagesClients(registre);
+        QVERIFY(registre.contient(QString::fromLatin1(motifs::clients)));
+    }
 
     // Liste, recherche envoyée telle que saisie (Entrée ou bouton), liste vide.
     void listeEtRecherche()

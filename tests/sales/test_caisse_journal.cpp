@@ -7,12 +7,14 @@
 #include "support/capture.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/modale.h"
+#include "ui/frame/registre_routes.h"
 #include "ui/frame/theme.h"
 #include "ui/receipt/formats_facture.h"
 #include "ui/receipt/vue_facture.h"
 #include "ui/sales/journal_ventes.h"
 #include "ui/sales/page_caisse.h"
 #include "ui/sales/page_ventes.h"
+#include "ui/sales/pages_vente.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -105,6 +107,15 @@ class TestCaisseJournal : public QObject
 
 private Q_SLOTS:
     void initTestCase() { appliquerTheme(*qApp); }
+
+    // Les deux pages sont montées sous leurs routes, à côté du comptoir.
+    void routes()
+    {
+        RegistreRoutes registre;
+        enregistrerPagesVente(registre);
+        for (const char *motif : {motifs::vente, motifs::caisse, motifs::ventes})
+            QVERIFY2(registre.contient(QString::fromLatin1(motif)), motif);
+    }
 
     // ---- Caisse ----
 
