@@ -271,14 +271,12 @@ private Q_SLOTS:
     void journalEtCredits()
     {
         OfficineCredits o;
-        o.monde.clients.append(QJsonObject{{"id", "c3"}, {"nom", "<b>Awa</b> & fils"}});
         o.ajouterCredit("v1", "c1", 80000, 10000); // reste 70000
         o.journal.append(venteJournal("v2", "CREDIT", 9000, 4000, {{"clientNom", "Fanta Keïta"}})); // reste 5000
-        o.journal.append(venteJournal("v3", "PAYEE", 12000, 12000, {{"modePaiement", "MOBILE_MONEY"}}));
+        o.journal.append(venteJournal("v3", "PAYEE", 12000, 12000, {{"modePaiement", "MOBILE_MONEY"},
+                                                                   {"clientNom", "<b>Awa</b> & fils"}}));
         o.journal.append(venteJournal("v4", "ANNULEE", 3000, 0, {{"numeroFacture", QJsonValue::Null},
                                                                  {"modePaiement", "CHEQUE"}}));
-        o.ajouterCredit("v5", "c3", 1000, 0);
-        o.journal.removeLast(); // v5 : le crédit reste, la vente sort du journal lu
         auto *page = new PageVentes(DependancesVentes{.api = o.api(), .parametres = o.monde.parametres});
         Fenetre f(page);
         QTRY_COMPARE(page->lectures(), 1);
@@ -309,7 +307,8 @@ private Q_SLOTS:
         QCOMPARE(cellule(0, ModeleJournal::Montant), formaterMontant(80000));
         QCOMPARE(cellule(2, ModeleJournal::Paiement), QStringLiteral("Mobile Money"));
         QCOMPARE(cellule(2, ModeleJournal::Statut, ModeleJournal::RoleTon), QStringLiteral("vert"));
-        QCOMPARE(cellule(2, ModeleJournal::ClientCol), QStringLiteral("—"));
+        QCOMPARE(cellule(2, ModeleJournal::ClientCol), QStringLiteral("<b>Awa</b> & fils")); // texte brut
+        QVERIFY(m->index(2, ModeleJournal::ClientCol).data(Qt::ToolTipRole).isNull()); // une infobulle serait lue riche
         // Sans numéro ni client : des tirets ; annulée : pastille rouge ; mode inconnu : son code.
         QCOMPARE(cellule(3, ModeleJournal::Facture), QStringLiteral("—"));
         QCOMPARE(cellule(3, ModeleJournal::ClientCol), QStringLiteral("—"));

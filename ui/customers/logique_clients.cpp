@@ -50,7 +50,7 @@ QVariant ModeleClients::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_clients.size())
         return {};
     const Client &c = m_clients.at(index.row());
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+    if (role == Qt::DisplayRole) { // pas d'infobulle : Qt y lirait du texte riche
         const auto ouTiret = [](const std::optional<QString> &t) {
             return t && !t->isEmpty() ? *t : QStringLiteral("—");
         };

@@ -77,7 +77,7 @@ QVariant ModeleJournal::data(const QModelIndex &index, int role) const
     const int colonne = index.column();
     if (role == RoleId)
         return v.id;
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+    if (role == Qt::DisplayRole) { // pas d'infobulle : Qt y lirait du texte riche
         switch (colonne) {
         case Facture:
             return v.numeroFacture && !v.numeroFacture->isEmpty() ? *v.numeroFacture : QStringLiteral("—");
