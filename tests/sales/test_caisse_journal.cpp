@@ -12,7 +12,9 @@
 #include "ui/receipt/formats_facture.h"
 #include "ui/receipt/vue_facture.h"
 #include "ui/sales/journal_ventes.h"
+#include "ui/frame/combo_creation.h"
 #include "ui/sales/page_caisse.h"
+#include "ui/sales/page_point_de_vente.h"
 #include "ui/sales/page_ventes.h"
 #include "ui/sales/pages_vente.h"
 
@@ -115,6 +117,31 @@ private Q_SLOTS:
         enregistrerPagesVente(registre);
         for (const char *motif : {motifs::vente, motifs::caisse, motifs::ventes})
             QVERIFY2(registre.contient(QString::fromLatin1(motif)), motif);
+    }
+
+    // Au comptoir, Tab depuis la boîte « Nouveau client » n'atteint plus « Encaisser » dessous ;
+    // Échap la ferme et rend le clavier au choix du client.
+    void tabDansLaBoiteDuComptoir()
+    {
+        MondeVente monde;
+        auto *page = new PagePointDeVente(DependancesPointDeVente{.api = monde.api(), .synchro = monde.synchro(),
+                                                                  .parametres = monde.parametres});
+        Fenetre f(page);
+        QVERIFY(QTest::qWaitForWindowActive(&f.fenetre));
+        QTRY_VERIFY(!page->chargementEnCours());
+        auto *choix = f.enfant<ComboCreation>("choixClient");
+        choix->champ()->setFocus();
+        QTest::keyClicks(choix->champ(), "Fatou Bah");
+        QTest::keyClick(choix->champ(), Qt::Key_Return);
+        QVERIFY(page->dialogueClient() && page->dialogueClient()->isOpen());
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), i % 3 ? Qt::Key_Tab : Qt::Key_Backtab);
+            QVERIFY2(page->dialogueClient()->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(QApplication::focusWidget()->objectName()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!page->dialogueClient());
+        QTRY_COMPARE(QApplication::focusWidget(), choix->champ());
     }
 
     // ---- Caisse ----
