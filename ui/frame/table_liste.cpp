@@ -1,13 +1,14 @@
 #include "ui/frame/table_liste.h"
 
+#include "ui/frame/repolir.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyle>
+#include <QTableView>
 
 #include <algorithm>
-#include <QTableView>
 
 namespace cerulia {
 
@@ -37,8 +38,7 @@ QTableView *creerTableListe(const QString &nom, QAbstractItemModel *modele, int 
     QHeaderView *entetes = table->horizontalHeader();
     // Le rôle sur la tête elle-même : la feuille de style la prend même déjà polie.
     entetes->setProperty("role", "enteteListe");
-    entetes->style()->unpolish(entetes);
-    entetes->style()->polish(entetes);
+    repolir(entetes);
     entetes->setHighlightSections(false);
     entetes->setSectionResizeMode(QHeaderView::ResizeToContents);
     entetes->setSectionResizeMode(colonneExtensible, QHeaderView::Stretch);
