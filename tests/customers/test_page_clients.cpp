@@ -1,6 +1,7 @@
 // La page des clients devant le vrai cœur et un faux serveur : liste et recherche telle que
 // saisie, création et modification (nom rogné, champs vidés omis, échec qui garde la boîte),
 // fiche (tuiles, crédits, historique), remboursement par l'invite lue à la française.
+#include "frame/banc_cadre.h"
 #include "sales/officine_credits.h"
 #include "support/capture.h"
 #include "support/reponses_boites.h"
@@ -11,6 +12,9 @@
 #include "ui/frame/modale.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/theme.h"
+#include "ui/sales/page_caisse.h"
+#include "ui/sales/page_ventes.h"
+#include "ui/sales/pages_vente.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -114,6 +118,46 @@ private Q_SLOTS:
         RegistreRoutes registre;
         enregistrerPagesClients(registre);
         QVERIFY(registre.contient(QString::fromLatin1(motifs::clients)));
+    }
+
+    // Dans le vrai cadre : « Caisse », « Ventes » et « Clients » montent leurs pages ; une boîte
+    // ouverte au départ d'une page part avec elle.
+    void pagesDansLeCadre()
+    {
+        BancCadre b;
+        enregistrerPagesVente(b.registre);
+        enregistrerPagesClients(b.registre);
+        b.monde.sessionMemorisee(QStringLiteral("admin"));
+        b.demarrer();
+        b.attendreLectureDAvance();
+        const auto entree = [&](const QString &libelle) -> QPushButton * {
+            for (QPushButton *e : b.fenetre.findChildren<QPushButton *>(QStringLiteral("entreeNavigation")))
+                if (e->text() == libelle)
+                    return e;
+            return nullptr;
+        };
+        const auto boitesVisibles = [&] {
+            int n = 0;
+            for (Modale *m : b.fenetre.findChildren<Modale *>())
+                n += m->isVisible() ? 1 : 0;
+            return n;
+        };
+        const QList<QPair<QString, QString>> pages{{"Caisse", "/caisse"}, {"Ventes", "/ventes"}, {"Clients", "/clients"}};
+        for (const auto &[libelle, chemin] : pages) {
+            b.cliquer(entree(libelle));
+            QCOMPARE(b.routeur().chemin(), chemin);
+        }
+        QVERIFY(b.visible<PageClients>(QStringLiteral("pageClients")));
+        b.cliquer(b.visible<QPushButton>(QStringLiteral("boutonNouveauClient")));
+        QCOMPARE(boitesVisibles(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // Échap ferme
+        QCOMPARE(boitesVisibles(), 0);
+        b.cliquer(b.visible<QPushButton>(QStringLiteral("boutonNouveauClient")));
+        QPointer<PageClients> ancienne(b.visible<PageClients>(QStringLiteral("pageClients")));
+        b.routeur().naviguer(QStringLiteral("/caisse"));
+        QTRY_VERIFY(!ancienne);
+        QCOMPARE(boitesVisibles(), 0);
+        QVERIFY(b.visible<PageCaisse>(QStringLiteral("pageCaisse")));
     }
 
     // Liste, recherche envoyée telle que saisie (Entrée ou bouton), liste vide.
