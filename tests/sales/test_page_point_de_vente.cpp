@@ -774,8 +774,8 @@ private Q_SLOTS:
         QCOMPARE(c.page->logique().mode(), QStringLiteral("ESPECES"));
         QVERIFY(!c.page->logique().clientChoisi());
         QCOMPARE(c.enfant<ComboCreation>("choixClient")->champ()->text(), QString());
-        // La facture ouverte garde le focus ; il revient à la recherche à sa fermeture.
-        QCOMPARE(QApplication::focusWidget(), c.enfant<QPushButton>("boutonFermerFacture"));
+        // La facture ouverte garde le clavier : la recherche cachée dessous ne le prend pas.
+        QTRY_VERIFY(c.page->dialogueFacture()->isAncestorOf(QApplication::focusWidget()));
 
         c.cliquer("boutonImprimerFacture");
         QCOMPARE(c.imprimante.titres, QStringList{"Facture FACT-000101"});

@@ -3,7 +3,9 @@
 #include "core/session/auth_provider.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/services_pages.h"
+#include "ui/sales/page_caisse.h"
 #include "ui/sales/page_point_de_vente.h"
+#include "ui/sales/page_ventes.h"
 
 #include <memory>
 
@@ -38,6 +40,12 @@ void enregistrerPagesVente(RegistreRoutes &registre)
                                                             .synchro = services.synchro,
                                                             .parametres = services.parametres,
                                                             .logique = comptoir->logique});
+    });
+    registre.enregistrer(QString::fromLatin1(motifs::caisse), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
+        return new PageCaisse(services.api);
+    });
+    registre.enregistrer(QString::fromLatin1(motifs::ventes), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
+        return new PageVentes(DependancesVentes{.api = services.api, .parametres = services.parametres});
     });
 }
 
