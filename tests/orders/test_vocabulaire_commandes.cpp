@@ -84,7 +84,7 @@ private Q_SLOTS:
         QFETCH(QStringList, avecLignes);
         QCOMPARE(libelleStatutListe(status), liste);
         QCOMPARE(libelleStatutTableau(status), tableau);
-        QCOMPARE(nomTon(tonStatut(status)), ton);
+        QCOMPARE(nomTon(tonStatutCommande(status)), ton);
         const bool chiffrage = status == QLatin1String("ORDONNANCE_A_VERIFIER");
         QCOMPARE(necessiteChiffrage(commande(status, 0)), chiffrage);
         QVERIFY(!necessiteChiffrage(commande(status, 2)));

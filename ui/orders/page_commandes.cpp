@@ -99,7 +99,7 @@ void PageCommandes::afficher()
         m_grille->addWidget(etiquetteTexte(libelleRemise(cmd.modeRemise), QStringLiteral("remiseCommande"), m_table),
                             ligne, 3);
         auto *pastille = etiquetteTexte(libelleStatutListe(cmd.status), QStringLiteral("statutCommande"), m_table, "pastille");
-        pastille->setProperty("ton", nomTon(tonStatut(cmd.status)));
+        pastille->setProperty("ton", nomTon(tonStatutCommande(cmd.status)));
         m_grille->addWidget(pastille, ligne, 4, Qt::AlignLeft);
         auto *traiter = new QPushButton(QStringLiteral("Traiter →"), m_table);
         traiter->setObjectName(QStringLiteral("traiter_") + cmd.id);

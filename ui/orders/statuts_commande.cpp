@@ -12,38 +12,38 @@ struct Statut
 {
     const char16_t *liste;
     const char16_t *tableau; // nul : la valeur elle-même
-    TonStatut ton;
+    TonStatutCommande ton;
 };
 
 const QHash<QString, Statut> &statuts()
 {
     static const QHash<QString, Statut> table{
-        {QStringLiteral("EN_ATTENTE_PAIEMENT"), {u"En attente paiement", u"À confirmer", TonStatut::EnCours}},
-        {QStringLiteral("PAYEE"), {u"Payée", u"Payée — à préparer", TonStatut::EnCours}},
-        {QStringLiteral("ORDONNANCE_A_VERIFIER"), {u"Ordonnance à vérifier", u"Ordonnance à vérifier", TonStatut::Attente}},
-        {QStringLiteral("ORDONNANCE_REFUSEE"), {u"Ordonnance refusée", nullptr, TonStatut::NonServie}},
-        {QStringLiteral("EN_PREPARATION"), {u"En préparation", u"En préparation", TonStatut::EnCours}},
-        {QStringLiteral("PRETE_RETRAIT"), {u"Prête (retrait)", nullptr, TonStatut::EnCours}},
-        {QStringLiteral("EN_LIVRAISON"), {u"En livraison", nullptr, TonStatut::EnCours}},
-        {QStringLiteral("LIVREE"), {u"Livrée", nullptr, TonStatut::Servie}},
-        {QStringLiteral("RETIREE"), {u"Retirée", nullptr, TonStatut::Servie}},
-        {QStringLiteral("ANNULEE"), {u"Annulée", nullptr, TonStatut::NonServie}},
+        {QStringLiteral("EN_ATTENTE_PAIEMENT"), {u"En attente paiement", u"À confirmer", TonStatutCommande::EnCours}},
+        {QStringLiteral("PAYEE"), {u"Payée", u"Payée — à préparer", TonStatutCommande::EnCours}},
+        {QStringLiteral("ORDONNANCE_A_VERIFIER"), {u"Ordonnance à vérifier", u"Ordonnance à vérifier", TonStatutCommande::Attente}},
+        {QStringLiteral("ORDONNANCE_REFUSEE"), {u"Ordonnance refusée", nullptr, TonStatutCommande::NonServie}},
+        {QStringLiteral("EN_PREPARATION"), {u"En préparation", u"En préparation", TonStatutCommande::EnCours}},
+        {QStringLiteral("PRETE_RETRAIT"), {u"Prête (retrait)", nullptr, TonStatutCommande::EnCours}},
+        {QStringLiteral("EN_LIVRAISON"), {u"En livraison", nullptr, TonStatutCommande::EnCours}},
+        {QStringLiteral("LIVREE"), {u"Livrée", nullptr, TonStatutCommande::Servie}},
+        {QStringLiteral("RETIREE"), {u"Retirée", nullptr, TonStatutCommande::Servie}},
+        {QStringLiteral("ANNULEE"), {u"Annulée", nullptr, TonStatutCommande::NonServie}},
     };
     return table;
 }
 
 } // namespace
 
-QString nomTon(TonStatut ton)
+QString nomTon(TonStatutCommande ton)
 {
     switch (ton) {
-    case TonStatut::Attente:
+    case TonStatutCommande::Attente:
         return QStringLiteral("ambre");
-    case TonStatut::Servie:
+    case TonStatutCommande::Servie:
         return QStringLiteral("vert");
-    case TonStatut::NonServie:
+    case TonStatutCommande::NonServie:
         return QStringLiteral("rouge");
-    case TonStatut::EnCours:
+    case TonStatutCommande::EnCours:
         break;
     }
     return QStringLiteral("marque");
@@ -61,10 +61,10 @@ QString libelleStatutTableau(const QString &status)
     return it == statuts().cend() || !it->tableau ? status : QString::fromUtf16(it->tableau);
 }
 
-TonStatut tonStatut(const QString &status)
+TonStatutCommande tonStatutCommande(const QString &status)
 {
     const auto it = statuts().constFind(status);
-    return it == statuts().cend() ? TonStatut::EnCours : it->ton;
+    return it == statuts().cend() ? TonStatutCommande::EnCours : it->ton;
 }
 
 QString libelleRemise(const QString &modeRemise)

@@ -12,12 +12,12 @@ struct Commande;
 // « en cours ».
 
 // Teinte de la pastille de statut (propriété « ton » du thème).
-enum class TonStatut { EnCours, Attente, Servie, NonServie };
-QString nomTon(TonStatut ton); // « marque », « ambre », « vert », « rouge »
+enum class TonStatutCommande { EnCours, Attente, Servie, NonServie };
+QString nomTon(TonStatutCommande ton); // « marque », « ambre », « vert », « rouge »
 
 QString libelleStatutListe(const QString &status);
 QString libelleStatutTableau(const QString &status);
-TonStatut tonStatut(const QString &status);
+TonStatutCommande tonStatutCommande(const QString &status);
 
 // « Livraison » pour LIVRAISON_DOMICILE, « Retrait » pour toute autre valeur.
 QString libelleRemise(const QString &modeRemise);
