@@ -46,7 +46,7 @@ std::string sql(const Table &t, int genre)
     case Supprimer:
         return "DELETE FROM " + n + " WHERE " + k + " = ?1";
     case Tous:
-        return "SELECT valeur FROM " + n + " ORDER BY " + k;
+        return "SELECT valeur, " + k + " FROM " + n + " ORDER BY " + k;
     case Prefixe:
         return "SELECT valeur FROM " + n + " WHERE " + k + " >= ?1 AND " + k + " < ?1 || char(1114111) ORDER BY " + k;
     case Derniere:
@@ -257,7 +257,7 @@ void BaseLocale::put(Magasin magasin, const QJsonObject &enregistrement)
     Remise remise{r};
     lier(r, 1, cle.toString());
     const QByteArray valeur = QJsonDocument(enregistrement).toJson(QJsonDocument::Compact);
-    sqlite3_bind_text(r, 2, valeur.constData(), static_cast<int>(valeur.size()), SQLITE_TRANSIENT);
+    lier(r, 2, valeur);
     if (sqlite3_step(r) != SQLITE_DONE)
         throw ErreurStockage(std::string("Base locale : ") + sqlite3_errmsg(m_base));
 }
@@ -296,7 +296,9 @@ void BaseLocale::supprimerPrefixe(Magasin magasin, const QString &debutCle)
 
 namespace {
 
-QList<QJsonObject> lireTout(sqlite3 *base, sqlite3_stmt *r)
+// illisibles non nul : la clé d'un enregistrement illisible (valeur NULL, JSON abîmé)
+// y est notée et la lecture continue ; sinon il fait échouer toute la lecture.
+QList<QJsonObject> lireTout(sqlite3 *base, sqlite3_stmt *r, QStringList *illisibles = nullptr)
 {
     QList<QJsonObject> resultat;
     for (;;) {
@@ -305,9 +307,13 @@ QList<QJsonObject> lireTout(sqlite3 *base, sqlite3_stmt *r)
             break;
         if (pas != SQLITE_ROW)
             throw ErreurStockage(std::string("Base locale : ") + sqlite3_errmsg(base));
-        const QJsonDocument doc = QJsonDocument::fromJson(colonneTexte(r, 0).toUtf8());
-        if (!doc.isObject())
-            throw ErreurStockage("Base locale : enregistrement illisible.");
+        const QJsonDocument doc = QJsonDocument::fromJson(colonneOctets(r, 0));
+        if (!doc.isObject()) {
+            if (!illisibles)
+                throw ErreurStockage("Base locale : enregistrement illisible.");
+            illisibles->append(colonneTexte(r, 1));
+            continue;
+        }
         resultat.append(doc.object());
     }
     return resultat;
@@ -315,13 +321,13 @@ QList<QJsonObject> lireTout(sqlite3 *base, sqlite3_stmt *r)
 
 } // namespace
 
-QList<QJsonObject> BaseLocale::tous(Magasin magasin)
+QList<QJsonObject> BaseLocale::tous(Magasin magasin, QStringList *illisibles)
 {
     if (magasin == Magasin::Cache)
         return entreesCache(requeteCache(TetesTous));
     sqlite3_stmt *r = requete(magasin, Tous);
     Remise remise{r};
-    return lireTout(m_base, r);
+    return lireTout(m_base, r, illisibles);
 }
 
 QList<QJsonObject> BaseLocale::prefixe(Magasin magasin, const QString &debutCle)
