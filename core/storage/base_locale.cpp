@@ -2,6 +2,8 @@
 
 #include "core/storage/sqlite_interne.h"
 
+#include "core/journal.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -459,9 +461,21 @@ void BaseLocale::annuler()
         return;
     }
     if (m_profondeur == 1) {
-        controlerSansErreur(Annuler);
+        sqlite3_stmt *r = m_requetes->controle[Annuler];
+        const int pas = sqlite3_step(r);
+        sqlite3_reset(r);
         m_profondeur = 0;
         m_apresValidation.clear();
+        // Une annulation manquée laisse la connexion dans une transaction à moitié faite :
+        // la suite la validerait en silence. Dit au journal, et la base refuse désormais
+        // toute opération avec ce message.
+        if (pas != SQLITE_DONE && !sqlite3_get_autocommit(m_base)) {
+            const std::string erreur = std::string("Base locale : annulation impossible : ") + sqlite3_errmsg(m_base);
+            qCCritical(journalCache) << erreur.c_str();
+            m_erreurOuverture = erreur;
+        } else if (pas != SQLITE_DONE) {
+            qCWarning(journalCache) << "annulation :" << sqlite3_errmsg(m_base);
+        }
     }
 }
 
