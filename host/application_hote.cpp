@@ -1,12 +1,14 @@
 #include "host/application_hote.h"
 
 #include "core/info_reseau.h"
+#include "core/journal.h"
 #include "core/storage/base_locale.h"
 #include "core/storage/coffre_secrets.h"
 #include "core/storage/parametres.h"
 #include "core/temps.h"
 #include "host/controle_mise_a_jour.h"
 #include "host/fenetre_principale.h"
+#include "host/instance_unique.h"
 #include "host/pages_routes.h"
 #include "identite.h"
 #include "ui/frame/interface_application.h"
@@ -14,6 +16,7 @@
 #include "ui/frame/theme.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QStackedWidget>
 #include <QDir>
 #include <QFileInfo>
@@ -108,7 +111,29 @@ int executerHote(int argc, char **argv)
     try {
         QApplication app(argc, argv);
         configurerApplication(app);
+        // « --help » donne aussi le chemin du journal de diagnostic.
+        const QString journalDiagnostic = journal::cheminParDefaut();
+        QCommandLineParser options;
+        options.setApplicationDescription(QStringLiteral("Cerulia — Gestion de pharmacie.\nJournal de diagnostic : ")
+                                          + QDir::toNativeSeparators(journalDiagnostic));
+        options.addHelpOption();
+        options.addVersionOption();
+        options.process(app);
+        if (!journal::installer(journalDiagnostic))
+            std::fprintf(stderr, "Cerulia : journal de diagnostic impossible à ouvrir.\n");
+
+        // Une seule instance par utilisateur : la seconde montre la première et s'arrête.
+        InstanceUnique instance;
+        if (!instance.prendre())
+            return 0;
         ApplicationHote hote;
+        QObject::connect(&instance, &InstanceUnique::activationDemandee, &hote.fenetre(), [&hote] {
+            QWidget &fenetre = hote.fenetre();
+            fenetre.show();
+            fenetre.setWindowState((fenetre.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            fenetre.raise();
+            fenetre.activateWindow();
+        });
         hote.demarrer();
         const int statut = QApplication::exec();
         if (statut != 0) {
