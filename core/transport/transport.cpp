@@ -1,6 +1,7 @@
 #include "core/transport/transport.h"
 
 #include "core/agent.h"
+#include "core/journal.h"
 #include "core/texte_json.h"
 #include "core/transport/connectivite.h"
 #include "core/transport/echange.h"
@@ -75,6 +76,16 @@ std::optional<qint64> lireReessayerApres(const QByteArray &brut)
     return std::clamp<qint64>(QDateTime::currentDateTimeUtc().msecsTo(date), 0, maximum);
 }
 
+// Compte un échange du départ au retour, quelle qu'en soit l'issue.
+struct EchangeCompte
+{
+    int &compteur;
+    explicit EchangeCompte(int &c) : compteur(c) { ++compteur; }
+    ~EchangeCompte() { --compteur; }
+    EchangeCompte(const EchangeCompte &) = delete;
+    EchangeCompte &operator=(const EchangeCompte &) = delete;
+};
+
 } // namespace
 
 QString messageErreur(const QJsonValue &data, const QString &repli)
@@ -122,10 +133,13 @@ QCoro::Task<ReponseBrute> Transport::requeteBrute(QString methode, QString chemi
     if (corps)
         texte = texteJson(*corps);
 
+    const EchangeCompte compte(m_enCours);
     const ResultatEchange r = co_await echangerHttp(*m_reseau, requete, methode.toUtf8(), texte,
                                                     options.delai > 0 ? options.delai : delaiStandard);
-    if (!r.repondu)
+    if (!r.repondu) {
+        qCInfo(journalTransport) << methode << chemin << ": pas de réponse";
         throw ErreurReseau();
+    }
     ReponseBrute reponse = reponseDe(r);
     reponse.reessayerApresMs = lireReessayerApres(r.reessayerApres);
     co_return reponse;
@@ -168,8 +182,10 @@ QCoro::Task<bool> Transport::renouveler()
     QJsonObject corps;
     corps.insert(QString::fromLatin1("refreshToken"), *refresh);
     const ReponseBrute r = co_await requeteBrute(methode, chemin, QJsonValue(corps), options);
-    if (!estSucces(r.status))
+    if (!estSucces(r.status)) {
+        qCWarning(journalSession) << "renouvellement refusé :" << r.status;
         co_return false;
+    }
     const QJsonObject paire = r.data.toObject();
     const QString acces = paire.value(QStringLiteral("accessToken")).toString();
     const QString nouveau = paire.value(QStringLiteral("refreshToken")).toString();
@@ -177,7 +193,10 @@ QCoro::Task<bool> Transport::renouveler()
     if (acces.isEmpty() || nouveau.isEmpty())
         co_return false;
     // Rien n'est gardé si la session a pris fin pendant l'échange.
-    co_return m_jetons.renouveler(epoque, acces, nouveau);
+    const bool garde = m_jetons.renouveler(epoque, acces, nouveau);
+    if (!garde)
+        qCInfo(journalSession) << "renouvellement ignoré : la session a pris fin entre-temps";
+    co_return garde;
 }
 
 QCoro::Task<QJsonValue> Transport::envoyerFichier(QString chemin, FichierEnvoye fichier)
@@ -197,10 +216,12 @@ QCoro::Task<QJsonValue> Transport::envoyerFichier(QString chemin, FichierEnvoye 
     if (const std::optional<QString> acces = m_jetons.access())
         requete.setRawHeader("Authorization", "Bearer " + acces->toUtf8());
 
+    const EchangeCompte compte(m_enCours);
     // Un envoi a son délai comme toute requête : dépassé, il vaut une absence de réponse.
     const ResultatEchange r = co_await echangerHttp(*m_reseau, requete, "POST", std::nullopt, m_delaiEnvoi,
                                                     formulaire);
     if (!r.repondu) {
+        qCInfo(journalTransport) << "POST" << chemin << ": envoi de fichier sans réponse";
         m_connectivite.setReseau(false);
         throw ErreurApi(QStringLiteral("Envoi impossible : le serveur est injoignable."), 0);
     }

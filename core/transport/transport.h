@@ -78,6 +78,9 @@ public:
     QCoro::Task<QJsonValue> envoyerFichier(QString chemin, FichierEnvoye fichier);
     // GET « /health » sur l'adresse courante, 4 s ; ne lève jamais.
     QCoro::Task<bool> pingServeur(int delai = delaiPing);
+    // Échanges partis et pas encore revenus (les tests attendent qu'il n'y en ait plus
+    // pour montrer qu'une requête n'est pas partie).
+    int echangesEnCours() const { return m_enCours; }
     // Délai des envois de fichiers (les tests le raccourcissent).
     void definirDelaiEnvoi(int delai) { m_delaiEnvoi = delai; }
 
@@ -95,6 +98,7 @@ private:
     QNetworkAccessManager *m_reseau;
     VolUnique<bool> m_renouvellement;
     int m_delaiEnvoi = delaiEnvoiFichier;
+    int m_enCours = 0;
 };
 
 } // namespace cerulia
