@@ -177,6 +177,7 @@ void BaseLocale::ouvrir(const std::string &chemin, bool memoire)
         }
     } catch (const std::exception &e) {
         m_erreurOuverture = e.what();
+        qCCritical(journalCache) << "ouverture de la base locale impossible :" << e.what();
         m_requetes.reset();
         m_requetesCache.reset();
         if (m_base) {
