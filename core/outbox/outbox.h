@@ -114,6 +114,7 @@ private:
     const Jetons *m_jetons = nullptr;
     // Version des jetons au 401 qui a arrêté la dernière passe ; vide sinon.
     std::optional<quint64> m_refus401;
+    quint64 m_epoquePasse = 0; // session de la dernière passe lancée
     // Opérations que le serveur a demandé de ne pas renvoyer avant ce moment (Retry-After).
     std::map<QString, QDateTime> m_pasAvant;
     VolUnique<BilanRejeu> m_passe;

@@ -71,7 +71,12 @@ QCoro::Task<void> Outbox::rejouerSiEnLigne(bool avantEcriture)
 {
     if (m_connectivite.horsLigne() || (!avantEcriture && repriseDifferee()) || nombreEnAttente() == 0)
         co_return;
+    const quint64 session = epoque();
     co_await rejouerOutbox();
+    // La passe partagée était celle d'une session finie (elle s'est arrêtée sans envoyer
+    // la file de ce compte) : une passe de plus, pour que rien ne passe devant cette file.
+    if (m_epoquePasse != session && epoque() == session && !m_connectivite.horsLigne() && nombreEnAttente() > 0)
+        co_await rejouerOutbox();
 }
 
 quint64 Outbox::epoque() const
@@ -92,6 +97,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
     const std::weak_ptr<bool> vivant = m_vivant;
     // La passe appartient à cette session et à ce propriétaire.
     const quint64 epoqueDepart = epoque();
+    m_epoquePasse = epoqueDepart;
     const QString proprietaire = m_proprietaire.proprietaireCourant();
 
     TableRemap table = lireRemap();

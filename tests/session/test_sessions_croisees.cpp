@@ -18,6 +18,7 @@ private Q_SLOTS:
     void renouvellementApresFinDeSession_data();
     void renouvellementApresFinDeSession();
     void passeArreteeAuChangementDeCompte();
+    void fileDuNouveauComptePartAvantSonEcriture();
     void proprietaireImpossibleAEcrire();
     void fileBloqueeParUnRefusDeSession();
 };
@@ -129,6 +130,39 @@ void TestSessionsCroisees::passeArreteeAuChangementDeCompte()
     QCOMPARE(attendre(monde.synchro().synchroniser()), 2);
     QCOMPARE(autorisations(monde.serveur, "POST", clients),
              QStringList({QStringLiteral("Bearer a-u1"), QStringLiteral("Bearer a-u1"), QStringLiteral("Bearer a-u1")}));
+}
+
+// Le compte B écrit pendant que la passe de A finit son envoi : l'écriture attend cette
+// passe, puis la file de B part avant elle (la passe partagée n'était pas la sienne).
+void TestSessionsCroisees::fileDuNouveauComptePartAvantSonEcriture()
+{
+    MondeSession monde;
+    monde.demarrer();
+    monde.connecter(QStringLiteral("u2"));
+    monde.attendrePrechargement(1);
+    monde.synchro().forcerHorsLigne(true);
+    monde.enFile(QStringLiteral("B en file"));
+    monde.session().logout();
+    monde.connecter(QStringLiteral("u1"));
+    monde.enFile(QStringLiteral("A en file"));
+    const QString clients = QStringLiteral("/api/pharmacies/me/clients");
+    ReponseScriptee lente = ReponseScriptee::json(201, R"({"id":"srv-lent"})");
+    lente.delaiMs = 300;
+    monde.serveur.programmer("POST", clients, lente);
+    monde.synchro().forcerHorsLigne(false);
+    QTRY_COMPARE(monde.serveur.nombre("POST", clients), 1);
+    monde.session().logout();
+    monde.connecter(QStringLiteral("u2"));
+
+    attendre(monde.api().creerClient(QJsonObject{{QStringLiteral("nom"), QStringLiteral("B nouveau")}}));
+
+    QStringList envois;
+    for (const RequeteRecue &r : monde.serveur.requetes("POST", clients))
+        envois << QJsonDocument::fromJson(r.corps).object().value(u"nom").toString() + QStringLiteral(" / ")
+                      + QString::fromUtf8(r.entete("Authorization"));
+    QCOMPARE(envois, QStringList({QStringLiteral("A en file / Bearer a-u1"), QStringLiteral("B en file / Bearer a-u2"),
+                                  QStringLiteral("B nouveau / Bearer a-u2")}));
+    QCOMPARE(monde.outbox().nombreEnAttente(), 0);
 }
 
 // Les réglages refusent d'écrire le propriétaire : le compte B ne travaillerait que sous
