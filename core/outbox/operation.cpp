@@ -31,6 +31,10 @@ QJsonObject Operation::versJson() const
         o.insert(QStringLiteral("localId"), *localId);
     if (envoiIncertain)
         o.insert(QStringLiteral("envoiIncertain"), true);
+    if (essais > 0)
+        o.insert(QStringLiteral("essais"), essais);
+    if (!derniereRaison.isEmpty())
+        o.insert(QStringLiteral("derniereRaison"), derniereRaison);
     return o;
 }
 
@@ -49,6 +53,8 @@ Operation Operation::depuisJson(const QJsonObject &o)
     op.creeLe = texte(o, "creeLe");
     op.tentatives = o.value(QLatin1String("tentatives")).toInt();
     op.envoiIncertain = o.value(QLatin1String("envoiIncertain")).toBool();
+    op.essais = o.value(QLatin1String("essais")).toInt();
+    op.derniereRaison = texte(o, "derniereRaison");
     return op;
 }
 

@@ -26,6 +26,8 @@ struct Operation
     // Un envoi est resté sans réponse (ou sur une passerelle 502/504) : le serveur l'a
     // peut-être déjà enregistrée, et ses relectures la montrent peut-être déjà.
     bool envoiIncertain = false;
+    int essais = 0; // envois essayés sans succès (sans réponse, 401, pannes passagères)
+    QString derniereRaison; // pourquoi le dernier envoi n'est pas passé ; vide : jamais essayée
 
     QJsonObject versJson() const;
     static Operation depuisJson(const QJsonObject &json);

@@ -101,6 +101,7 @@ private:
     quint64 epoque() const;
     // Un enregistrement illisible de la file va aux refus, avec un message clair.
     void mettreDeCote(const QString &id);
+    void noterRaison(const Operation &operation, const QString &raison);
 
     BaseLocale &m_base;
     const Proprietaire &m_proprietaire;

@@ -89,6 +89,21 @@ bool Outbox::sessionRefusee() const
     return m_refus401 && m_jetons && *m_refus401 == m_jetons->version();
 }
 
+void Outbox::noterRaison(const Operation &operation, const QString &raison)
+{
+    // Montrés dans la liste des opérations en attente.
+    Operation notee = operation;
+    ++notee.essais;
+    notee.derniereRaison = raison;
+    try {
+        m_base.put(Magasin::Outbox, notee.versJson());
+    } catch (const std::exception &) {
+        // Base en panne : la raison n'est qu'une indication, le rejeu n'en dépend pas.
+        return;
+    }
+    prevenir();
+}
+
 QCoro::Task<BilanRejeu> Outbox::passe()
 {
     if (!m_envoyeur)
@@ -147,11 +162,9 @@ QCoro::Task<BilanRejeu> Outbox::passe()
         if (!envoyee) {
             // Sans réponse, le serveur l'a peut-être enregistrée : ses pages relues la
             // montrent peut-être déjà, l'effet hors ligne ne doit plus s'y ajouter.
-            if (!stockee.envoiIncertain) {
-                Operation incertaine = stockee;
-                incertaine.envoiIncertain = true;
-                m_base.put(Magasin::Outbox, incertaine.versJson());
-            }
+            Operation incertaine = stockee;
+            incertaine.envoiIncertain = true;
+            noterRaison(incertaine, QStringLiteral("Pas de réponse du serveur."));
             qCInfo(journalFile) << "passe interrompue : pas de réponse pour" << stockee.methode << stockee.chemin;
             bilan.interrompue = true;
             break;
@@ -178,6 +191,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
             // Renouvellement refusé : la session est morte ; rien n'est refusé pour autant.
             qCWarning(journalFile) << "passe arrêtée : session refusée (401)";
             m_refus401 = m_jetons ? std::optional<quint64>(m_jetons->version()) : std::nullopt;
+            noterRaison(stockee, QStringLiteral("Session expirée : reconnectez-vous."));
             bilan.interrompue = true;
             break;
         }
@@ -199,6 +213,9 @@ QCoro::Task<BilanRejeu> Outbox::passe()
             // 502 et 504 : une passerelle a pu transmettre l'écriture au serveur.
             if (status == 502 || status == 504)
                 suivante.envoiIncertain = true;
+            ++suivante.essais;
+            const QString message = messageRefus(reponse.data);
+            suivante.derniereRaison = message.isEmpty() ? QStringLiteral("Erreur serveur %1.").arg(status) : message;
             m_base.put(Magasin::Outbox, suivante.versJson());
             prevenir();
             bilan.interrompue = true;
