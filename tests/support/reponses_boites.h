@@ -29,7 +29,8 @@ inline QDialog *boiteOuverte(const QString &nom, int delai = 2000)
         }
         return false;
     };
-    QTest::qWaitFor(chercher, delai);
+    if (!QTest::qWaitFor(chercher, delai))
+        return nullptr;
     return trouvee;
 }
 

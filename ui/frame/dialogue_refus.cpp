@@ -5,6 +5,7 @@
 #include "core/transport/erreurs.h"
 #include "ui/frame/description_operation.h"
 #include "ui/frame/modale.h"
+#include "ui/frame/etiquette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,11 +22,8 @@ namespace {
 
 QLabel *texte(const QString &t, const char *role, QWidget *parent)
 {
-    auto *l = new QLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
+    QLabel *l = etiquetteTexte(t, QString(), parent, role);
     l->setWordWrap(true);
-    if (role)
-        l->setProperty("role", role);
     return l;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/transport/adresse_serveur.h"
 #include "core/transport/erreurs.h"
+#include "ui/frame/repolir.h"
+#include "ui/frame/etiquette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,10 +23,8 @@ namespace {
 
 QLabel *libelle(const QString &texte, const char *role, QWidget *parent)
 {
-    auto *l = new QLabel(texte, parent);
-    l->setTextFormat(Qt::PlainText);
+    QLabel *l = etiquetteTexte(texte, QString(), parent, role);
     l->setWordWrap(true);
-    l->setProperty("role", role);
     return l;
 }
 
@@ -44,8 +44,7 @@ bool malFormee(const QString &tape)
 void changerPropriete(QWidget *w, const char *nom, const char *valeur)
 {
     w->setProperty(nom, valeur);
-    w->style()->unpolish(w);
-    w->style()->polish(w);
+    repolir(w);
 }
 
 } // namespace
