@@ -4,15 +4,19 @@
 #include "identite.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace cerulia {
 
 namespace {
 
 constexpr int attenteMs = 1000; // une instance vivante répond bien plus vite
+constexpr int patienceMs = 5000; // une instance qui s'arrête (relance, mise à jour) a fini avant
 const QByteArray demandeActivation = QByteArrayLiteral("montrer\n");
+const QByteArray reponseActivation = QByteArrayLiteral("montree\n");
 
 } // namespace
 
@@ -31,7 +35,8 @@ QString InstanceUnique::nomParDefaut()
     return nom;
 }
 
-InstanceUnique::InstanceUnique(QString nom, QObject *parent) : QObject(parent), m_nom(std::move(nom))
+InstanceUnique::InstanceUnique(QString nom, QObject *parent)
+    : QObject(parent), m_nom(std::move(nom)), m_serveur(this)
 {
     m_serveur.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_serveur, &QLocalServer::newConnection, this, &InstanceUnique::accueillir);
@@ -41,17 +46,26 @@ InstanceUnique::~InstanceUnique() = default;
 
 bool InstanceUnique::prendre()
 {
-    // Au démarrage, avant la boucle d'événements : des attentes bornées suffisent.
-    {
+    // Au démarrage, avant la boucle d'événements : des attentes bornées suffisent. Seule
+    // une instance qui répond compte : une instance qui s'arrête (le programme se relance
+    // lui-même après un changement) ne répond plus, et la nouvelle attend qu'elle parte.
+    QElapsedTimer patience;
+    patience.start();
+    for (;;) {
         QLocalSocket premiere;
         premiere.connectToServer(m_nom);
-        if (premiere.waitForConnected(attenteMs)) {
-            premiere.write(demandeActivation);
-            premiere.waitForBytesWritten(attenteMs);
-            premiere.disconnectFromServer();
+        if (!premiere.waitForConnected(attenteMs))
+            break;
+        premiere.write(demandeActivation);
+        premiere.waitForBytesWritten(attenteMs);
+        if (premiere.waitForReadyRead(attenteMs) && premiere.readLine() == reponseActivation) {
             qCInfo(journalUi) << "une autre instance tourne déjà : elle est priée de se montrer";
             return false;
         }
+        premiere.abort();
+        if (patience.elapsed() >= patienceMs)
+            break;
+        QThread::msleep(100);
     }
     if (m_serveur.listen(m_nom))
         return true;
@@ -69,8 +83,11 @@ void InstanceUnique::accueillir()
     while (QLocalSocket *client = m_serveur.nextPendingConnection()) {
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         const auto lire = [this, client] {
-            if (client->canReadLine() && client->readLine() == demandeActivation)
-                Q_EMIT activationDemandee();
+            if (!client->canReadLine() || client->readLine() != demandeActivation)
+                return;
+            client->write(reponseActivation);
+            client->flush();
+            Q_EMIT activationDemandee();
         };
         connect(client, &QLocalSocket::readyRead, this, lire);
         lire(); // la demande a pu arriver avant le branchement

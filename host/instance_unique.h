@@ -21,8 +21,9 @@ public:
     ~InstanceUnique() override;
 
     // Vrai : cette instance est la première et écoute désormais. Faux : une autre tourne
-    // déjà et a reçu la demande de se montrer. Une prise laissée par une instance tombée
-    // (arrêt brutal) est reconnue — personne n'y répond — et reprise.
+    // déjà, a reçu la demande de se montrer et l'a confirmée. Une instance qui ne répond
+    // pas (en train de s'arrêter, pour une relance) est attendue jusqu'à 5 s ; une prise
+    // laissée par une instance tombée (arrêt brutal) est reconnue et reprise.
     bool prendre();
 
 Q_SIGNALS:
@@ -33,7 +34,7 @@ private:
     void accueillir();
 
     QString m_nom;
-    QLocalServer m_serveur;
+    QLocalServer m_serveur; // enfant : suit l'objet s'il change de fil
 };
 
 } // namespace cerulia

@@ -10,27 +10,82 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 using namespace cerulia;
+
+namespace {
+
+// Une première instance dans son propre fil, avec sa boucle d'événements : la seconde,
+// qui attend sa réponse sans boucle, la trouve comme si elle était un autre processus.
+// muette : elle accepte la connexion mais ne répond pas (elle est en train de s'arrêter).
+struct PremiereAilleurs
+{
+    explicit PremiereAilleurs(const QString &nom, bool muette = false)
+    {
+        fil.start();
+        contexte.moveToThread(&fil);
+        instance = new InstanceUnique(nom);
+        instance->moveToThread(&fil);
+        QObject::connect(instance, &InstanceUnique::activationDemandee, instance,
+                         [this] { activations.fetchAndAddRelaxed(1); }, Qt::DirectConnection);
+        QMetaObject::invokeMethod(
+            &contexte,
+            [this, muette, nom] {
+                prise = instance->prendre();
+                if (muette) {
+                    // Une écoute qui accepte sans rien lire ni répondre.
+                    delete instance;
+                    instance = nullptr;
+                    silencieux = new QLocalServer;
+                    silencieux->listen(nom);
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~PremiereAilleurs()
+    {
+        QMetaObject::invokeMethod(
+            &contexte,
+            [this] {
+                delete instance;
+                delete silencieux;
+                contexte.moveToThread(QCoreApplication::instance()->thread());
+            },
+            Qt::BlockingQueuedConnection);
+        fil.quit();
+        fil.wait();
+    }
+
+    QThread fil;
+    QObject contexte; // vit dans le fil : ce qu'on y lance passe par lui
+    InstanceUnique *instance = nullptr;
+    QLocalServer *silencieux = nullptr;
+    bool prise = false;
+    QAtomicInt activations;
+};
+
+} // namespace
 
 class TestInstanceUnique : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    // La seconde copie ne prend pas la main : la première reçoit la demande de se montrer.
+    // La seconde copie ne prend pas la main : la première (dans son propre fil, comme un
+    // autre processus) confirme et reçoit la demande de se montrer.
     void secondeInstanceMontreLaPremiere()
     {
         QTemporaryDir dossier;
         const QString nom = dossier.filePath(QStringLiteral("instance"));
-        InstanceUnique premiere(nom);
-        QVERIFY(premiere.prendre());
-        QSignalSpy activations(&premiere, &InstanceUnique::activationDemandee);
+        PremiereAilleurs premiere(nom);
+        QVERIFY(premiere.prise);
 
         InstanceUnique seconde(nom);
         QVERIFY(!seconde.prendre());
-        QVERIFY(activations.wait(5000));
-        QCOMPARE(activations.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(premiere.activations.loadRelaxed(), 1, 5000);
     }
 
     // Une prise laissée par une instance tombée (fichier resté, personne derrière) ne
@@ -45,10 +100,27 @@ private Q_SLOTS:
 
         InstanceUnique apresPanne(nom);
         QVERIFY(apresPanne.prendre());
-        QSignalSpy activations(&apresPanne, &InstanceUnique::activationDemandee);
-        InstanceUnique seconde(nom);
-        QVERIFY(!seconde.prendre());
-        QVERIFY(activations.wait(5000));
+    }
+
+    // Le programme se relance lui-même (changement, mise à jour) : l'ancienne instance,
+    // qui s'arrête, ne répond plus. La nouvelle attend son départ et prend la main au lieu
+    // de s'effacer devant elle.
+    void instanceQuiSArreteNeRetientPas()
+    {
+        QTemporaryDir dossier;
+        const QString nom = dossier.filePath(QStringLiteral("instance"));
+        auto partante = std::make_unique<PremiereAilleurs>(nom, true);
+        QVERIFY(partante->prise);
+        const std::unique_ptr<QThread> arret(QThread::create([&] {
+            QThread::msleep(600);
+            partante.reset();
+        }));
+        arret->start();
+
+        InstanceUnique nouvelle(nom);
+        QVERIFY(nouvelle.prendre());
+        arret->wait();
+        QVERIFY(!partante);
     }
 
     // Le nom dépend du dossier de données : un profil séparé (démonstration) a le sien.
