@@ -70,6 +70,8 @@ std::optional<QString> lireOptions(const QStringList &arguments, Options &o, boo
     const auto conservation = opt("conservation-cles-jours",
                                   "Durée de conservation des clés d'idempotence (90 au moins)",
                                   "jours", QString::number(o.conservationClesJours));
+    const auto routes = drapeau("lister-routes",
+                                "Écrit les routes servies (« MÉTHODE /api/motif accès », une par ligne) puis s'arrête.");
 
     texteAide = p.helpText();
     if (!p.parse(arguments))
@@ -119,6 +121,7 @@ std::optional<QString> lireOptions(const QStringList &arguments, Options &o, boo
     o.perdreReponse = p.isSet(perdre) ? p.value(perdre) : QString();
     o.perteTronquee = p.isSet(tronquee);
     o.hachageLeger = p.isSet(leger);
+    o.listerRoutes = p.isSet(routes);
     if (o.codeOtp.size() < 4)
         return QStringLiteral("Le code à usage unique doit compter au moins 4 caractères.");
     if (!o.perdreReponse.isEmpty()) {
