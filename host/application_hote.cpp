@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QStackedWidget>
 #include <QIcon>
 #include <QLocale>
