@@ -1,6 +1,7 @@
 #include "host/pages_routes.h"
 
 #include "ui/admin/pages_administration.h"
+#include "ui/customers/pages_clients.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/sales/pages_vente.h"
 
@@ -11,6 +12,7 @@ void monterPages(RegistreRoutes &registre, ControleMisesAJour *misesAJour)
     // Chaque dossier (ventes, stock, commandes, administration) ajoute ici l'appel qui
     // inscrit ses pages. Une route encore sans page montre la zone de page vide.
     enregistrerPagesVente(registre);
+    enregistrerPagesClients(registre);
     enregistrerPagesAdministration(registre, misesAJour);
 }
 
