@@ -2,6 +2,7 @@
 
 #include "ui/frame/registre_routes.h"
 #include "ui/sales/pages_vente.h"
+#include "ui/stock/pages_stock.h"
 
 namespace cerulia {
 
@@ -10,6 +11,7 @@ void monterPages(RegistreRoutes &registre)
     // Chaque dossier (ventes, stock, commandes, administration) ajoute ici l'appel qui
     // inscrit ses pages. Une route encore sans page montre la zone de page vide.
     enregistrerPagesVente(registre);
+    enregistrerPagesStock(registre);
 }
 
 } // namespace cerulia

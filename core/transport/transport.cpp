@@ -161,7 +161,8 @@ QCoro::Task<QJsonValue> Transport::envoyerFichier(QString chemin, FichierEnvoye 
     if (const std::optional<QString> acces = m_jetons.access())
         requete.setRawHeader("Authorization", "Bearer " + acces->toUtf8());
 
-    const ResultatEchange r = co_await echangerHttp(*m_reseau, requete, "POST", std::nullopt, 0, formulaire);
+    // Un envoi bloqué finit : le délai dépassé vaut une absence de réponse.
+    const ResultatEchange r = co_await echangerHttp(*m_reseau, requete, "POST", std::nullopt, m_delaiEnvoi, formulaire);
     if (!r.repondu) {
         m_connectivite.setReseau(false);
         throw ErreurApi(QStringLiteral("Envoi impossible : le serveur est injoignable."), 0);

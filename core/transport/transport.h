@@ -22,6 +22,7 @@ class Jetons;
 
 inline constexpr int delaiStandard = 30000;
 inline constexpr int delaiCourt = 8000; // lecture quand une copie en cache existe
+inline constexpr int delaiEnvoi = 120000; // envoi d'un fichier, tout l'échange
 
 // Résultat d'un échange : le statut, quel qu'il soit, et le corps JSON (null si vide ;
 // { message: phrase de raison } s'il n'est pas du JSON).
@@ -73,6 +74,8 @@ public:
     // Envoi multipart (champ « fichier ») ; lève ErreurApi (ou std::runtime_error pour
     // une réponse qui n'est pas du JSON).
     QCoro::Task<QJsonValue> envoyerFichier(QString chemin, FichierEnvoye fichier);
+    // Délai d'un envoi de fichier (les tests le raccourcissent).
+    void definirDelaiEnvoi(int delai) { m_delaiEnvoi = delai; }
     // GET « /health » sur l'adresse courante, 4 s ; ne lève jamais.
     QCoro::Task<bool> pingServeur(int delai = delaiPing);
 
@@ -89,6 +92,7 @@ private:
     Connectivite &m_connectivite;
     QNetworkAccessManager *m_reseau;
     VolUnique<bool> m_renouvellement;
+    int m_delaiEnvoi = delaiEnvoi;
 };
 
 } // namespace cerulia
