@@ -88,6 +88,15 @@ QVariant ModeleLignes::data(const QModelIndex &index, int role) const
         return index.column() == 0 ? l.first : l.second;
     if (role == Qt::TextAlignmentRole)
         return int((index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    if (m_droiteRouge && index.column() == 1) {
+        if (role == Qt::ForegroundRole)
+            return QColor(0xdc, 0x26, 0x26);
+        if (role == Qt::FontRole) {
+            QFont f = QApplication::font();
+            f.setBold(true);
+            return f;
+        }
+    }
     return {};
 }
 

@@ -29,18 +29,21 @@ private:
     QList<Medicament> m_produits;
 };
 
-// Lignes à deux textes (gauche, droite) : les lots en stock.
+// Lignes à deux textes (gauche, droite) : lots en stock, alertes. Le texte de droite peut
+// être en gras rouge (stock bas).
 class ModeleLignes : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit ModeleLignes(bool droiteRouge, QObject *parent) : QAbstractTableModel(parent), m_droiteRouge(droiteRouge) {}
     void definir(QList<std::pair<QString, QString>> lignes);
+    const QList<std::pair<QString, QString>> &lignes() const { return m_lignes; }
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_lignes.size()); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
+    bool m_droiteRouge = false;
     QList<std::pair<QString, QString>> m_lignes;
 };
 

@@ -21,33 +21,15 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace cerulia {
 
 namespace {
 
 constexpr int hauteurLigne = 34;
 constexpr int hauteurMaxTable = 440;
-
-// Une ligne « gauche … droite » d'un panneau d'alertes, en texte brut.
-QWidget *ligneAlerte(const QString &gauche, const QString &droite, QWidget *parent, const char *roleDroite)
-{
-    auto *ligne = new QWidget(parent);
-    auto *h = new QHBoxLayout(ligne);
-    h->setContentsMargins(0, 0, 0, 0);
-    auto *g = etiquetteTexte(gauche, QStringLiteral("alerteLibelle"), ligne);
-    g->setWordWrap(true);
-    h->addWidget(g, 1);
-    h->addWidget(etiquetteTexte(droite, QStringLiteral("alerteValeur"), ligne, roleDroite));
-    return ligne;
-}
-
-void viderDisposition(QVBoxLayout *v)
-{
-    while (QLayoutItem *item = v->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
+constexpr int hauteurMaxAlertes = 200;
 
 QTableView *nouvelleTable(QWidget *parent, const QString &nom)
 {
@@ -66,11 +48,11 @@ QTableView *nouvelleTable(QWidget *parent, const QString &nom)
 }
 
 // La table prend la hauteur de ses lignes, au plus hauteurMaxTable, puis défile.
-void ajusterHauteur(QTableView *t)
+void ajusterHauteur(QTableView *t, int plafond = hauteurMaxTable)
 {
     const int entete = t->horizontalHeader()->isHidden() ? 0 : t->horizontalHeader()->sizeHint().height();
     const int lignes = t->model() ? t->model()->rowCount() : 0;
-    t->setFixedHeight(std::min(hauteurMaxTable, entete + lignes * hauteurLigne + 2 * t->frameWidth() + 2));
+    t->setFixedHeight(std::min(plafond, entete + lignes * hauteurLigne + 2 * t->frameWidth() + 2));
 }
 
 } // namespace
@@ -94,24 +76,33 @@ PageStock::PageStock(Api &api, QWidget *parent) : QWidget(parent), m_api(api)
     auto *ha = new QHBoxLayout(m_blocAlertes);
     ha->setContentsMargins(0, 0, 0, 0);
     ha->setSpacing(16);
-    auto panneau = [this, ha](const QString &titre, const QString &nom, const char *ton) {
+    // Une liste par panneau, pas un widget par ligne : une grande officine a des milliers d'alertes.
+    auto panneau = [this, ha](const QString &titre, const QString &nom, ModeleLignes *modele, QTableView *&table,
+                              QLabel *&aucune) {
         auto *p = new QFrame(m_blocAlertes);
         p->setObjectName(nom);
         p->setProperty("role", "carte");
-        p->setProperty("ton", ton);
         auto *pv = new QVBoxLayout(p);
         pv->setContentsMargins(16, 12, 16, 12);
         pv->setSpacing(6);
         pv->addWidget(etiquetteTexte(titre, nom + QStringLiteral("Titre"), p, "sousTitre"));
-        auto *lignes = new QVBoxLayout;
-        lignes->setSpacing(4);
-        pv->addLayout(lignes);
+        table = nouvelleTable(p, nom + QStringLiteral("Lignes"));
+        table->setModel(modele);
+        table->horizontalHeader()->hide();
+        table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        pv->addWidget(table);
+        aucune = etiquetteTexte(QStringLiteral("Aucune."), QStringLiteral("aucuneAlerte"), p, "vide");
+        pv->addWidget(aucune);
         pv->addStretch(1);
         ha->addWidget(p, 1);
-        return lignes;
     };
-    m_lignesStockBas = panneau(QStringLiteral("Stock bas / rupture"), QStringLiteral("panneauStockBas"), "rouge");
-    m_lignesPeremption = panneau(QStringLiteral("Proche péremption"), QStringLiteral("panneauPeremption"), "ambre");
+    m_modeleStockBas = new ModeleLignes(true, this);
+    m_modelePeremption = new ModeleLignes(false, this);
+    panneau(QStringLiteral("Stock bas / rupture"), QStringLiteral("panneauStockBas"), m_modeleStockBas, m_tableStockBas,
+            m_aucunStockBas);
+    panneau(QStringLiteral("Proche péremption"), QStringLiteral("panneauPeremption"), m_modelePeremption,
+            m_tablePeremption, m_aucunePeremption);
     m_blocAlertes->hide();
     v->addWidget(m_blocAlertes);
 
@@ -138,7 +129,7 @@ PageStock::PageStock(Api &api, QWidget *parent) : QWidget(parent), m_api(api)
     auto *lv = new QVBoxLayout(lots);
     lv->setContentsMargins(16, 12, 16, 12);
     lv->addWidget(etiquetteTexte(QStringLiteral("Lots en stock"), QStringLiteral("titreLots"), lots, "sousTitre"));
-    m_modeleLots = new ModeleLignes(this);
+    m_modeleLots = new ModeleLignes(false, this);
     m_tableLots = nouvelleTable(lots, QStringLiteral("tableLots"));
     m_tableLots->setModel(m_modeleLots);
     m_tableLots->horizontalHeader()->hide();
@@ -315,22 +306,24 @@ QCoro::Task<void> PageStock::charger()
 
 void PageStock::actualiserAlertes()
 {
-    viderDisposition(m_lignesStockBas);
-    viderDisposition(m_lignesPeremption);
     const bool visibles = m_alertes && (!m_alertes->stockBas.isEmpty() || !m_alertes->peremption.isEmpty());
     m_blocAlertes->setVisible(visibles);
-    if (!visibles)
-        return;
-    QWidget *bas = m_lignesStockBas->parentWidget();
-    QWidget *per = m_lignesPeremption->parentWidget();
-    for (const AlerteStockBas &a : m_alertes->stockBas)
-        m_lignesStockBas->addWidget(ligneAlerte(a.libelle, QString::number(a.stock), bas, "stockBas"));
-    if (m_alertes->stockBas.isEmpty())
-        m_lignesStockBas->addWidget(etiquetteTexte(QStringLiteral("Aucune."), QStringLiteral("aucuneAlerte"), bas, "vide"));
-    for (const AlertePeremption &a : m_alertes->peremption)
-        m_lignesPeremption->addWidget(ligneAlerte(textePeremptionGauche(a), textePeremptionDroite(a), per, nullptr));
-    if (m_alertes->peremption.isEmpty())
-        m_lignesPeremption->addWidget(etiquetteTexte(QStringLiteral("Aucune."), QStringLiteral("aucuneAlerte"), per, "vide"));
+    QList<std::pair<QString, QString>> bas;
+    QList<std::pair<QString, QString>> peremption;
+    if (m_alertes) {
+        for (const AlerteStockBas &a : std::as_const(m_alertes->stockBas))
+            bas.append({a.libelle, QString::number(a.stock)});
+        for (const AlertePeremption &a : std::as_const(m_alertes->peremption))
+            peremption.append({textePeremptionGauche(a), textePeremptionDroite(a)});
+    }
+    for (auto [modele, table, aucune, lignes] :
+         {std::tuple{m_modeleStockBas, m_tableStockBas, m_aucunStockBas, &bas},
+          std::tuple{m_modelePeremption, m_tablePeremption, m_aucunePeremption, &peremption}}) {
+        table->setVisible(!lignes->isEmpty());
+        aucune->setVisible(lignes->isEmpty());
+        modele->definir(std::move(*lignes));
+        ajusterHauteur(table, hauteurMaxAlertes);
+    }
 }
 
 void PageStock::actualiserListes()

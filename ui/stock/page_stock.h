@@ -90,8 +90,12 @@ private:
 
     QLabel *m_banniere = nullptr;
     QWidget *m_blocAlertes = nullptr;
-    QVBoxLayout *m_lignesStockBas = nullptr;
-    QVBoxLayout *m_lignesPeremption = nullptr;
+    ModeleLignes *m_modeleStockBas = nullptr;
+    ModeleLignes *m_modelePeremption = nullptr;
+    QTableView *m_tableStockBas = nullptr;
+    QTableView *m_tablePeremption = nullptr;
+    QLabel *m_aucunStockBas = nullptr;
+    QLabel *m_aucunePeremption = nullptr;
     ComboCreation *m_choixProduit = nullptr;
     ComboCreation *m_choixFournisseur = nullptr;
     QLineEdit *m_quantite = nullptr;
