@@ -29,7 +29,7 @@ inline QDialog *boiteOuverte(const QString &nom, int delai = 2000)
         }
         return false;
     };
-    QTest::qWaitFor(chercher, delai);
+    static_cast<void>(QTest::qWaitFor(chercher, delai));
     return trouvee;
 }
 

@@ -94,8 +94,7 @@ PageStock::PageStock(Api &api, QWidget *parent) : QWidget(parent), m_api(api)
         pv->addWidget(table);
         aucune = etiquetteTexte(QStringLiteral("Aucune."), QStringLiteral("aucuneAlerte"), p, "vide");
         pv->addWidget(aucune);
-        pv->addStretch(1);
-        ha->addWidget(p, 1);
+        ha->addWidget(p, 1, Qt::AlignTop);
     };
     m_modeleStockBas = new ModeleLignes(true, this);
     m_modelePeremption = new ModeleLignes(false, this);
