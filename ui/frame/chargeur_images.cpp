@@ -121,6 +121,7 @@ void ChargeurImages::demarrerSuivantes()
         QNetworkReply *reponse = m_reseau.get(requete);
         ++m_enCours;
         ++m_envoyees;
+        ++m_parAdresse[adresse];
         connect(reponse, &QNetworkReply::finished, this, [this, reponse, adresse] { terminer(reponse, adresse); });
     }
 }

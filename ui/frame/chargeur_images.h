@@ -44,6 +44,7 @@ public:
 
     // Requêtes envoyées depuis la création (pour les tests et les bancs).
     int requetesEnvoyees() const { return m_envoyees; }
+    int requetesEnvoyees(const QString &adresse) const { return m_parAdresse.value(adresse); }
 
 Q_SIGNALS:
     void chargee(const QString &adresse);
@@ -59,6 +60,7 @@ private:
     QString m_dossier;
     int m_plafond;
     int m_envoyees = 0;
+    QHash<QString, int> m_parAdresse;
     QHash<QString, QByteArray> m_octets; // images tenues, encodées (petites)
     QCache<QString, QPixmap> m_reduites; // adresse + taille → image réduite
     QSet<QString> m_echecs;
