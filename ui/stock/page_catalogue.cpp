@@ -1,6 +1,7 @@
 #include "ui/stock/page_catalogue.h"
 
 #include "core/api/api.h"
+#include "ui/stock/attente_taches.h"
 #include "ui/frame/chargeur_images.h"
 #include "ui/frame/etiquette.h"
 #include "ui/frame/modale.h"
@@ -112,11 +113,7 @@ QCoro::Task<void> PageCatalogue::charger()
     ++m_chargements;
     std::exception_ptr echec;
     QList<Medicament> produits;
-    try {
-        produits = co_await m_dep.api.catalogue();
-    } catch (...) {
-        echec = std::current_exception();
-    }
+    co_await attendreDans(m_dep.api.catalogue(), produits, echec);
     if (!vivante)
         co_return;
     --m_chargements;
@@ -340,11 +337,7 @@ QCoro::Task<void> PageCatalogue::envoyerPhotoCarte(QString id, FichierEnvoye fic
     definirMessage(std::nullopt);
     const QString cible = m_dep.resoudreId ? m_dep.resoudreId(id) : id;
     std::exception_ptr echec;
-    try {
-        co_await m_dep.api.uploadPhotoMedicament(cible, std::move(fichier));
-    } catch (...) {
-        echec = std::current_exception();
-    }
+    co_await attendreDans(m_dep.api.uploadPhotoMedicament(cible, std::move(fichier)), echec);
     if (!vivante)
         co_return;
     m_occupe = false;
@@ -369,11 +362,7 @@ QCoro::Task<void> PageCatalogue::basculerStatut(int ligne)
                              m.statut == QLatin1String("ACTIF") ? QStringLiteral("RETIRE") : QStringLiteral("ACTIF")}};
     QPointer<PageCatalogue> vivante(this);
     std::exception_ptr echec;
-    try {
-        co_await m_dep.api.updateMedicament(m.id, corps);
-    } catch (...) {
-        echec = std::current_exception();
-    }
+    co_await attendreDans(m_dep.api.updateMedicament(m.id, corps), echec);
     if (!vivante)
         co_return;
     if (echec) {

@@ -1,6 +1,7 @@
 #include "ui/stock/page_fournisseurs.h"
 
 #include "core/api/api.h"
+#include "ui/stock/attente_taches.h"
 #include "ui/frame/etiquette.h"
 #include "ui/stock/saisies_stock.h"
 
@@ -104,11 +105,7 @@ QCoro::Task<void> PageFournisseurs::charger()
     ++m_chargements;
     std::exception_ptr echec;
     QList<Fournisseur> liste;
-    try {
-        liste = co_await m_api.fournisseurs();
-    } catch (...) {
-        echec = std::current_exception();
-    }
+    co_await attendreDans(m_api.fournisseurs(), liste, echec);
     if (!vivante)
         co_return;
     --m_chargements;
@@ -134,11 +131,7 @@ QCoro::Task<void> PageFournisseurs::ajouter()
     actualiserBouton();
     const DonneesFournisseur corps{nom, m_telephone->text(), m_adresse->text()};
     std::exception_ptr echec;
-    try {
-        co_await m_api.creerFournisseur(corps.versJson());
-    } catch (...) {
-        echec = std::current_exception();
-    }
+    co_await attendreDans(m_api.creerFournisseur(corps.versJson()), echec);
     if (!vivante)
         co_return;
     m_occupe = false;

@@ -1,6 +1,7 @@
 #include "ui/stock/page_stock.h"
 
 #include "core/api/api.h"
+#include "ui/stock/attente_taches.h"
 #include "ui/frame/boites_dialogue.h"
 #include "ui/frame/combo_creation.h"
 #include "ui/frame/etiquette.h"
@@ -261,29 +262,10 @@ QCoro::Task<void> PageStock::charger()
     QList<Lot> lots;
     AlertesStock alertes;
     QList<Fournisseur> fournisseurs;
-    try {
-        produits = co_await lectureCatalogue;
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    try {
-        lots = co_await lectureLots;
-    } catch (...) {
-        if (!echec)
-            echec = std::current_exception();
-    }
-    try {
-        alertes = co_await lectureAlertes;
-    } catch (...) {
-        if (!echec)
-            echec = std::current_exception();
-    }
-    try {
-        fournisseurs = co_await lectureFournisseurs;
-    } catch (...) {
-        if (!echec)
-            echec = std::current_exception();
-    }
+    co_await attendreDans(std::move(lectureCatalogue), produits, echec);
+    co_await attendreDans(std::move(lectureLots), lots, echec);
+    co_await attendreDans(std::move(lectureAlertes), alertes, echec);
+    co_await attendreDans(std::move(lectureFournisseurs), fournisseurs, echec);
     if (!vivante)
         co_return;
     --m_chargements;
@@ -396,11 +378,7 @@ QCoro::Task<void> PageStock::envoyerReception(DonneesReception corps)
     definirMessage(std::nullopt);
     actualiserBoutons();
     std::exception_ptr echec;
-    try {
-        co_await m_api.reception(corps.versJson());
-    } catch (...) {
-        echec = std::current_exception();
-    }
+    co_await attendreDans(m_api.reception(corps.versJson()), echec);
     if (!vivante)
         co_return;
     m_occupe = false;
@@ -456,11 +434,7 @@ QCoro::Task<void> PageStock::envoyerAjustement(Medicament produit, qint64 quanti
     QPointer<PageStock> vivante(this);
     const DonneesAjustement corps{produit.id, double(quantite)};
     std::exception_ptr echec;
-    try {
-        co_await m_api.ajusterStock(corps.versJson());
-    } catch (...) {
-        echec = std::current_exception();
-    }
+    co_await attendreDans(m_api.ajusterStock(corps.versJson()), echec);
     if (!vivante)
         co_return;
     if (echec) {
@@ -517,11 +491,7 @@ QCoro::Task<void> PageStock::creerProduit()
     actualiserBoutons();
     std::exception_ptr echec;
     Medicament cree;
-    try {
-        cree = co_await m_api.createMedicament(corps->versJson());
-    } catch (...) {
-        echec = std::current_exception();
-    }
+    co_await attendreDans(m_api.createMedicament(corps->versJson()), cree, echec);
     if (!vivante)
         co_return;
     m_occupe = false;

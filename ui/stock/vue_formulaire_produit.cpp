@@ -36,7 +36,7 @@ VueFormulaireProduit::VueFormulaireProduit(Presentation presentation, bool nouve
     ajouterChamp(v, QStringLiteral("libelle"), QStringLiteral("Libellé *"), false);
     ajouterChamp(v, QStringLiteral("prix"), QStringLiteral("Prix de vente (GNF) *"), true);
     if (catalogue)
-        v->addWidget(etiquetteTexte(QStringLiteral("Identification"), QStringLiteral("sectionIdentification"), this, "sousTitre"));
+        v->addWidget(etiquetteTexte(QStringLiteral("Identification"), QStringLiteral("sectionIdentification"), this, "section"));
     ajouterChamp(v, QStringLiteral("dci"), catalogue ? QStringLiteral("DCI (molécule)") : QStringLiteral("DCI"), false);
     ajouterChamp(v, QStringLiteral("codeBarre"), catalogue ? QStringLiteral("Code-barres (scan)") : QStringLiteral("Code-barres"), false);
     ajouterChamp(v, QStringLiteral("forme"), QStringLiteral("Forme (comprimé, sirop…)"), false);
@@ -45,7 +45,7 @@ VueFormulaireProduit::VueFormulaireProduit(Presentation presentation, bool nouve
     ajouterChamp(v, QStringLiteral("categorie"), QStringLiteral("Catégorie"), false);
     ajouterChamp(v, QStringLiteral("fabricant"), catalogue ? QStringLiteral("Fabricant / laboratoire") : QStringLiteral("Fabricant"), false);
     if (catalogue)
-        v->addWidget(etiquetteTexte(QStringLiteral("Gestion"), QStringLiteral("sectionGestion"), this, "sousTitre"));
+        v->addWidget(etiquetteTexte(QStringLiteral("Gestion"), QStringLiteral("sectionGestion"), this, "section"));
     ajouterChamp(v, QStringLiteral("prixAchat"), QStringLiteral("Prix d'achat (GNF)"), true);
     if (catalogue && nouveau)
         ajouterChamp(v, QStringLiteral("stock"), QStringLiteral("Stock initial"), true);
