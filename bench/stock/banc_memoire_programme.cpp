@@ -14,6 +14,8 @@
 #include "ui/frame/interface_application.h"
 #include "ui/frame/routeur.h"
 #include "ui/sales/page_point_de_vente.h"
+#include "ui/frame/chargeur_images.h"
+#include "ui/stock/modele_catalogue.h"
 #include "ui/stock/page_catalogue.h"
 #include "ui/stock/page_stock.h"
 #include "ui/stock/vue_cartes.h"
@@ -26,7 +28,9 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -49,9 +53,20 @@ qint64 pssKo()
     return -1;
 }
 
+// Fait tourner la boucle par tranches de 10 ms jusqu'à la condition ou au délai (le banc
+// pilote le programme de l'extérieur de tout gestionnaire).
 bool attendre(const std::function<bool()> &condition, int ms)
 {
-    return QTest::qWaitFor(condition, ms);
+    QElapsedTimer chrono;
+    chrono.start();
+    while (!condition()) {
+        if (chrono.elapsed() > ms)
+            return false;
+        QEventLoop boucle;
+        QTimer::singleShot(10, &boucle, &QEventLoop::quit);
+        boucle.exec();
+    }
+    return true;
 }
 
 int fenetreNue(int argc, char **argv)

@@ -139,6 +139,9 @@ private Q_SLOTS:
         QVERIFY(c.attendreChargement());
         QCOMPARE(c.page->modele().rowCount(), 4);
         QCOMPARE(c.page->grille()->colonnes(), 3);
+        const QAbstractItemModel &m = c.page->modele();
+        QCOMPARE(c.page->grille()->visualRect(m.index(2, 0)).top(), c.page->grille()->visualRect(m.index(0, 0)).top());
+        QVERIFY(c.page->grille()->visualRect(m.index(3, 0)).top() > c.page->grille()->visualRect(m.index(0, 0)).top());
         auto *recherche = c.fenetre.findChild<QLineEdit *>(QStringLiteral("rechercheCatalogue"));
         QCOMPARE(recherche->placeholderText(), QStringLiteral("Rechercher (nom, DCI, code-barres)…"));
         enregistrerCapture(&c.fenetre, QStringLiteral("catalogue-page"));

@@ -133,8 +133,9 @@ void DelegueCarte::paint(QPainter *peintre, const QStyleOptionViewItem &option, 
     peintre->drawText(QRect(x, y, largeur, fg.height()), Qt::AlignLeft | Qt::TextSingleLine,
                       fg.elidedText(titreCarte(m), Qt::ElideRight, largeur));
     y += fg.height() + 2;
+    // La feuille de style donne la police en pixels : la petite s'en déduit en pixels.
     QFont petit = option.font;
-    petit.setPointSizeF(option.font.pointSizeF() * 0.9);
+    petit.setPixelSize(std::max(9, QFontInfo(option.font).pixelSize() * 9 / 10));
     const QFontMetrics fp(petit);
     peintre->setFont(petit);
     peintre->setPen(couleurGris);
@@ -202,7 +203,9 @@ void VueCartes::disposer()
 {
     const int largeur = viewport()->width();
     m_colonnes = largeur >= 960 ? 3 : largeur >= 620 ? 2 : 1;
-    const QSize grille(std::max(1, largeur / m_colonnes), hauteurCarte);
+    // La disposition de QListView réserve la place d'une barre de défilement absente.
+    const int reserve = verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const QSize grille(std::max(1, (largeur - reserve - 2) / m_colonnes), hauteurCarte);
     if (gridSize() != grille)
         setGridSize(grille);
 }
