@@ -107,16 +107,19 @@ int programme(int argc, char **argv)
         return 1;
     }
     QWidget *racine = &hote.fenetre();
+    std::fprintf(stderr, "étape connexion : %lld Kio\n", static_cast<long long>(pssKo()));
     interface.routeur()->naviguer(QStringLiteral("/vente"));
     attendre([&] {
         auto *p = racine->findChild<PagePointDeVente *>();
         return p && !p->chargementEnCours() && !p->logique().produits().isEmpty();
     }, 120000);
+    std::fprintf(stderr, "étape comptoir : %lld Kio\n", static_cast<long long>(pssKo()));
     interface.routeur()->naviguer(QStringLiteral("/stock"));
     attendre([&] {
         auto *p = racine->findChild<PageStock *>();
         return p && !p->chargementEnCours() && !p->produits().isEmpty();
     }, 120000);
+    std::fprintf(stderr, "étape stock : %lld Kio\n", static_cast<long long>(pssKo()));
     interface.routeur()->naviguer(QStringLiteral("/catalogue"));
     PageCatalogue *catalogue = nullptr;
     attendre([&] {
@@ -127,6 +130,7 @@ int programme(int argc, char **argv)
         std::fprintf(stderr, "banc_memoire_programme : catalogue absent\n");
         return 1;
     }
+    std::fprintf(stderr, "étape catalogue : %lld Kio\n", static_cast<long long>(pssKo()));
     // Jusqu'à la dernière carte, par pages d'écran : les vignettes visibles se chargent.
     QScrollBar *barre = catalogue->grille()->verticalScrollBar();
     while (barre->value() < barre->maximum()) {

@@ -15,7 +15,8 @@ namespace cerulia {
 namespace {
 
 constexpr int delaiImage = 30000;
-constexpr int coutMaxReduitesKo = 16 * 1024;
+// Les vignettes visibles tiennent largement dans 4 Mio ; les autres se relisent du disque.
+constexpr int coutMaxReduitesKo = 4 * 1024;
 
 QString cleReduite(const QString &adresse, const QSize &taille)
 {
@@ -46,28 +47,31 @@ QString ChargeurImages::cheminDisque(const QString &adresse) const
     return m_dossier + QLatin1Char('/') + QString::fromLatin1(empreinte);
 }
 
-bool ChargeurImages::lireDisque(const QString &adresse)
+QByteArray ChargeurImages::lireDisque(const QString &adresse) const
 {
     if (m_dossier.isEmpty())
-        return false;
+        return {};
     QFile f(cheminDisque(adresse));
     if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray octets = f.readAll();
-    if (octets.isEmpty() || QImage::fromData(octets).isNull())
-        return false;
-    m_octets.insert(adresse, octets);
-    return true;
+        return {};
+    return f.readAll();
 }
 
 QPixmap ChargeurImages::image(const QString &adresse, const QSize &taille)
 {
-    if (adresse.isEmpty() || m_echecs.contains(adresse))
+    if (adresse.isEmpty() || m_echecs.contains(adresse) || m_demandees.contains(adresse))
         return {};
     const QString cle = cleReduite(adresse, taille);
     if (const QPixmap *p = m_reduites.object(cle))
         return *p;
-    if (!m_octets.contains(adresse) && !lireDisque(adresse)) {
+    const QByteArray octets = m_octets.contains(adresse) ? m_octets.value(adresse) : lireDisque(adresse);
+    const QImage complete = octets.isEmpty() ? QImage() : QImage::fromData(octets);
+    if (complete.isNull()) {
+        if (m_surDisque.remove(adresse) || m_octets.remove(adresse)) {
+            // Tenue mais illisible (fichier du cache abîmé) : elle n'est plus tenue.
+            m_echecs.insert(adresse);
+            return {};
+        }
         if (!m_demandees.contains(adresse)) {
             m_demandees.insert(adresse);
             m_file.append(adresse);
@@ -75,12 +79,8 @@ QPixmap ChargeurImages::image(const QString &adresse, const QSize &taille)
         }
         return {};
     }
-    const QImage complete = QImage::fromData(m_octets.value(adresse));
-    if (complete.isNull()) {
-        m_octets.remove(adresse);
-        m_echecs.insert(adresse);
-        return {};
-    }
+    if (!m_dossier.isEmpty())
+        m_surDisque.insert(adresse);
     auto *reduite = new QPixmap(QPixmap::fromImage(
         complete.scaled(taille, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     const QPixmap copie = *reduite;
@@ -90,11 +90,12 @@ QPixmap ChargeurImages::image(const QString &adresse, const QSize &taille)
 
 void ChargeurImages::oublier(const QString &prefixe, int derniereVersion)
 {
-    for (auto it = m_octets.begin(); it != m_octets.end();) {
-        if (it.key().startsWith(prefixe)) {
-            if (!m_dossier.isEmpty())
-                QFile::remove(cheminDisque(it.key()));
-            it = m_octets.erase(it);
+    for (auto it = m_octets.begin(); it != m_octets.end();)
+        it = it.key().startsWith(prefixe) ? m_octets.erase(it) : std::next(it);
+    for (auto it = m_surDisque.begin(); it != m_surDisque.end();) {
+        if (it->startsWith(prefixe)) {
+            QFile::remove(cheminDisque(*it));
+            it = m_surDisque.erase(it);
         } else {
             ++it;
         }
@@ -139,12 +140,16 @@ void ChargeurImages::terminer(QNetworkReply *reponse, const QString &adresse)
         m_echecs.insert(adresse);
         Q_EMIT echec(adresse);
     } else {
-        m_octets.insert(adresse, octets);
+        bool ecrite = false;
         if (!m_dossier.isEmpty()) {
             QSaveFile f(cheminDisque(adresse));
-            if (f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size())
-                f.commit();
+            ecrite = f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size() && f.commit();
         }
+        // Sans disque (ou disque plein), l'image reste tenue en mémoire.
+        if (ecrite)
+            m_surDisque.insert(adresse);
+        else
+            m_octets.insert(adresse, octets);
         Q_EMIT chargee(adresse);
     }
     demarrerSuivantes();

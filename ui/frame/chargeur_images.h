@@ -52,7 +52,7 @@ Q_SIGNALS:
 
 private:
     QString cheminDisque(const QString &adresse) const;
-    bool lireDisque(const QString &adresse);
+    QByteArray lireDisque(const QString &adresse) const;
     void demarrerSuivantes();
     void terminer(QNetworkReply *reponse, const QString &adresse);
 
@@ -61,7 +61,8 @@ private:
     int m_plafond;
     int m_envoyees = 0;
     QHash<QString, int> m_parAdresse;
-    QHash<QString, QByteArray> m_octets; // images tenues, encodées (petites)
+    QHash<QString, QByteArray> m_octets; // images tenues, encodées, quand il n'y a pas de disque
+    QSet<QString> m_surDisque; // images tenues sur le disque, relues à la demande
     QCache<QString, QPixmap> m_reduites; // adresse + taille → image réduite
     QSet<QString> m_echecs;
     QSet<QString> m_demandees; // en file ou en cours
