@@ -116,7 +116,8 @@ void ChargeurImages::oublier(const QString &prefixe, int derniereVersion)
 void ChargeurImages::demarrerSuivantes()
 {
     while (m_enCours < m_plafond && !m_file.isEmpty()) {
-        const QString adresse = m_file.takeFirst();
+        // La dernière demandée d'abord : ce sont les vignettes à l'écran quand on fait défiler.
+        const QString adresse = m_file.takeLast();
         QNetworkRequest requete{QUrl(adresse)};
         requete.setTransferTimeout(delaiImage);
         QNetworkReply *reponse = m_reseau.get(requete);
