@@ -68,6 +68,7 @@ ApplicationHote::ApplicationHote()
         if (fenetre)
             lancerControleMiseAJourSilencieux(*fenetre);
     };
+    m_fenetre->operationsBloqueesALaFermeture = [this] { return m_interface->operationsBloqueesALaFermeture(); };
     QObject::connect(m_interface.get(), &InterfaceApplication::sessionNonMemorisee, m_fenetre.get(), [this] {
         m_fenetre->afficherAvis(QStringLiteral("Le trousseau du système ne répond pas : votre connexion ne sera "
                                                "pas mémorisée après la fermeture du logiciel."));
@@ -99,7 +100,7 @@ QCoro::Task<void> demarrerOuQuitter(QPointer<InterfaceApplication> interface)
 
 void ApplicationHote::demarrer()
 {
-    m_fenetre->show();
+    m_fenetre->montrer();
     demarrerOuQuitter(m_interface.get());
 }
 

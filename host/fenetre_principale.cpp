@@ -1,11 +1,34 @@
 #include "host/fenetre_principale.h"
 
+#include "ui/frame/boites_dialogue.h"
+
+#include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace cerulia {
+
+OuvertureFenetre ouvertureFenetre(const QSize &disponible)
+{
+    OuvertureFenetre o;
+    if (!disponible.isValid() || disponible.isEmpty()) {
+        // Écran inconnu : la taille voulue, le système la recadrera.
+        o.taille = tailleOuvertureVoulue;
+        o.minimum = tailleMinimaleVoulue;
+        return o;
+    }
+    o.taille = tailleOuvertureVoulue.boundedTo(disponible);
+    o.minimum = tailleMinimaleVoulue.boundedTo(disponible);
+    o.agrandie = disponible.width() < tailleOuvertureVoulue.width()
+        || disponible.height() < tailleOuvertureVoulue.height();
+    return o;
+}
 
 FenetrePrincipale::FenetrePrincipale(QWidget *parent)
     : QMainWindow(parent)
@@ -17,8 +40,8 @@ FenetrePrincipale::FenetrePrincipale(QWidget *parent)
     m_zonePages->setObjectName(QStringLiteral("zonePages"));
     setCentralWidget(m_zonePages);
     // Taille intérieure d'ouverture ; position laissée au système, aucune taille maximale.
-    resize(1280, 820);
-    setMinimumSize(900, 600);
+    resize(tailleOuvertureVoulue);
+    setMinimumSize(tailleMinimaleVoulue);
 }
 
 void FenetrePrincipale::afficherAvis(const QString &texte)
@@ -30,6 +53,50 @@ void FenetrePrincipale::afficherAvis(const QString &texte)
     statusBar()->setObjectName(QStringLiteral("piedFenetre"));
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(avis, 1);
+}
+
+void FenetrePrincipale::montrer()
+{
+    QScreen *ecran = screen();
+    const OuvertureFenetre o = ouvertureFenetre(ecran ? ecran->availableGeometry().size() : QSize());
+    setMinimumSize(o.minimum);
+    resize(o.taille);
+    if (o.agrandie)
+        showMaximized();
+    else
+        show();
+}
+
+void FenetrePrincipale::closeEvent(QCloseEvent *evenement)
+{
+    const int bloquees = !m_fermetureConfirmee && operationsBloqueesALaFermeture ? operationsBloqueesALaFermeture() : 0;
+    if (bloquees <= 0) {
+        QMainWindow::closeEvent(evenement);
+        return;
+    }
+    // Fermeture retenue : la boîte s'ouvre sans boucle imbriquée, « OK » ferme pour de bon.
+    evenement->ignore();
+    if (m_confirmationOuverte)
+        return;
+    m_confirmationOuverte = true;
+    const QString texte = QStringLiteral(
+        "%1 opération(s) faite(s) hors ligne n’ont pas encore été envoyées au serveur.\n\n"
+        "Ce poste ne mémorise pas votre connexion (trousseau du système indisponible) : après la "
+        "fermeture, elles resteront sur ce poste et ne partiront qu’une fois que vous vous serez "
+        "reconnecté.\n\nQuitter quand même ? « Annuler » garde le logiciel ouvert.")
+                              .arg(bloquees);
+    QPointer<FenetrePrincipale> soi(this);
+    demanderConfirmation(this, texte, [soi](bool quitter) {
+        if (!soi)
+            return;
+        soi->m_confirmationOuverte = false;
+        if (!quitter)
+            return;
+        soi->m_fermetureConfirmee = true;
+        // Après le retour de la boîte : la fenêtre ne se ferme pas pendant son propre signal.
+        QMetaObject::invokeMethod(
+            soi.data(), [soi] { if (soi) soi->close(); }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace cerulia

@@ -29,6 +29,10 @@ QJsonObject Operation::versJson() const
         o.insert(QStringLiteral("corps"), corps->isUndefined() ? QJsonValue(QJsonValue::Null) : *corps);
     if (localId)
         o.insert(QStringLiteral("localId"), *localId);
+    if (essais > 0)
+        o.insert(QStringLiteral("essais"), essais);
+    if (!derniereRaison.isEmpty())
+        o.insert(QStringLiteral("derniereRaison"), derniereRaison);
     return o;
 }
 
@@ -46,6 +50,8 @@ Operation Operation::depuisJson(const QJsonObject &o)
     op.proprietaire = texte(o, "proprietaire");
     op.creeLe = texte(o, "creeLe");
     op.tentatives = o.value(QLatin1String("tentatives")).toInt();
+    op.essais = o.value(QLatin1String("essais")).toInt();
+    op.derniereRaison = texte(o, "derniereRaison");
     return op;
 }
 

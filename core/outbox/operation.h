@@ -23,6 +23,8 @@ struct Operation
     QString proprietaire;
     QString creeLe; // moment où l'utilisateur a fait l'opération (ISO UTC)
     int tentatives = 0; // pannes passagères du serveur rencontrées
+    int essais = 0; // envois essayés sans succès (sans réponse, 401, pannes passagères)
+    QString derniereRaison; // pourquoi le dernier envoi n'est pas passé ; vide : jamais essayée
 
     QJsonObject versJson() const;
     static Operation depuisJson(const QJsonObject &json);

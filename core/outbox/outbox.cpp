@@ -85,6 +85,8 @@ void Outbox::reessayerRefus(const QString &idRefus)
         Operation op = Refus::depuisJson(*lu).operation;
         op.id = nouvelIdOperation();
         op.tentatives = 0;
+        op.essais = 0;
+        op.derniereRaison.clear();
         m_base.supprimer(Magasin::Echecs, idRefus);
         m_base.put(Magasin::Outbox, op.versJson());
         prevenir();

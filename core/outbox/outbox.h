@@ -82,6 +82,7 @@ public:
 private:
     QCoro::Task<BilanRejeu> passe();
     void prevenir();
+    void noterRaison(const Operation &operation, const QString &raison);
 
     BaseLocale &m_base;
     const Proprietaire &m_proprietaire;

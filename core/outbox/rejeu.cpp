@@ -71,6 +71,21 @@ QCoro::Task<void> Outbox::rejouerSiEnLigne()
     co_await rejouerOutbox();
 }
 
+void Outbox::noterRaison(const Operation &operation, const QString &raison)
+{
+    // Montrés dans la liste des opérations en attente.
+    Operation notee = operation;
+    ++notee.essais;
+    notee.derniereRaison = raison;
+    try {
+        m_base.put(Magasin::Outbox, notee.versJson());
+    } catch (const std::exception &) {
+        // Base en panne : la raison n'est qu'une indication, le rejeu n'en dépend pas.
+        return;
+    }
+    prevenir();
+}
+
 QCoro::Task<BilanRejeu> Outbox::passe()
 {
     if (!m_envoyeur)
@@ -108,6 +123,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
         if (vivant.expired())
             co_return bilan;
         if (!envoyee) {
+            noterRaison(stockee, QStringLiteral("Pas de réponse du serveur."));
             bilan.interrompue = true;
             break;
         }
@@ -128,6 +144,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
             continue;
         }
         if (status == 401) {
+            noterRaison(stockee, QStringLiteral("Session expirée : reconnectez-vous."));
             bilan.interrompue = true;
             break;
         }
@@ -142,6 +159,9 @@ QCoro::Task<BilanRejeu> Outbox::passe()
             }
             Operation suivante = stockee;
             suivante.tentatives = n;
+            ++suivante.essais;
+            const QString message = messageRefus(reponse.data);
+            suivante.derniereRaison = message.isEmpty() ? QStringLiteral("Erreur serveur %1.").arg(status) : message;
             m_base.put(Magasin::Outbox, suivante.versJson());
             prevenir();
             bilan.interrompue = true;

@@ -71,10 +71,12 @@ OfflineProvider::OfflineProvider(DependancesSynchro dependances, QObject *parent
     m_minuteurSondage = m_dep.temps.creerMinuteur(true);
     connect(m_minuteurSondage.get(), &Minuteur::echeance, this, &OfflineProvider::lancerSondage);
     connect(&m_dep.infoReseau, &InfoReseau::disponibiliteChangee, this, [this](bool disponible) {
-        if (disponible)
+        if (disponible) {
             lancerSondage();
-        else
+        } else {
+            ++m_pertesAnnoncees;
             m_dep.connectivite.setReseau(false);
+        }
     });
     m_minuteurSondage->demarrer(periodeSondage);
     lancerSondage();
@@ -167,12 +169,10 @@ void OfflineProvider::lancerSondage()
 
 QCoro::Task<bool> OfflineProvider::sonder()
 {
-    // La plateforme ne voit aucun réseau : inutile de frapper à la porte du serveur.
-    if (m_dep.infoReseau.reseauDisponible() == false) {
-        m_dep.connectivite.setReseau(false);
-        co_return false;
-    }
+    // L'avis de la plateforme n'est qu'un indice, jamais un veto : sans réseau annoncé, le
+    // ping part quand même (serveur sur la boucle locale, route revenue sans avis…).
     QPointer<OfflineProvider> soi(this);
+    const quint64 pertes = m_pertesAnnoncees;
     bool joignable = false;
     try {
         joignable = co_await m_dep.api.ping();
@@ -181,8 +181,9 @@ QCoro::Task<bool> OfflineProvider::sonder()
     }
     if (!soi)
         co_return joignable;
-    // Réseau perdu pendant le ping : l'avis de la plateforme, plus récent, l'emporte.
-    if (m_dep.infoReseau.reseauDisponible() == false)
+    // Perte annoncée pendant le ping : cet avis, plus récent que la requête, l'emporte ;
+    // le sondage suivant tranchera.
+    if (m_pertesAnnoncees != pertes)
         joignable = false;
     m_dep.connectivite.setReseau(joignable);
     co_return joignable;

@@ -74,8 +74,8 @@ public:
     QCoro::Task<int> synchroniser();
     // Relit les treize pages principales dans le cache ; un échec est ignoré appel par appel.
     QCoro::Task<void> prechargerPages();
-    // Sonde : faux sans requête quand la plateforme ne voit aucun réseau, sinon ping ;
-    // règle le drapeau réseau et rend sa valeur. Ne lève jamais.
+    // Sonde : ping du serveur, même quand la plateforme ne voit aucun réseau (son avis
+    // n'est qu'un indice) ; règle le drapeau réseau et rend sa valeur. Ne lève jamais.
     QCoro::Task<bool> sonder();
 
 Q_SIGNALS:
@@ -100,6 +100,7 @@ private:
     int m_synchros = 0;
     bool m_prechargementMinuteEnCours = false;
     quint64 m_generationSession = 0; // change à chaque connexion ou déconnexion
+    quint64 m_pertesAnnoncees = 0; // avis « réseau perdu » de la plateforme
     std::unique_ptr<Minuteur> m_minuteurSondage;
     std::unique_ptr<Minuteur> m_minuteurPrechargement;
     std::function<void()> m_desabonnerConnexion;

@@ -112,6 +112,34 @@ private Q_SLOTS:
         QCOMPARE(b.panneau->statut(), PanneauAdresseServeur::Statut::Repos);
     }
 
+    void adresseMalFormee_data()
+    {
+        QTest::addColumn<QString>("saisie");
+        QTest::addColumn<QString>("bouton");
+        QTest::newRow("espace dans le nom, tester") << "demo exemple.org" << "boutonTester";
+        QTest::newRow("espace dans le nom, enregistrer") << "demo exemple.org" << "boutonEnregistrerAdresse";
+        QTest::newRow("sans nom d'hôte, tester") << "https://:3000/api" << "boutonTester";
+        QTest::newRow("sans nom d'hôte, enregistrer") << "https://:3000/api" << "boutonEnregistrerAdresse";
+    }
+
+    // Un texte qui ne donne aucune adresse est dit mal formé (pas « injoignable »), sans
+    // requête, et n'est pas enregistré : le poste resterait coupé du serveur.
+    void adresseMalFormee()
+    {
+        QFETCH(QString, saisie);
+        QFETCH(QString, bouton);
+        Banc b;
+        b.ouvrir();
+        b.saisir(saisie);
+        QTest::mouseClick(b.bouton(bouton.toLatin1().constData()), Qt::LeftButton);
+        QCOMPARE(b.panneau->statut(), PanneauAdresseServeur::Statut::Echec);
+        QVERIFY2(b.message()->text().startsWith(QStringLiteral("Adresse mal formée")), qPrintable(b.message()->text()));
+        QCOMPARE(b.message()->property("role").toString(), QStringLiteral("erreur"));
+        QVERIFY(!b.parametres.contient(QString::fromLatin1(cles::adresseServeur)));
+        QTest::qWait(delaiRedemarrage + 100);
+        QCOMPARE(b.redemarrages, 0);
+    }
+
     void testerUnServeurJoignable()
     {
         FauxServeur serveur;

@@ -26,6 +26,17 @@ void ecrituresLentes(MondeTest &monde, int delaiMs)
     };
 }
 
+// Réseau réellement coupé : « /health » ferme sans répondre (l'avis de la plateforme seul
+// ne suffit plus à tenir le poste hors ligne).
+void santeMuette(MondeTest &monde)
+{
+    monde.avant = [](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+        if (r.chemin == QLatin1String("/api/health"))
+            return ReponseScriptee::fermeture();
+        return std::nullopt;
+    };
+}
+
 } // namespace
 
 class TestConnectiviteBarre : public QObject
@@ -45,6 +56,7 @@ private Q_SLOTS:
         QFETCH(int, enFile);
         BancCadre b;
         b.monde.info.definir(false);
+        santeMuette(b.monde);
         b.monde.sessionMemorisee(QStringLiteral("u1"));
         b.demarrer();
         for (int i = 0; i < enFile; ++i)
@@ -122,6 +134,7 @@ private Q_SLOTS:
     {
         BancCadre b;
         b.monde.info.definir(false);
+        santeMuette(b.monde);
         b.monde.sessionMemorisee(QStringLiteral("u1"));
         b.demarrer();
         b.synchro().forcerHorsLigne(true);

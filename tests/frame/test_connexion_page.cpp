@@ -2,6 +2,7 @@
 // leurs messages, contrôles et corps de l'inscription, mot de passe partagé, état neuf.
 #include "banc_cadre.h"
 
+#include "core/transport/adresse_serveur.h"
 #include "core/transport/jetons.h"
 #include "ui/map/carte_tuiles.h"
 #include "ui/map/selecteur_position.h"
@@ -297,6 +298,78 @@ private Q_SLOTS:
         QCOMPARE(b.page()->mode(), PageConnexion::Mode::Inscription);
         QCOMPARE(b.champ(QStringLiteral("Nom du responsable"))->text(), QStringLiteral("  Mariama Bah  "));
         QVERIFY(!b.libelle("messageSucces")->isVisible());
+    }
+
+    // Le panneau d'adresse vu depuis l'écran de connexion : la carte reste en place quand
+    // les messages arrivent, un serveur trouvé efface le « injoignable » rouge, et
+    // l'enregistrement (qui recrée l'interface) garde l'identifiant et le mot de passe.
+    void adresseDepuisLEcranDeConnexion()
+    {
+        BancConnexion b;
+        b.monde.avant = [](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (r.chemin == QLatin1String("/api/auth/login"))
+                return ReponseScriptee::fermeture();
+            return std::nullopt;
+        };
+        b.demarrerDeconnecte();
+        QPushButton *seConnecter = b.page()->findChild<QPushButton *>(QStringLiteral("boutonSeConnecter"));
+        const auto position = [&] { return seConnecter->mapTo(b.page(), QPoint()); };
+        QTest::qWait(50);
+        const QPoint avant = position();
+        b.saisir(QStringLiteral("Téléphone ou email"), QStringLiteral("+224620000001"));
+        b.saisir(QStringLiteral("Mot de passe"), QStringLiteral("demo 1234"));
+        b.cliquer(seConnecter);
+        QTRY_VERIFY(!b.page()->occupee());
+        QCOMPARE(b.libelle("messageErreur")->text(), QStringLiteral("Connexion impossible : le serveur est injoignable."));
+        b.cliquer(b.bouton(QStringLiteral("▸ Adresse du serveur")));
+        PanneauAdresseServeur *panneau = b.page()->panneauAdresse();
+        QTest::qWait(50);
+        QCOMPARE(position(), avant);
+
+        b.cliquer(panneau->findChild<QPushButton *>(QStringLiteral("boutonTester")));
+        QTRY_COMPARE(panneau->statut(), PanneauAdresseServeur::Statut::Ok);
+        QCOMPARE(panneau->message(), QStringLiteral("Serveur joignable."));
+        QVERIFY(!b.libelle("messageErreur")->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(position(), avant);
+
+        // Même serveur sous un autre nom : l'adresse change, l'interface redémarre.
+        auto *champAdresse = panneau->findChild<QLineEdit *>(QStringLiteral("champAdresse"));
+        champAdresse->selectAll();
+        QTest::keyClicks(champAdresse, QStringLiteral("http://localhost:%1/api").arg(b.monde.serveur.port()));
+        const int demarrages = b.interface->demarrages();
+        b.cliquer(panneau->findChild<QPushButton *>(QStringLiteral("boutonEnregistrerAdresse")));
+        QTRY_COMPARE(b.interface->demarrages(), demarrages + 1);
+        QTRY_VERIFY(b.page());
+        QCOMPARE(b.champ(QStringLiteral("Téléphone ou email"))->text(), QStringLiteral("+224620000001"));
+        QCOMPARE(b.champ(QStringLiteral("Mot de passe"))->text(), QStringLiteral("demo 1234"));
+        QVERIFY(!b.page()->panneauAdresse());
+        QCOMPARE(b.coeur().adresse().adresseServeur(), QStringLiteral("http://localhost:%1/api").arg(b.monde.serveur.port()));
+        QVERIFY(!b.libelle("messageErreur")->isVisible());
+
+        // Gardé une seule fois : après une connexion puis une déconnexion, l'écran repart de zéro.
+        b.monde.avant = nullptr;
+        b.cliquer(b.bouton(QStringLiteral("Se connecter")));
+        QTRY_VERIFY(b.cadre());
+        b.session().logout();
+        QTRY_VERIFY(b.page());
+        QCOMPARE(b.champ(QStringLiteral("Téléphone ou email"))->text(), QString());
+        QVERIFY(!b.page()->panneauAdresse());
+    }
+
+    // Les opérations qui attendent sur ce poste se voient avant la connexion.
+    void attenteSurLEcranDeConnexion()
+    {
+        BancConnexion b;
+        b.demarrerDeconnecte();
+        QLabel *attente = b.libelle("attenteConnexion");
+        QVERIFY(!attente->isVisible());
+        b.enFile(QStringLiteral("Awa"));
+        b.enFile(QStringLiteral("Moussa"));
+        QVERIFY(attente->isVisible());
+        QCOMPARE(attente->text(), QStringLiteral("2 opération(s) faite(s) hors ligne attendent sur ce poste : elles "
+                                                 "partiront vers le serveur après la connexion."));
+        b.capture(QStringLiteral("connexion-operations-en-attente"));
     }
 
     void changerDeModeGardeLesValeurs()

@@ -228,6 +228,8 @@ private Q_SLOTS:
     {
         Fenetre f(QStringLiteral("http://127.0.0.1:9"));
         f.montrer(conakry, 12);
+        QTest::mouseClick(f.carte, Qt::LeftButton, {}, QPoint(10, 10)); // arme la molette
+        f.carte->centrerSur(conakry, 12);
         const QPointF curseur(420, 80);
         const QGeoCoordinate sous = f.carte->coordonnee(curseur);
         QWheelEvent haut(curseur, f.carte->mapToGlobal(curseur), {}, QPoint(0, 120), Qt::NoButton, {},
@@ -241,6 +243,40 @@ private Q_SLOTS:
         QApplication::sendEvent(f.carte, &haut);
         QCOMPARE(f.carte->zoom(), CarteTuiles::zoomMax);
         QCOMPARE(CarteTuiles::zoomMax, 19);
+    }
+
+    // Sans clic sur la carte, la molette est laissée au formulaire qui la porte (l'évènement
+    // refusé remonte aux parents) ; Ctrl zoome toujours ; un clic arme la molette jusqu'à
+    // ce que le pointeur quitte la carte.
+    void moletteAuFormulaireTantQueLaCarteNEstPasCliquee()
+    {
+        Fenetre f(QStringLiteral("http://127.0.0.1:9"));
+        f.montrer(conakry, 12);
+        const QPointF curseur(300, 150);
+        auto tourner = [&](Qt::KeyboardModifiers touches) {
+            QWheelEvent bas(curseur, f.carte->mapToGlobal(curseur), {}, QPoint(0, -120), Qt::NoButton, touches,
+                            Qt::NoScrollPhase, false);
+            QApplication::sendEvent(f.carte, &bas);
+            return bas.isAccepted();
+        };
+
+        QVERIFY(!f.carte->moletteArmee());
+        QVERIFY(!tourner(Qt::NoModifier));
+        QCOMPARE(f.carte->zoom(), 12);
+
+        QVERIFY(tourner(Qt::ControlModifier));
+        QCOMPARE(f.carte->zoom(), 11);
+
+        QTest::mouseClick(f.carte, Qt::LeftButton, {}, curseur.toPoint());
+        QVERIFY(f.carte->moletteArmee());
+        QVERIFY(tourner(Qt::NoModifier));
+        QCOMPARE(f.carte->zoom(), 10);
+
+        QEvent sortie(QEvent::Leave);
+        QApplication::sendEvent(f.carte, &sortie);
+        QVERIFY(!f.carte->moletteArmee());
+        QVERIFY(!tourner(Qt::NoModifier));
+        QCOMPARE(f.carte->zoom(), 10);
     }
 
     void horsLigneLaCarteResteUtilisable()

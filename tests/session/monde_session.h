@@ -73,6 +73,8 @@ struct MondeSession
     InfoReseauFactice info;
     std::unique_ptr<Coeur> coeur;
     int prochainId = 0;
+    // Vrai : « /health » ferme sans répondre (réseau réellement coupé).
+    bool santeMuette = false;
 
     void demarrer()
     {
@@ -139,7 +141,7 @@ struct MondeSession
     {
         const QString chemin = r.chemin.section(QLatin1Char('?'), 0, 0);
         if (chemin == QLatin1String("/api/health"))
-            return ReponseScriptee::json(200, R"({"status":"ok"})");
+            return santeMuette ? ReponseScriptee::fermeture() : ReponseScriptee::json(200, R"({"status":"ok"})");
         if (chemin == QLatin1String("/api/auth/login") || chemin == QLatin1String("/api/auth/otp/verify")) {
             const QJsonObject corps = QJsonDocument::fromJson(r.corps).object();
             const QString compte = corps.value(QStringLiteral("identifiant"))

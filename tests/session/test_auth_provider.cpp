@@ -60,14 +60,15 @@ void TestAuthProvider::demarrage_data()
     QTest::newRow("aucun jeton") << "" << false;
 }
 
-// Jeton mémorisé et aucun réseau : connecté tout de suite, sans la moindre requête, et
-// la file attend.
+// Jeton mémorisé et aucun réseau : connecté tout de suite, sans autre requête que les
+// sondages (sans réponse), et la file attend.
 void TestAuthProvider::demarrage()
 {
     QFETCH(QString, ou);
     QFETCH(bool, connecte);
     MondeSession monde;
     monde.info.definir(false);
+    monde.santeMuette = true;
     if (ou == QLatin1String("coffre"))
         monde.sessionMemorisee(QStringLiteral("u1"));
     if (ou == QLatin1String("reglages")) {
@@ -89,7 +90,7 @@ void TestAuthProvider::demarrage()
     QVERIFY(monde.synchro().offline());
     monde.temps.avancer(std::chrono::minutes(6)); // sondages et lecture d'avance échus
     MondeSession::laisserTourner();
-    QCOMPARE(monde.serveur.requetes().size(), 0);
+    QCOMPARE(monde.cheminsHorsSondage().size(), 0);
     QCOMPARE(monde.synchro().pending(), 1);
 }
 

@@ -34,6 +34,9 @@ private Q_SLOTS:
     void retourDuReseauAvecTroisEnFile();
     void retourDuReseauSansRienEnFile();
     void reseauPerduAnnonce();
+    void sondageMalgreLAvis_data();
+    void sondageMalgreLAvis();
+    void retourDuReseauSansAvis();
     void horsLigneForce();
     void deconnecte();
     void lectureAvanceMinutee();
@@ -49,9 +52,11 @@ void TestOfflineProvider::retourDuReseauAvecTroisEnFile()
 {
     MondeSession monde;
     monde.info.definir(false);
+    monde.santeMuette = true;
     monde.sessionMemorisee(QStringLiteral("u1"));
     monde.demarrer();
     QVERIFY(monde.synchro().offline());
+    QTRY_VERIFY(monde.sondages() >= 1);
     const QList<Operation> ops{monde.enFile(QStringLiteral("A")), monde.enFile(QStringLiteral("B")),
                                monde.enFile(QStringLiteral("C"))};
     QCOMPARE(monde.synchro().pending(), 3);
@@ -59,8 +64,11 @@ void TestOfflineProvider::retourDuReseauAvecTroisEnFile()
     bool vuSyncing = false;
     QObject::connect(&monde.synchro(), &OfflineProvider::etatChange,
                      [&] { vuSyncing = vuSyncing || monde.synchro().syncing(); });
-    QCOMPARE(monde.serveur.requetes().size(), 0);
+    QCOMPARE(monde.cheminsHorsSondage().size(), 0);
+    QVERIFY(monde.synchro().offline());
 
+    monde.santeMuette = false;
+    monde.serveur.effacerRequetes();
     monde.info.annoncer(true);
     monde.attendrePrechargement(1);
     QTRY_VERIFY(!monde.synchro().syncing());
@@ -114,26 +122,98 @@ void TestOfflineProvider::retourDuReseauSansRienEnFile()
     QCOMPARE(*monde.base->get(Magasin::Meta, QStringLiteral("lastSync")), ancien);
 }
 
-// La plateforme annonce le réseau perdu : drapeau baissé sans sonder ; les sondages
-// suivants ne partent pas tant qu'elle ne voit aucun réseau.
+// La plateforme annonce le réseau perdu : drapeau baissé tout de suite, sans sonder. Son
+// avis n'est qu'un indice : le sondage des 20 s suivant part quand même et relève le
+// drapeau quand le serveur répond. Une perte annoncée pendant un ping l'emporte sur lui.
 void TestOfflineProvider::reseauPerduAnnonce()
 {
     MondeSession monde;
     monde.info.definir(true);
     monde.demarrer();
     QTRY_COMPARE(monde.sondages(), 1);
-    QVERIFY(monde.synchro().online());
+    QTRY_VERIFY(monde.synchro().online());
 
     monde.info.annoncer(false);
     QVERIFY(!monde.synchro().online());
     QVERIFY(monde.synchro().offline());
-    monde.temps.avancer(std::chrono::seconds(60));
-    MondeSession::laisserTourner();
     QCOMPARE(monde.sondages(), 1);
+    monde.temps.avancer(periodeSondage);
+    QTRY_COMPARE(monde.sondages(), 2);
+    QTRY_VERIFY(monde.synchro().online());
+
+    // Ping lent, perte annoncée pendant qu'il attend : le drapeau reste baissé.
+    ReponseScriptee lente = ReponseScriptee::json(200, R"({"status":"ok"})");
+    lente.delaiMs = 300;
+    monde.serveur.programmer("GET", QStringLiteral("/api/health"), lente);
+    monde.temps.avancer(periodeSondage);
+    QTRY_COMPARE(monde.sondages(), 3);
+    monde.info.annoncer(false);
+    QTest::qWait(500); // la réponse lente est arrivée
+    QVERIFY(!monde.synchro().online());
 
     monde.info.annoncer(true);
     QTRY_VERIFY(monde.synchro().online());
-    QCOMPARE(monde.sondages(), 2);
+    QCOMPARE(monde.sondages(), 4);
+}
+
+void TestOfflineProvider::sondageMalgreLAvis_data()
+{
+    QTest::addColumn<QString>("avis"); // réseau vu par la plateforme : aucun, inconnu, connecté
+    QTest::addColumn<bool>("repond"); // le serveur répond à « /health »
+    QTest::newRow("aucun réseau, serveur qui répond (boucle locale)") << "aucun" << true;
+    QTest::newRow("aucun réseau, serveur muet") << "aucun" << false;
+    QTest::newRow("avis inconnu, serveur qui répond") << "inconnu" << true;
+    QTest::newRow("avis inconnu, serveur muet") << "inconnu" << false;
+    QTest::newRow("réseau connecté, serveur qui répond") << "connecté" << true;
+    QTest::newRow("réseau connecté, serveur muet") << "connecté" << false;
+}
+
+// Quel que soit l'avis de la plateforme, le sondage part au démarrage puis toutes les
+// 20 s, et seul le serveur décide du drapeau réseau.
+void TestOfflineProvider::sondageMalgreLAvis()
+{
+    QFETCH(QString, avis);
+    QFETCH(bool, repond);
+    const std::optional<bool> vu = avis == QLatin1String("inconnu") ? std::nullopt
+                                                                     : std::optional<bool>(avis != QLatin1String("aucun"));
+    MondeSession monde;
+    monde.info.definir(vu);
+    monde.santeMuette = !repond;
+    monde.demarrer();
+    // Au démarrage, le drapeau suit l'avis (sans attendre de requête)…
+    QCOMPARE(monde.synchro().online(), vu.value_or(true));
+    QTRY_VERIFY(monde.sondages() >= 1);
+    // … puis la réponse du serveur.
+    QTRY_COMPARE(monde.synchro().online(), repond);
+    const int avant = monde.sondages();
+    monde.temps.avancer(periodeSondage);
+    QTRY_VERIFY(monde.sondages() > avant);
+    QCOMPARE(attendre(monde.synchro().sonder()), repond);
+    QCOMPARE(monde.synchro().online(), repond);
+}
+
+// Réseau coupé au démarrage, puis une route revient sans que la plateforme le dise : le
+// sondage des 20 s retrouve le serveur, la file part. Rien ne reste bloqué hors ligne.
+void TestOfflineProvider::retourDuReseauSansAvis()
+{
+    MondeSession monde;
+    monde.info.definir(false);
+    monde.santeMuette = true;
+    monde.sessionMemorisee(QStringLiteral("u1"));
+    monde.demarrer();
+    monde.enFile(QStringLiteral("A"));
+    monde.temps.avancer(periodeSondage);
+    QTRY_VERIFY(monde.sondages() >= 2);
+    MondeSession::laisserTourner();
+    QVERIFY(monde.synchro().offline());
+    QCOMPARE(monde.synchro().pending(), 1);
+
+    monde.santeMuette = false; // la route revient ; aucun avis n'arrive
+    monde.temps.avancer(periodeSondage);
+    QTRY_VERIFY(monde.synchro().online());
+    QTRY_COMPARE(monde.synchro().pending(), 0);
+    QCOMPARE(monde.serveur.nombre("POST", cheminClients), 1);
+    QCOMPARE(monde.info.reseauDisponible(), std::optional<bool>(false));
 }
 
 // Hors ligne forcé : ni rejeu ni lecture d'avance, mais le sondage suit toujours le
@@ -235,6 +315,7 @@ void TestOfflineProvider::migrationAvantLesCompteurs()
 {
     MondeSession monde;
     monde.info.definir(false);
+    monde.santeMuette = true;
     const QJsonObject vente{{"lignes", QJsonArray{QJsonObject{{"medicamentId", "m1"}, {"quantite", 2}}}},
                             {"modePaiement", "ESPECES"},
                             {"montantPaye", 0},
@@ -255,6 +336,7 @@ void TestOfflineProvider::syncingRetombeApresEchec()
 {
     MondeSession monde;
     monde.info.definir(false);
+    monde.santeMuette = true;
     monde.sessionMemorisee(QStringLiteral("u1"));
     monde.demarrer();
     monde.enFile(QStringLiteral("A"));
@@ -280,6 +362,7 @@ void TestOfflineProvider::destructionPendantSynchro()
     QFETCH(QString, chemin);
     MondeSession monde;
     monde.info.definir(false);
+    monde.santeMuette = true;
     monde.sessionMemorisee(QStringLiteral("u1"));
     monde.demarrer();
     monde.enFile(QStringLiteral("A"));
@@ -288,6 +371,7 @@ void TestOfflineProvider::destructionPendantSynchro()
     lente.delaiMs = 200;
     monde.serveur.programmer(methode, chemin, lente);
 
+    monde.santeMuette = false;
     monde.info.annoncer(true); // sondage, puis synchronisation détachée
     QTRY_COMPARE(monde.serveur.nombre(methode, chemin), 1);
     monde.coeur.reset();

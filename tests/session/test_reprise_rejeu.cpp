@@ -39,12 +39,14 @@ int tentatives(MondeSession &monde, const Operation &op)
 Operation venteEnPanne(MondeSession &monde, bool avecClientAvant = false)
 {
     monde.info.definir(false);
+    monde.santeMuette = true;
     monde.sessionMemorisee(QStringLiteral("u1"));
     monde.demarrer();
     monde.serveur.programmerToujours("POST", cheminVentes, ReponseScriptee::vide(503));
     if (avecClientAvant)
         monde.enFile(QStringLiteral("Awa"));
     const Operation vente = venteEnFile(monde);
+    monde.santeMuette = false;
     monde.info.annoncer(true);
     return vente;
 }

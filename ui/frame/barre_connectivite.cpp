@@ -2,6 +2,7 @@
 
 #include "ui/frame/etiquette.h"
 #include "core/session/offline_provider.h"
+#include "ui/frame/dialogue_attente.h"
 #include "ui/frame/dialogue_refus.h"
 #include "ui/frame/modale.h"
 #include "ui/frame/formats.h"
@@ -33,8 +34,10 @@ QFrame *creerForme(const char *nom, QHBoxLayout *&ligne, QWidget *parent)
     auto *f = new QFrame(parent);
     f->setObjectName(QString::fromLatin1(nom));
     f->setAttribute(Qt::WA_StyledBackground);
+    // Même hauteur pour les trois formes : le cadre ne saute pas quand la forme change.
+    f->setFixedHeight(hauteurBarreConnectivite);
     ligne = new QHBoxLayout(f);
-    ligne->setContentsMargins(16, 4, 16, 4);
+    ligne->setContentsMargins(16, 0, 16, 0);
     ligne->setSpacing(8);
     return f;
 }
@@ -45,6 +48,7 @@ BarreConnectivite::BarreConnectivite(OfflineProvider &synchro, Outbox &outbox, Q
     : QFrame(parent)
     , m_synchro(synchro)
     , m_dialogue(new DialogueRefus(synchro, outbox, this))
+    , m_dialogueAttente(new DialogueAttente(synchro, outbox, this))
 {
     setObjectName(QStringLiteral("barreConnectivite"));
     auto *pile = new QVBoxLayout(this);
@@ -70,7 +74,13 @@ BarreConnectivite::BarreConnectivite(OfflineProvider &synchro, Outbox &outbox, Q
     m_pastilleAttente = etiquetteTexte(QString(), "pastilleAttente", m_horsLigne);
     m_pastilleAttente->setProperty("role", "pastille");
     m_pastilleAttente->setProperty("ton", "ambre");
+    // Hauteur du texte seulement : la barre, de hauteur fixe, ne l'étire pas.
+    m_pastilleAttente->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_ligneHorsLigne->addWidget(m_pastilleAttente);
+    // Ce qui attend se voit : la liste des opérations en file, en lecture seule.
+    m_voirAttenteHorsLigne = bouton(QStringLiteral("Voir la liste"), "boutonVoirAttente", "lienBarre", m_horsLigne);
+    m_ligneHorsLigne->addWidget(m_voirAttenteHorsLigne);
+    connect(m_voirAttenteHorsLigne, &QPushButton::clicked, this, [this] { m_dialogueAttente->ouvrir(); });
     m_repasserEnLigne = bouton(QStringLiteral("Repasser en ligne"), "boutonRepasserEnLigne", "lienBarre", m_horsLigne);
     m_ligneHorsLigne->addWidget(m_repasserEnLigne);
     connect(m_repasserEnLigne, &QPushButton::clicked, this, [this] { m_synchro.forcerHorsLigne(false); });
@@ -79,6 +89,9 @@ BarreConnectivite::BarreConnectivite(OfflineProvider &synchro, Outbox &outbox, Q
     m_attente = creerForme("barreAttente", m_ligneAttente, this);
     m_texteAttente = etiquetteTexte(QString(), "texteAttente", m_attente);
     m_ligneAttente->addWidget(m_texteAttente);
+    m_voirAttente = bouton(QStringLiteral("Voir la liste"), "boutonVoirAttente", "lienBarre", m_attente);
+    m_ligneAttente->addWidget(m_voirAttente);
+    connect(m_voirAttente, &QPushButton::clicked, this, [this] { m_dialogueAttente->ouvrir(); });
     m_ligneAttente->addStretch(1);
     m_synchroniser = bouton(QStringLiteral("Synchroniser maintenant"), "boutonSynchroniser", "blanc", m_attente);
     m_ligneAttente->addWidget(m_synchroniser);
@@ -126,10 +139,10 @@ void BarreConnectivite::rafraichir()
     m_badge->setText(QStringLiteral("%1 refusée(s) — voir").arg(nombreRefus));
     switch (m_forme) {
     case Forme::HorsLigne:
-        placerBadge(m_ligneHorsLigne, m_pastilleAttente);
+        placerBadge(m_ligneHorsLigne, m_voirAttenteHorsLigne);
         break;
     case Forme::Attente:
-        placerBadge(m_ligneAttente, m_texteAttente);
+        placerBadge(m_ligneAttente, m_voirAttente);
         break;
     case Forme::EnLigne:
         placerBadge(m_ligneEnLigne, m_texteSynchronise);
@@ -139,6 +152,7 @@ void BarreConnectivite::rafraichir()
 
     m_pastilleAttente->setText(QStringLiteral("%1 en attente").arg(enAttente));
     m_pastilleAttente->setVisible(enAttente > 0);
+    m_voirAttenteHorsLigne->setVisible(enAttente > 0);
     m_repasserEnLigne->setVisible(m_synchro.forced() && m_synchro.online());
 
     m_texteAttente->setText(QStringLiteral("%1 opération(s) faite(s) hors ligne à synchroniser.").arg(enAttente));

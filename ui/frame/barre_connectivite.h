@@ -9,6 +9,10 @@ class QPushButton;
 
 namespace cerulia {
 
+// Hauteur commune aux trois formes de la barre.
+inline constexpr int hauteurBarreConnectivite = 30;
+
+class DialogueAttente;
 class DialogueRefus;
 class OfflineProvider;
 class Outbox;
@@ -27,6 +31,7 @@ public:
 
     Forme forme() const { return m_forme; }
     DialogueRefus *dialogue() const { return m_dialogue; }
+    DialogueAttente *dialogueAttente() const { return m_dialogueAttente; }
 
 private:
     void rafraichir();
@@ -36,16 +41,19 @@ private:
     OfflineProvider &m_synchro;
     Forme m_forme = Forme::EnLigne;
     DialogueRefus *m_dialogue;
+    DialogueAttente *m_dialogueAttente;
     QPushButton *m_badge;
 
     QFrame *m_horsLigne;
     QHBoxLayout *m_ligneHorsLigne;
     QLabel *m_pastilleAttente;
+    QPushButton *m_voirAttenteHorsLigne;
     QPushButton *m_repasserEnLigne;
 
     QFrame *m_attente;
     QHBoxLayout *m_ligneAttente;
     QLabel *m_texteAttente;
+    QPushButton *m_voirAttente;
     QPushButton *m_synchroniser;
 
     QFrame *m_enLigne;

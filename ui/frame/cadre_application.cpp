@@ -15,8 +15,10 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace cerulia {
 
@@ -104,6 +106,7 @@ QWidget *CadreApplication::creerNavigation()
 
     // Les entrées défilent de côté quand la fenêtre est trop étroite.
     auto *defilement = new QScrollArea(colonne);
+    m_defilementEntrees = defilement;
     defilement->setObjectName(QStringLiteral("defilementEntrees"));
     defilement->setFrameShape(QFrame::NoFrame);
     defilement->setWidgetResizable(true);
@@ -129,6 +132,8 @@ QWidget *CadreApplication::creerNavigation()
     }
     rangee->addStretch(1);
     defilement->setWidget(entrees);
+    // La molette au-dessus des entrées les fait défiler de côté, sans faire défiler la page.
+    defilement->viewport()->installEventFilter(this);
     ligne->addWidget(defilement, 1);
 
     auto *deconnexion = new QPushButton(QStringLiteral("Déconnexion"), colonne);
@@ -157,6 +162,9 @@ void CadreApplication::afficher(const RouteResolue &route)
     }
     m_route = route;
     m_routeMontee = true;
+    montrerEntreeActive();
+    // Et une fois la rangée disposée (premier affichage, changement de largeur en cours).
+    QMetaObject::invokeMethod(this, &CadreApplication::montrerEntreeActive, Qt::QueuedConnection);
     if (m_page) {
         m_colonnePage->removeWidget(m_page);
         m_page->hide();
@@ -186,10 +194,44 @@ QStringList CadreApplication::entreesActives() const
 bool CadreApplication::eventFilter(QObject *objet, QEvent *evenement)
 {
     const auto type = evenement->type();
+    if (objet == m_defilementEntrees->viewport()) {
+        if (type == QEvent::Wheel)
+            return defilerEntrees(static_cast<QWheelEvent *>(evenement));
+        if (type == QEvent::Resize)
+            montrerEntreeActive();
+    }
     if ((objet == m_placeNavigation && (type == QEvent::Move || type == QEvent::Resize))
         || (objet == m_defilement->viewport() && type == QEvent::Resize))
         epinglerNavigation();
     return QWidget::eventFilter(objet, evenement);
+}
+
+bool CadreApplication::defilerEntrees(QWheelEvent *molette)
+{
+    QScrollBar *barre = m_defilementEntrees->horizontalScrollBar();
+    if (barre->maximum() <= 0)
+        return false; // tout tient : la molette reste à la page
+    // Molette verticale ou horizontale (pavé tactile) : la rangée suit la plus forte.
+    const QPoint pixels = molette->pixelDelta();
+    const QPoint angle = molette->angleDelta();
+    int delta = 0;
+    if (!pixels.isNull())
+        delta = std::abs(pixels.x()) > std::abs(pixels.y()) ? pixels.x() : pixels.y();
+    else
+        delta = (std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y()) / 2;
+    barre->setValue(barre->value() - delta);
+    molette->accept();
+    return true;
+}
+
+void CadreApplication::montrerEntreeActive()
+{
+    for (QPushButton *bouton : std::as_const(m_entrees)) {
+        if (bouton->property("actif").toBool()) {
+            m_defilementEntrees->ensureWidgetVisible(bouton, 16, 0);
+            return;
+        }
+    }
 }
 
 void CadreApplication::epinglerNavigation()

@@ -9,6 +9,7 @@
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class QWheelEvent;
 
 namespace cerulia {
 
@@ -33,6 +34,8 @@ public:
     BarreConnectivite *barre() const { return m_barre; }
     BandeauMarque *bandeau() const { return m_bandeau; }
     QWidget *barreNavigation() const { return m_navigation; }
+    // La rangée des entrées, qui défile de côté quand la fenêtre est trop étroite.
+    QScrollArea *defilementEntrees() const { return m_defilementEntrees; }
     QScrollArea *defilement() const { return m_defilement; }
     QWidget *page() const { return m_page; }
     // Libellés des entrées actives (une seule en pratique).
@@ -44,6 +47,8 @@ protected:
 private:
     QWidget *creerNavigation();
     void epinglerNavigation();
+    bool defilerEntrees(QWheelEvent *molette);
+    void montrerEntreeActive();
 
     ServicesPages &m_services;
     const RegistreRoutes &m_registre;
@@ -53,6 +58,7 @@ private:
     QWidget *m_contenu;
     QWidget *m_placeNavigation; // garde la place de la barre dans le flux
     QWidget *m_navigation; // posée sur la vue, suit le flux puis reste en haut
+    QScrollArea *m_defilementEntrees = nullptr;
     QList<QPushButton *> m_entrees;
     QVBoxLayout *m_colonnePage;
     QPointer<QWidget> m_page;

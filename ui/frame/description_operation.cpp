@@ -24,7 +24,11 @@ QString nomme(const char *debut, const QString &nom, const QString &date)
 
 QString descriptionOperation(const Refus &refus)
 {
-    const Operation &op = refus.operation;
+    return descriptionOperation(refus.operation);
+}
+
+QString descriptionOperation(const Operation &op)
+{
     const QString date = formaterDateHeure(op.creeLe);
     const QJsonObject corps = op.corps ? op.corps->toObject() : QJsonObject();
     const QString &c = op.chemin;

@@ -1,5 +1,7 @@
 #include "ui/frame/interface_application.h"
 
+#include "core/session/auth_provider.h"
+#include "core/session/offline_provider.h"
 #include "core/transport/jetons.h"
 #include "core/transport/transport.h"
 #include "ui/frame/modale.h"
@@ -58,7 +60,8 @@ QCoro::Task<void> InterfaceApplication::demarrer()
                                      [garde = QPointer<InterfaceApplication>(this)] {
                                          if (garde)
                                              garde->redemarrer();
-                                     }});
+                                     },
+                                     &m_brouillonConnexion});
     suivreCoffre();
     if (m_conteneur) {
         m_racine = new RacineInterface(*m_services, m_registre, m_conteneur);
@@ -67,6 +70,13 @@ QCoro::Task<void> InterfaceApplication::demarrer()
     }
     m_enDemarrage = false;
     Q_EMIT interfaceDemarree();
+}
+
+int InterfaceApplication::operationsBloqueesALaFermeture() const
+{
+    if (!m_coeur || !m_coeur->session().isAuthed() || m_coeur->jetons().sessionMemorisee())
+        return 0;
+    return m_coeur->synchro().pending();
 }
 
 void InterfaceApplication::suivreCoffre()

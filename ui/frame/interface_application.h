@@ -50,6 +50,10 @@ public:
     RacineInterface *racine() const { return m_racine; }
     ServicesPages *services() { return m_services ? &*m_services : nullptr; }
     int demarrages() const { return m_demarrages; }
+    // Opérations du compte connecté encore en file quand sa connexion n'est pas mémorisée
+    // (sans trousseau) : après la fermeture, elles ne partiront qu'après une reconnexion.
+    // 0 dans tout autre cas.
+    int operationsBloqueesALaFermeture() const;
 
 Q_SIGNALS:
     void interfaceDemarree();
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<Coeur> m_coeur;
     std::optional<ServicesPages> m_services;
     QPointer<RacineInterface> m_racine;
+    BrouillonConnexion m_brouillonConnexion; // survit aux redémarrages
     bool m_enDemarrage = false;
     bool m_avisCoffreDonne = false;
     int m_demarrages = 0;

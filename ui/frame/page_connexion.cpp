@@ -4,6 +4,7 @@
 #include "core/api/api.h"
 #include "core/api/corps_requete.h"
 #include "core/session/auth_provider.h"
+#include "core/session/offline_provider.h"
 #include "core/transport/erreurs.h"
 #include "ui/frame/disposition_centree.h"
 #include "ui/frame/panneau_adresse.h"
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace cerulia {
 
@@ -80,9 +82,9 @@ PageConnexion::PageConnexion(ServicesPages &services, QWidget *parent)
     auto *fond = new QWidget;
     fond->setObjectName(QStringLiteral("fondConnexion"));
     auto *centre = new QVBoxLayout(fond);
-    centre->setContentsMargins(16, 32, 16, 32);
-    centre->addStretch(1);
-    // Une carte centrée, d'au plus 448 px de large.
+    centre->setContentsMargins(16, 48, 16, 32);
+    // Une carte centrée en largeur, d'au plus 448 px, tenue en haut : un message qui
+    // apparaît l'allonge vers le bas sans déplacer les champs ni les boutons.
     auto *colonne = new QWidget(fond);
     auto *disposition = new DispositionCentree(colonne, largeurCarte);
     disposition->setContentsMargins(0, 0, 0, 0);
@@ -92,6 +94,9 @@ PageConnexion::PageConnexion(ServicesPages &services, QWidget *parent)
     defilement->setWidget(fond);
 
     choisirMode(Mode::Connexion);
+    connect(&m_services.synchro, &OfflineProvider::etatChange, this, &PageConnexion::rafraichirAttente);
+    rafraichirAttente();
+    reprendreBrouillon();
 }
 
 PageConnexion::~PageConnexion() = default;
@@ -156,6 +161,11 @@ QWidget *PageConnexion::creerCarte()
     m_libelleErreur->setWordWrap(true); // les sauts de ligne du serveur sont gardés
     pile->addWidget(m_libelleSucces);
     pile->addWidget(m_libelleErreur);
+
+    // Ce qui attend sur ce poste se voit avant même la connexion.
+    m_attente = etiquetteTexte(QString(), "attenteConnexion", corps, "discret");
+    m_attente->setWordWrap(true);
+    pile->addWidget(m_attente);
 
     // Section repliable de l'adresse du serveur, fermée à chaque affichage.
     auto *separateur = new QFrame(corps);
@@ -346,12 +356,52 @@ void PageConnexion::basculerSectionServeur()
         m_basculeServeur->setText(QStringLiteral("▸ Adresse du serveur"));
         return;
     }
-    // Recréé à chaque ouverture : il repart de l'adresse courante, sans message.
-    m_panneauAdresse = new PanneauAdresseServeur(m_services.adresse, m_services.reseau,
-                                                 m_services.redemarrerInterface, this);
+    // Recréé à chaque ouverture : il repart de l'adresse courante, sans message. Avant le
+    // redémarrage qui suit un enregistrement, la saisie de l'écran est mise de côté.
+    auto redemarrer = [page = QPointer<PageConnexion>(this), redemarrerInterface = m_services.redemarrerInterface] {
+        if (page)
+            page->garderBrouillon();
+        if (redemarrerInterface)
+            redemarrerInterface();
+    };
+    m_panneauAdresse = new PanneauAdresseServeur(m_services.adresse, m_services.reseau, redemarrer, this);
+    // Un serveur trouvé rend caduc le « serveur injoignable » de la connexion.
+    connect(m_panneauAdresse, &PanneauAdresseServeur::serveurJoignable, this, [this] {
+        m_erreur.clear();
+        rafraichirMessages();
+    });
     m_sectionServeur->addWidget(m_panneauAdresse);
     m_panneauAdresse->show();
     m_basculeServeur->setText(QStringLiteral("▾ Adresse du serveur"));
+}
+
+void PageConnexion::garderBrouillon()
+{
+    if (!m_services.brouillonConnexion)
+        return;
+    BrouillonConnexion &b = *m_services.brouillonConnexion;
+    b.present = true;
+    b.identifiant = m_identifiant->text();
+    b.motDePasse = m_motDePasse->text();
+}
+
+void PageConnexion::reprendreBrouillon()
+{
+    if (!m_services.brouillonConnexion || !m_services.brouillonConnexion->present)
+        return;
+    // Une seule fois : un écran recréé plus tard (déconnexion) repart de zéro.
+    BrouillonConnexion b = std::exchange(*m_services.brouillonConnexion, BrouillonConnexion{});
+    m_identifiant->setText(b.identifiant);
+    m_motDePasse->setText(b.motDePasse);
+}
+
+void PageConnexion::rafraichirAttente()
+{
+    const int enAttente = m_services.synchro.pending();
+    m_attente->setText(QStringLiteral("%1 opération(s) faite(s) hors ligne attendent sur ce poste : elles "
+                                      "partiront vers le serveur après la connexion.")
+                           .arg(enAttente));
+    m_attente->setVisible(enAttente > 0);
 }
 
 void PageConnexion::definirOccupee(bool occupee)

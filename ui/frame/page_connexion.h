@@ -22,6 +22,17 @@ namespace cerulia {
 
 struct ServicesPages;
 
+// Ce que l'écran de connexion garde quand l'interface redémarre après un changement
+// d'adresse du serveur : l'identifiant et le mot de passe tapés (la section de l'adresse,
+// elle, repart repliée comme à chaque affichage).
+// En mémoire seulement, et repris une seule fois.
+struct BrouillonConnexion
+{
+    bool present = false;
+    QString identifiant;
+    QString motDePasse;
+};
+
 // Écran de connexion et d'inscription, seul écran sans utilisateur connecté. Il repart
 // de zéro à chaque affichage (l'aiguillage le recrée) ; il ne navigue jamais lui-même :
 // la connexion réussie change la session, et l'aiguillage montre le tableau de bord.
@@ -43,6 +54,8 @@ public:
     void definirPosition(double latitude, double longitude);
     std::optional<std::pair<double, double>> position() const { return m_position; }
     PanneauAdresseServeur *panneauAdresse() const { return m_panneauAdresse; }
+    QLineEdit *champIdentifiant() const { return m_identifiant; }
+    QLineEdit *champMotDePasse() const { return m_motDePasse; }
     SelecteurPosition *selecteur() const { return m_selecteur; }
 
 private:
@@ -52,6 +65,9 @@ private:
     QCoro::Task<void> seConnecter();
     QCoro::Task<void> creerPharmacie();
     void basculerSectionServeur();
+    void reprendreBrouillon();
+    void garderBrouillon();
+    void rafraichirAttente();
     void definirOccupee(bool occupee);
     void rafraichirMessages();
 
@@ -79,6 +95,7 @@ private:
     QPushButton *m_creer = nullptr;
     QLabel *m_libelleSucces = nullptr;
     QLabel *m_libelleErreur = nullptr;
+    QLabel *m_attente = nullptr;
     QPushButton *m_basculeServeur = nullptr;
     QVBoxLayout *m_sectionServeur = nullptr;
     QPointer<PanneauAdresseServeur> m_panneauAdresse;

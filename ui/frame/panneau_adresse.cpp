@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -24,6 +25,19 @@ QLabel *libelle(const QString &texte, const char *role, QWidget *parent)
     l->setWordWrap(true);
     l->setProperty("role", role);
     return l;
+}
+
+const QString messageMalFormee = QStringLiteral("Adresse mal formée : vérifiez ce qui a été tapé.");
+
+// Le texte tapé ne donne pas une adresse utilisable : il n'y a rien à joindre, ce n'est
+// donc pas un serveur injoignable.
+bool malFormee(const QString &tape)
+{
+    const QString normalisee = normaliserAdresse(tape);
+    if (normalisee.isEmpty())
+        return false; // vide : le message de l'enregistrement s'en charge
+    const QUrl url(normalisee, QUrl::StrictMode);
+    return !url.isValid() || url.host().isEmpty();
 }
 
 void changerPropriete(QWidget *w, const char *nom, const char *valeur)
@@ -118,6 +132,12 @@ void PanneauAdresseServeur::saisieModifiee()
 
 QCoro::Task<void> PanneauAdresseServeur::tester()
 {
+    if (malFormee(m_champ->text())) {
+        m_statut = Statut::Echec;
+        m_message = messageMalFormee;
+        rafraichir();
+        co_return;
+    }
     m_statut = Statut::Test;
     m_message.clear();
     rafraichir();
@@ -129,10 +149,19 @@ QCoro::Task<void> PanneauAdresseServeur::tester()
     m_message = joignable ? QStringLiteral("Serveur joignable.")
                           : QStringLiteral("Serveur injoignable. Vérifiez l'adresse et votre connexion Internet.");
     rafraichir();
+    if (joignable)
+        Q_EMIT serveurJoignable();
 }
 
 void PanneauAdresseServeur::enregistrer()
 {
+    // Une adresse inutilisable couperait le poste du serveur au redémarrage : refusée.
+    if (malFormee(m_champ->text())) {
+        m_statut = Statut::Echec;
+        m_message = messageMalFormee;
+        rafraichir();
+        return;
+    }
     try {
         const QString enregistree = m_adresse.enregistrerAdresse(m_champ->text());
         m_champ->setText(enregistree);

@@ -33,6 +33,10 @@ public:
     Statut statut() const { return m_statut; }
     QString message() const { return m_message; }
 
+Q_SIGNALS:
+    // Le serveur de l'adresse tapée a répondu : un message d'échec posé ailleurs est périmé.
+    void serveurJoignable();
+
 private:
     void saisieModifiee();
     QCoro::Task<void> tester();

@@ -11,6 +11,7 @@ namespace cerulia {
 class AdresseServeur;
 class Api;
 class AuthProvider;
+struct BrouillonConnexion;
 class OfflineProvider;
 class Outbox;
 class Parametres;
@@ -32,6 +33,8 @@ struct ServicesPages
     ServicesCarte carte;
     // Recrée toute l'interface sur l'adresse courante (après un changement d'adresse).
     std::function<void()> redemarrerInterface;
+    // Saisie de l'écran de connexion gardée à travers ce redémarrage ; nul : rien n'est gardé.
+    BrouillonConnexion *brouillonConnexion = nullptr;
 };
 
 } // namespace cerulia

@@ -357,6 +357,7 @@ void CarteTuiles::mousePressEvent(QMouseEvent *evenement)
     }
     m_appuye = true;
     m_glisse = false;
+    m_moletteArmee = true;
     m_pointAppui = m_dernierPoint = evenement->position();
     // La zone de prise de l'épingle déborde un peu de son dessin, pour le doigt.
     m_surEpingle = rectEpingle().adjusted(-4, -4, 4, 4).contains(m_pointAppui);
@@ -408,12 +409,24 @@ void CarteTuiles::mouseReleaseEvent(QMouseEvent *evenement)
 
 void CarteTuiles::wheelEvent(QWheelEvent *evenement)
 {
+    // Passer sur la carte en faisant défiler le formulaire ne doit pas la zoomer.
+    if (!m_moletteArmee && !(evenement->modifiers() & Qt::ControlModifier)) {
+        evenement->ignore();
+        return;
+    }
     m_molette += evenement->angleDelta().y();
     const int pas = m_molette / 120;
     m_molette -= pas * 120;
     if (pas != 0)
         zoomer(m_zoom + pas, evenement->position());
     evenement->accept();
+}
+
+void CarteTuiles::leaveEvent(QEvent *evenement)
+{
+    m_moletteArmee = false;
+    m_molette = 0;
+    QWidget::leaveEvent(evenement);
 }
 
 void CarteTuiles::zoomer(int nouveauZoom, const QPointF &autour)

@@ -16,7 +16,8 @@ class QNetworkReply;
 namespace cerulia {
 
 // Carte glissante de tuiles raster (256 px, Mercator web) avec une épingle déplaçable.
-// Glisser déplace la carte, la molette zoome autour du curseur, un clic pose l'épingle ;
+// Glisser déplace la carte, la molette zoome autour du curseur une fois la carte cliquée
+// (ou avec Ctrl) — sinon elle fait défiler le formulaire —, un clic pose l'épingle ;
 // un clic ou la fin d'un glissé de l'épingle émet positionChoisie. Les tuiles vues une
 // fois restent sur disque (dossier de cache de l'application) et reviennent hors ligne.
 class CarteTuiles : public QWidget
@@ -44,6 +45,8 @@ public:
     int tuilesChargees() const;
     // Tuiles demandées dont la réponse n'est pas encore arrivée.
     int tuilesEnCours() const { return int(m_enCours.size()); }
+    // La molette zoome (la carte a été cliquée et le pointeur ne l'a pas quittée depuis).
+    bool moletteArmee() const { return m_moletteArmee; }
 
 Q_SIGNALS:
     void positionChoisie(double latitude, double longitude);
@@ -56,6 +59,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *evenement) override;
     void mouseReleaseEvent(QMouseEvent *evenement) override;
     void wheelEvent(QWheelEvent *evenement) override;
+    void leaveEvent(QEvent *evenement) override;
 
 private:
     struct Tuile
@@ -104,6 +108,7 @@ private:
     QPointF m_dernierPoint;
     QPointF m_decalageEpingle;
     int m_molette = 0;
+    bool m_moletteArmee = false;
 };
 
 } // namespace cerulia

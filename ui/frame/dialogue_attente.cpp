@@ -1,0 +1,110 @@
+#include "ui/frame/dialogue_attente.h"
+
+#include "core/outbox/outbox.h"
+#include "core/session/offline_provider.h"
+#include "ui/frame/description_operation.h"
+#include "ui/frame/etiquette.h"
+#include "ui/frame/formats.h"
+#include "ui/frame/modale.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace cerulia {
+
+QString detailAttente(const Operation &operation)
+{
+    const QString faite = QStringLiteral("Faite le %1").arg(formaterDateHeure(operation.creeLe));
+    if (operation.essais == 0)
+        return faite + QStringLiteral(" · pas encore envoyée");
+    return QStringLiteral("%1 · %2 essai(s) · dernière raison : %3")
+        .arg(faite)
+        .arg(operation.essais)
+        .arg(operation.derniereRaison);
+}
+
+DialogueAttente::DialogueAttente(OfflineProvider &synchro, Outbox &outbox, QWidget *hote)
+    : QObject(hote)
+    , m_outbox(outbox)
+    , m_hote(hote)
+{
+    // Les compteurs publiés suivent chaque changement de la file.
+    connect(&synchro, &OfflineProvider::etatChange, this, [this] {
+        if (estOuvert())
+            reconstruire();
+    });
+}
+
+DialogueAttente::~DialogueAttente()
+{
+    // La boîte vit sur la fenêtre : elle part avec son propriétaire.
+    delete m_modale;
+}
+
+void DialogueAttente::ouvrir()
+{
+    if (!m_modale) {
+        m_modale = new Modale(m_hote);
+        m_modale->setTitre(QStringLiteral("Opérations en attente d’envoi"));
+        m_modale->setLarge(true);
+        m_modale->onClose = [this] { fermer(); };
+    }
+    reconstruire();
+    m_modale->setOpen(true);
+}
+
+void DialogueAttente::fermer()
+{
+    if (m_modale)
+        m_modale->setOpen(false);
+}
+
+bool DialogueAttente::estOuvert() const { return m_modale && m_modale->isOpen(); }
+
+void DialogueAttente::reconstruire()
+{
+    auto *contenu = new QWidget;
+    contenu->setObjectName(QStringLiteral("listeAttente"));
+    auto *colonne = new QVBoxLayout(contenu);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->setSpacing(12);
+    auto *intro = etiquetteTexte(QStringLiteral("Ces opérations ont été faites sur ce poste et n’ont pas encore été "
+                                                "reçues par le serveur. Elles partiront dans cet ordre dès que la "
+                                                "connexion le permettra."),
+                                 QStringLiteral("introAttente"), contenu, "discret");
+    intro->setWordWrap(true);
+    colonne->addWidget(intro);
+
+    QList<Operation> file;
+    try {
+        file = m_outbox.operationsEnAttente();
+    } catch (const std::exception &e) {
+        auto *erreur = etiquetteTexte(QString::fromUtf8(e.what()), QStringLiteral("erreurAttente"), contenu, "erreur");
+        erreur->setWordWrap(true);
+        colonne->addWidget(erreur);
+    }
+    if (file.isEmpty()) {
+        colonne->addWidget(etiquetteTexte(QStringLiteral("Aucune opération en attente."), QStringLiteral("aucuneAttente"), contenu));
+    }
+    for (const Operation &op : std::as_const(file)) {
+        auto *cadre = new QFrame(contenu);
+        cadre->setObjectName(QStringLiteral("operationAttente"));
+        cadre->setProperty("role", "elementRefus");
+        auto *textes = new QVBoxLayout(cadre);
+        textes->setContentsMargins(12, 10, 12, 10);
+        auto *description =
+            etiquetteTexte(descriptionOperation(op), QStringLiteral("descriptionAttente"), cadre, "descriptionRefus");
+        description->setWordWrap(true);
+        auto *detail = etiquetteTexte(detailAttente(op), QStringLiteral("detailAttente"), cadre, "discret");
+        detail->setWordWrap(true);
+        textes->addWidget(description);
+        textes->addWidget(detail);
+        colonne->addWidget(cadre);
+    }
+    m_modale->setContenu(contenu);
+}
+
+} // namespace cerulia
