@@ -218,6 +218,11 @@ private Q_SLOTS:
         QVERIFY(f.attendreChargement());
         auto *bloc = f.enfant<QWidget>(QStringLiteral("blocAlertes"));
         QCOMPARE(bloc->isVisible(), stockBas || peremption);
+        if (!bloc->isVisible())
+            return;
+        // Le bloc garde sa hauteur naturelle : le reste de la page ne descend pas.
+        QTest::qWait(20);
+        QVERIFY2(bloc->height() <= bloc->sizeHint().height(), qPrintable(QString::number(bloc->height())));
         if (!stockBas && !peremption)
             return;
         auto *tableBas = f.enfant<QTableView>(QStringLiteral("panneauStockBasLignes"));
@@ -255,6 +260,7 @@ private Q_SLOTS:
         QCOMPARE(lots->model()->index(0, 0).data().toString(), QStringLiteral("Doliprane · lot DOLI-A · Laborex"));
         QCOMPARE(lots->model()->index(0, 1).data().toString(), QStringLiteral("3 u. · exp. 01/03/2026"));
         QVERIFY(!f.enfant<QLabel>(QStringLiteral("aucunLot"))->isVisible());
+        QTest::qWait(20); // disposition différée, avant la capture
         enregistrerCapture(&f.fenetre, QStringLiteral("stock-page"));
     }
 

@@ -45,6 +45,8 @@ QTableView *nouvelleTable(QWidget *parent, const QString &nom)
     t->setWordWrap(false);
     t->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
+    // Hauteur fixée par ajusterHauteur : la table ne réclame pas la place libre de la page.
+    t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return t;
 }
 
@@ -104,6 +106,8 @@ PageStock::PageStock(Api &api, QWidget *parent) : QWidget(parent), m_api(api)
     panneau(QStringLiteral("Proche péremption"), QStringLiteral("panneauPeremption"), m_modelePeremption,
             m_tablePeremption, m_aucunePeremption);
     m_blocAlertes->hide();
+    // Les panneaux gardent leur hauteur naturelle, la place libre va au bas de la page.
+    m_blocAlertes->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     v->addWidget(m_blocAlertes);
 
     v->addWidget(construireReception());
