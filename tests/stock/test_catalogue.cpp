@@ -11,9 +11,11 @@
 #include "ui/stock/vue_cartes.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -233,7 +235,20 @@ private Q_SLOTS:
                                                                                   : QStringLiteral("Réactiver"),
                  lien);
         QSignalSpy fin(c.page, &PageCatalogue::actionTerminee);
-        c.cliquerZone(rang, 2);
+        if (id == QLatin1String("p4")) {
+            // Au clavier : la carte choisie, la touche Menu, l'action de statut.
+            c.page->grille()->setCurrentIndex(c.page->modele().index(rang, 0));
+            c.page->grille()->setFocus();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint());
+            QApplication::sendEvent(c.page->grille(), &menu);
+            QMenu *m = c.fenetre.findChild<QMenu *>(QStringLiteral("menuCarte"));
+            QVERIFY(m);
+            QCOMPARE(m->actions().at(2)->text(), lien);
+            m->actions().at(2)->trigger();
+            m->close();
+        } else {
+            c.cliquerZone(rang, 2);
+        }
         QVERIFY(fin.wait(5000));
         QCOMPARE(monde.corps("PATCH", QStringLiteral("/api/pharmacies/me/catalogue/") + id),
                  (QList<QJsonObject>{QJsonObject{{"statut", envoye}}}));

@@ -589,6 +589,7 @@ private Q_SLOTS:
                  (QJsonObject{{"nom", "Copharma"}, {"telephone", " 620 11 "}, {"adresse", "Kaloum"}}));
         QVERIFY(f.enfant<QLineEdit>(QStringLiteral("champNom"))->text().isEmpty());
         QCOMPARE(f.page->fournisseurs().size(), 3);
+        QTest::qWait(20); // disposition différée, avant la capture
         enregistrerCapture(&f.fenetre, QStringLiteral("fournisseurs-page"));
     }
 

@@ -5,7 +5,9 @@
 #include "ui/stock/modele_catalogue.h"
 #include "ui/stock/saisies_stock.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -261,6 +263,24 @@ void VueCartes::mouseReleaseEvent(QMouseEvent *evenement)
         Q_EMIT modifier(i.row());
     else if (z.statut.contains(p))
         Q_EMIT basculerStatut(i.row());
+}
+
+void VueCartes::contextMenuEvent(QContextMenuEvent *evenement)
+{
+    // Les trois actions d'une carte, aussi au clavier (touche Menu, Maj+F10).
+    const QModelIndex i = evenement->reason() == QContextMenuEvent::Mouse ? indexAt(evenement->pos()) : currentIndex();
+    if (!i.isValid())
+        return;
+    const int ligne = i.row();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("menuCarte"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Modifier"), this, [this, ligne] { Q_EMIT modifier(ligne); });
+    menu->addAction(QStringLiteral("Ajouter ou changer la photo"), this, [this, ligne] { Q_EMIT photo(ligne); });
+    menu->addAction(texteStatut(m_modele.produit(ligne)), this, [this, ligne] { Q_EMIT basculerStatut(ligne); });
+    const QPoint ou = evenement->reason() == QContextMenuEvent::Mouse ? evenement->globalPos()
+                                                                      : viewport()->mapToGlobal(visualRect(i).center());
+    menu->popup(ou);
 }
 
 void VueCartes::keyPressEvent(QKeyEvent *evenement)

@@ -49,6 +49,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *evenement) override;
     void mouseReleaseEvent(QMouseEvent *evenement) override;
     void keyPressEvent(QKeyEvent *evenement) override;
+    void contextMenuEvent(QContextMenuEvent *evenement) override;
     void leaveEvent(QEvent *evenement) override;
 
 private:
