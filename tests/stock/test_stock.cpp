@@ -221,8 +221,8 @@ private Q_SLOTS:
         if (!bloc->isVisible())
             return;
         // Le bloc garde sa hauteur naturelle : le reste de la page ne descend pas.
-        QTest::qWait(20);
-        QVERIFY2(bloc->height() <= bloc->sizeHint().height(), qPrintable(QString::number(bloc->height())));
+        QVERIFY2(QTest::qWaitFor([&] { return bloc->height() <= bloc->sizeHint().height(); }, 3000),
+                 qPrintable(QString::number(bloc->height())));
         if (!stockBas && !peremption)
             return;
         auto *tableBas = f.enfant<QTableView>(QStringLiteral("panneauStockBasLignes"));

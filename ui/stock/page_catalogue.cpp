@@ -158,15 +158,14 @@ void PageCatalogue::ouvrirDialogue(const QString &titre, const FormulaireProduit
     m_cheminPhoto.clear();
     m_photo.reset();
     // Le contenu est refait à chaque ouverture, qui remplit la fiche.
-    m_formulaire = new VueFormulaireProduit(VueFormulaireProduit::Presentation::Catalogue, nouveau,
-                                            QStringLiteral("Enregistrer"));
-    auto *bloc = new QWidget(m_formulaire);
+    auto *bloc = new QWidget;
     bloc->setObjectName(QStringLiteral("blocPhoto"));
     auto *h = new QHBoxLayout(bloc);
     h->setContentsMargins(0, 4, 0, 4);
     h->setSpacing(12);
     m_apercu = new QLabel(bloc);
     m_apercu->setObjectName(QStringLiteral("apercuPhoto"));
+    m_apercu->setProperty("role", "repliPhoto");
     m_apercu->setFixedSize(tailleApercu, tailleApercu);
     m_apercu->setAlignment(Qt::AlignCenter);
     h->addWidget(m_apercu);
@@ -180,7 +179,8 @@ void PageCatalogue::ouvrirDialogue(const QString &titre, const FormulaireProduit
                                       QStringLiteral("notePhoto"), bloc, "discret"));
     colonne->addStretch(1);
     h->addLayout(colonne, 1);
-    m_formulaire->insererEnTete(bloc);
+    m_formulaire = new VueFormulaireProduit(VueFormulaireProduit::Presentation::Catalogue, nouveau,
+                                            QStringLiteral("Enregistrer"), bloc);
     m_formulaire->remplir(f);
     m_formulaire->definirOccupe(m_occupe);
     connect(m_formulaire, &VueFormulaireProduit::enregistrement, this, [this] { enregistrer(); });
@@ -215,7 +215,6 @@ void PageCatalogue::actualiserApercu()
     } else {
         m_apercu->setPixmap(QPixmap());
         m_apercu->setText(QStringLiteral("💊"));
-        m_apercu->setProperty("role", "repliPhoto");
         m_apercu->show();
     }
 }

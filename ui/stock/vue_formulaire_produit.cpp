@@ -12,14 +12,13 @@
 namespace cerulia {
 
 VueFormulaireProduit::VueFormulaireProduit(Presentation presentation, bool nouveau, const QString &texteBouton,
-                                           QWidget *parent)
+                                           QWidget *enTete, QWidget *parent)
     : QWidget(parent), m_texteBouton(texteBouton)
 {
     setObjectName(QStringLiteral("formulaireProduit"));
-    m_disposition = new QVBoxLayout(this);
-    m_disposition->setContentsMargins(0, 0, 0, 0);
-    m_disposition->setSpacing(6);
-    auto *v = m_disposition;
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
     const bool catalogue = presentation == Presentation::Catalogue;
 
     // Note : texte riche fixe, sans donnée.
@@ -32,6 +31,8 @@ VueFormulaireProduit::VueFormulaireProduit(Presentation presentation, bool nouve
         : QStringLiteral("Les champs marqués <b>*</b> sont obligatoires. Après enregistrement, vous revenez à la réception avec le produit sélectionné."));
     note->setProperty("role", "discret");
     v->addWidget(note);
+    if (enTete)
+        v->addWidget(enTete);
 
     ajouterChamp(v, QStringLiteral("libelle"), QStringLiteral("Libellé *"), false);
     ajouterChamp(v, QStringLiteral("prix"), QStringLiteral("Prix de vente (GNF) *"), true);
@@ -92,11 +93,6 @@ QLineEdit *VueFormulaireProduit::ajouterChamp(QVBoxLayout *v, const QString &cle
     v->addWidget(c);
     m_champs.insert(cle, c);
     return c;
-}
-
-void VueFormulaireProduit::insererEnTete(QWidget *w)
-{
-    m_disposition->insertWidget(1, w);
 }
 
 void VueFormulaireProduit::remplir(const FormulaireProduit &f)

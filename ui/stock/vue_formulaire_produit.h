@@ -23,16 +23,16 @@ class VueFormulaireProduit : public QWidget
 public:
     enum class Presentation { Catalogue, Reception };
 
+    // enTete (le bloc photo de la fiche), posé sous la note avant les champs : il passe
+    // aussi le premier dans l'ordre de tabulation.
     VueFormulaireProduit(Presentation presentation, bool nouveau, const QString &texteBouton,
-                         QWidget *parent = nullptr);
+                         QWidget *enTete = nullptr, QWidget *parent = nullptr);
 
     void remplir(const FormulaireProduit &f);
     FormulaireProduit formulaire() const;
     // Vide tant que libellé ou prix sont vides, ou pendant un envoi.
     void definirOccupe(bool occupe);
     void definirErreur(const QString &message); // vide : cachée
-    // Place réservée au bloc photo de la fiche (en tête du formulaire).
-    void insererEnTete(QWidget *w);
 
     QLineEdit *champ(const QString &cle) const { return m_champs.value(cle); }
     QPushButton *bouton() const { return m_bouton; }
@@ -45,7 +45,6 @@ private:
     void actualiserBouton();
     QLineEdit *ajouterChamp(QVBoxLayout *v, const QString &cle, const QString &libelle, bool numerique);
 
-    QVBoxLayout *m_disposition = nullptr;
     QHash<QString, QLineEdit *> m_champs;
     QPlainTextEdit *m_description = nullptr;
     QCheckBox *m_ordonnance = nullptr;
