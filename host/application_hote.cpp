@@ -5,8 +5,10 @@
 #include "core/storage/coffre_secrets.h"
 #include "core/storage/parametres.h"
 #include "core/temps.h"
-#include "host/controle_mise_a_jour.h"
 #include "host/fenetre_principale.h"
+#include "host/flux_mise_a_jour.h"
+#include "host/lanceur.h"
+#include "host/service_mise_a_jour.h"
 #include "host/pages_routes.h"
 #include "identite.h"
 #include "ui/frame/interface_application.h"
@@ -27,6 +29,15 @@
 
 namespace cerulia {
 
+QIcon iconeApplication()
+{
+    // Les tailles dessinées d'avance, en PNG : aucun module d'image à charger au démarrage.
+    QIcon icone;
+    for (int taille : {16, 24, 32, 48, 64, 256})
+        icone.addFile(QStringLiteral(":/icons/cerulia-%1.png").arg(taille), QSize(taille, taille));
+    return icone;
+}
+
 void configurerApplication(QApplication &app)
 {
     // Pas de setApplicationDisplayName : Qt l'ajouterait au titre de la fenêtre.
@@ -34,7 +45,7 @@ void configurerApplication(QApplication &app)
     QApplication::setApplicationVersion(QString::fromUtf8(identite::version));
     QApplication::setOrganizationName(QString::fromUtf8(identite::organisation));
     QApplication::setDesktopFileName(QString::fromUtf8(identite::identifiant));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/cerulia.svg")));
+    QApplication::setWindowIcon(iconeApplication());
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 
     // Textes standard de Qt en français (« Annuler », « Oui »…), compilés dans l'exécutable.
@@ -51,11 +62,16 @@ ApplicationHote::ApplicationHote()
     , m_infoReseau(std::make_unique<InfoReseauPlateforme>())
     , m_registre(std::make_unique<RegistreRoutes>())
     , m_fenetre(std::make_unique<FenetrePrincipale>())
+    , m_lanceur(creerLanceurSysteme())
 {
+    ConfigurationMiseAJour miseAJour = configurationProgramme();
+    miseAJour.argumentsRelance = QCoreApplication::arguments().mid(1);
+    m_serviceMiseAJour = std::make_unique<ServiceMiseAJour>(std::move(miseAJour), *m_lanceur);
+    m_fluxMiseAJour = std::make_unique<FluxMiseAJour>(*m_serviceMiseAJour);
     const QString chemin = BaseLocale::cheminParDefaut();
     QDir().mkpath(QFileInfo(chemin).absolutePath());
     m_base = BaseLocale::ouvrirFichier(chemin);
-    monterPages(*m_registre);
+    monterPages(*m_registre, m_fluxMiseAJour.get());
 
     ConfigurationCoeur configuration;
     configuration.parametres = m_parametres.get();
@@ -64,10 +80,8 @@ ApplicationHote::ApplicationHote()
     configuration.temps = m_temps.get();
     configuration.infoReseau = m_infoReseau.get();
     m_interface = std::make_unique<InterfaceApplication>(configuration, *m_registre, m_fenetre->zonePages());
-    m_interface->controleMiseAJourSilencieux = [fenetre = QPointer<FenetrePrincipale>(m_fenetre.get())] {
-        if (fenetre)
-            lancerControleMiseAJourSilencieux(*fenetre);
-    };
+    // Le contrôle silencieux part à chaque démarrage de l'interface ; personne ne l'attend.
+    m_interface->controleMiseAJourSilencieux = [this] { m_fluxMiseAJour->controlerMiseAJour(m_fenetre.get(), true); };
     m_fenetre->operationsBloqueesALaFermeture = [this] { return m_interface->operationsBloqueesALaFermeture(); };
     QObject::connect(m_interface.get(), &InterfaceApplication::sessionNonMemorisee, m_fenetre.get(), [this] {
         m_fenetre->afficherAvis(QStringLiteral("Le trousseau du système ne répond pas : votre connexion ne sera "
@@ -79,6 +93,7 @@ ApplicationHote::~ApplicationHote()
 {
     // L'interface avant la fenêtre qui la porte et les objets qu'elle emprunte.
     m_interface.reset();
+    m_fluxMiseAJour.reset();
     m_fenetre.reset();
 }
 

@@ -3,17 +3,24 @@
 #include <memory>
 
 class QApplication;
+class QIcon;
 
 namespace cerulia {
 
 class BaseLocale;
 class CoffreSecrets;
 class FenetrePrincipale;
+class FluxMiseAJour;
 class InfoReseau;
 class InterfaceApplication;
+class Lanceur;
 class Parametres;
 class RegistreRoutes;
+class ServiceMiseAJour;
 class SourceTemps;
+
+// L'icône de la fenêtre, faite des images PNG embarquées (16 à 256 px).
+QIcon iconeApplication();
 
 // Identité de l'application (nom, version, organisation, identifiant) et traductions de Qt.
 void configurerApplication(QApplication &app);
@@ -31,6 +38,7 @@ public:
 
     FenetrePrincipale &fenetre() { return *m_fenetre; }
     InterfaceApplication &interface() { return *m_interface; }
+    FluxMiseAJour &fluxMiseAJour() { return *m_fluxMiseAJour; }
 
     // Montre la fenêtre et lance l'interface (sans attendre le chargement des jetons).
     void demarrer();
@@ -43,6 +51,9 @@ private:
     std::unique_ptr<InfoReseau> m_infoReseau;
     std::unique_ptr<RegistreRoutes> m_registre;
     std::unique_ptr<FenetrePrincipale> m_fenetre;
+    std::unique_ptr<Lanceur> m_lanceur;
+    std::unique_ptr<ServiceMiseAJour> m_serviceMiseAJour;
+    std::unique_ptr<FluxMiseAJour> m_fluxMiseAJour;
     std::unique_ptr<InterfaceApplication> m_interface;
 };
 

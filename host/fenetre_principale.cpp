@@ -2,6 +2,7 @@
 
 #include "ui/frame/boites_dialogue.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
@@ -36,7 +37,7 @@ FenetrePrincipale::FenetrePrincipale(QWidget *parent)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Cerulia — Gestion de pharmacie"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/cerulia.svg")));
+    setWindowIcon(QApplication::windowIcon());
     m_zonePages->setObjectName(QStringLiteral("zonePages"));
     setCentralWidget(m_zonePages);
     // Taille intérieure d'ouverture ; position laissée au système, aucune taille maximale.

@@ -1,17 +1,19 @@
 #include "host/pages_routes.h"
 
+#include "ui/admin/pages_administration.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/sales/pages_vente.h"
 #include "ui/stock/pages_stock.h"
 
 namespace cerulia {
 
-void monterPages(RegistreRoutes &registre)
+void monterPages(RegistreRoutes &registre, ControleMisesAJour *misesAJour)
 {
     // Chaque dossier (ventes, stock, commandes, administration) ajoute ici l'appel qui
     // inscrit ses pages. Une route encore sans page montre la zone de page vide.
     enregistrerPagesVente(registre);
     enregistrerPagesStock(registre);
+    enregistrerPagesAdministration(registre, misesAJour);
 }
 
 } // namespace cerulia

@@ -49,13 +49,16 @@ QJsonObject DonneesInscription::versJson() const
 
 QJsonObject DonneesProfil::versJson() const
 {
-    QJsonObject c{{QStringLiteral("nom"), nom}, {QStringLiteral("gardePermanente"), gardePermanente}};
-    ajouterSiRenseigne(c, u"adresse", adresse);
-    ajouterSiRenseigne(c, u"telephone", telephone);
-    ajouterSiRenseigne(c, u"email", email);
-    ajouterSiRenseigne(c, u"description", description);
-    ajouterSiRenseigne(c, u"horaires", horaires);
-    ajouterSiRenseigne(c, u"numeroAutorisation", numeroAutorisation);
+    // Le profil envoie chaque texte tel que tapé, vide compris : vider un champ l'efface
+    // côté serveur au lieu de garder l'ancienne valeur derrière « Profil enregistré. ».
+    QJsonObject c{{QStringLiteral("nom"), nom},
+                  {QStringLiteral("adresse"), adresse},
+                  {QStringLiteral("telephone"), telephone},
+                  {QStringLiteral("email"), email},
+                  {QStringLiteral("description"), description},
+                  {QStringLiteral("horaires"), horaires},
+                  {QStringLiteral("numeroAutorisation"), numeroAutorisation},
+                  {QStringLiteral("gardePermanente"), gardePermanente}};
     ajouterSiRenseigne(c, u"latitude", latitude);
     ajouterSiRenseigne(c, u"longitude", longitude);
     return c;

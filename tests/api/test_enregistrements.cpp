@@ -299,9 +299,14 @@ void TestEnregistrements::corps_data()
     QTest::newRow("inscription")
         << DonneesInscription{"+224620", "", "Fanta", "Pharmacie X", "s3cret", "", 9.5, std::nullopt}.versJson()
         << QByteArray(R"({"latitude":9.5,"nomComplet":"Fanta","password":"s3cret","pharmacieNom":"Pharmacie X","telephone":"+224620"})");
-    QTest::newRow("profil")
-        << DonneesProfil{"P", "", "", "", "", "8h-20h", "", true, std::nullopt, std::nullopt}.versJson()
-        << QByteArray(R"({"gardePermanente":true,"horaires":"8h-20h","nom":"P"})");
+    // Les textes vidés partent vides (sinon le serveur garderait l'ancien e-mail) ; la
+    // position seulement quand elle est posée ; le nom tel que tapé.
+    QTest::newRow("profil, champs vidés, sans position")
+        << DonneesProfil{" P ", "", "", "", "", "8h-20h", "", true, std::nullopt, std::nullopt}.versJson()
+        << QByteArray(R"({"adresse":"","description":"","email":"","gardePermanente":true,"horaires":"8h-20h","nom":" P ","numeroAutorisation":"","telephone":""})");
+    QTest::newRow("profil avec position")
+        << DonneesProfil{"P", "Kaloum", "+224", "", "", "", "AUT-1", false, 9.5, -13.7}.versJson()
+        << QByteArray(R"({"adresse":"Kaloum","description":"","email":"","gardePermanente":false,"horaires":"","latitude":9.5,"longitude":-13.7,"nom":"P","numeroAutorisation":"AUT-1","telephone":"+224"})");
 }
 void TestEnregistrements::corps()
 {

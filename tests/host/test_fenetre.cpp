@@ -6,6 +6,8 @@
 #include "ui/frame/routes.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTest>
@@ -55,6 +57,24 @@ private Q_SLOTS:
         RegistreRoutes registre;
         monterPages(registre);
         QVERIFY(registre.contient(QString::fromLatin1(motifs::vente)));
+    }
+
+    void manifesteWindowsALaVersionDuProjet()
+    {
+        QFile f(QStringLiteral(CERULIA_MANIFESTE_GENERE));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray texte = f.readAll();
+        QVERIFY(texte.contains("name=\"com.orvalis.pharmacie\" version=\"0.2.0.0\""));
+        QVERIFY(texte.contains("Microsoft.Windows.Common-Controls"));
+    }
+
+    void iconeDesPngEmbarques()
+    {
+        // Les tailles dessinées, sans module d'image SVG au démarrage.
+        const QIcon icone = iconeApplication();
+        for (int t : {16, 24, 32, 48, 64, 256})
+            QVERIFY2(icone.availableSizes().contains(QSize(t, t)), qPrintable(QString::number(t)));
+        QVERIFY(!QApplication::windowIcon().pixmap(32, 32).isNull());
     }
 
     void themeCharge() { QVERIFY(qApp->styleSheet().contains(QStringLiteral("rgb(2,128,144)"))); }

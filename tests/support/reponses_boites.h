@@ -29,7 +29,8 @@ inline QDialog *boiteOuverte(const QString &nom, int delai = 2000)
         }
         return false;
     };
-    static_cast<void>(QTest::qWaitFor(chercher, delai));
+    if (!QTest::qWaitFor(chercher, delai))
+        return nullptr;
     return trouvee;
 }
 

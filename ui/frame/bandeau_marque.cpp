@@ -4,6 +4,7 @@
 #include "core/api/api.h"
 #include "core/transport/transport.h"
 #include "ui/frame/disposition_centree.h"
+#include "ui/frame/repolir.h"
 
 #include <QCoroNetworkReply>
 #include <QHBoxLayout>
@@ -65,6 +66,13 @@ BandeauMarque::BandeauMarque(Api &api, QNetworkAccessManager &reseau, QWidget *p
     ligne->addLayout(marque);
 
     rafraichir();
+    charger();
+}
+
+void BandeauMarque::relire()
+{
+    m_logoEchoue = false;
+    m_logo = QPixmap();
     charger();
 }
 
@@ -143,8 +151,7 @@ void BandeauMarque::rafraichir()
         m_carre->setText(QStringLiteral("💊"));
         m_carre->setProperty("role", "logoProvisoire");
     }
-    m_carre->style()->unpolish(m_carre);
-    m_carre->style()->polish(m_carre);
+    repolir(m_carre);
 
     m_nom->setText(m_pharmacie ? m_pharmacie->nom : QStringLiteral("Ma pharmacie"));
     const QString adresse = m_pharmacie ? m_pharmacie->adresse.value_or(QString()) : QString();

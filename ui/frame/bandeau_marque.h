@@ -30,6 +30,9 @@ public:
     bool logoEchoue() const { return m_logoEchoue; }
     bool logoAffiche() const { return !m_logo.isNull(); }
 
+    // Relit l'officine et son logo : le profil vient d'être enregistré sur ce poste.
+    void relire();
+
     // Image recadrée pour remplir le carré, sur fond blanc, coins légèrement arrondis.
     static QPixmap carreLogo(const QImage &image, qreal ratioPixels);
 

@@ -7,6 +7,7 @@
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/routeur.h"
 #include "ui/frame/services_pages.h"
+#include "ui/frame/repolir.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,12 +26,6 @@ namespace cerulia {
 namespace {
 
 constexpr int hauteurNavigation = 48;
-
-void repolir(QWidget *w)
-{
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "ui/frame/combo_creation.h"
+#include "ui/frame/etiquette.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -45,8 +46,7 @@ private:
 
 QLabel *etiquette(const QString &texte, QWidget *parent)
 {
-    auto *l = new QLabel(texte, parent);
-    l->setTextFormat(Qt::PlainText);
+    QLabel *l = etiquetteTexte(texte, QString(), parent);
     l->setFocusPolicy(Qt::NoFocus);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;

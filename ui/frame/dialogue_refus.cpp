@@ -4,6 +4,7 @@
 #include "core/session/offline_provider.h"
 #include "ui/frame/description_operation.h"
 #include "ui/frame/modale.h"
+#include "ui/frame/etiquette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,11 +21,8 @@ namespace {
 
 QLabel *texte(const QString &t, const char *role, QWidget *parent)
 {
-    auto *l = new QLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
+    QLabel *l = etiquetteTexte(t, QString(), parent, role);
     l->setWordWrap(true);
-    if (role)
-        l->setProperty("role", role);
     return l;
 }
 

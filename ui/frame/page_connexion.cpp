@@ -11,6 +11,7 @@
 #include "ui/map/carte_tuiles.h"
 #include "ui/map/selecteur_position.h"
 #include "ui/frame/services_pages.h"
+#include "ui/frame/repolir.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -38,12 +39,6 @@ QLineEdit *champ(const QString &indication, QWidget *parent, bool masque = false
     if (masque)
         c->setEchoMode(QLineEdit::Password);
     return c;
-}
-
-void repolir(QWidget *w)
-{
-    w->style()->unpolish(w);
-    w->style()->polish(w);
 }
 
 // Le message d'un échec : celui de l'erreur, ou le repli quand elle n'en porte pas.

@@ -1,6 +1,8 @@
 #include "ui/frame/panneau_adresse.h"
 
 #include "core/transport/adresse_serveur.h"
+#include "ui/frame/repolir.h"
+#include "ui/frame/etiquette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,10 +22,8 @@ namespace {
 
 QLabel *libelle(const QString &texte, const char *role, QWidget *parent)
 {
-    auto *l = new QLabel(texte, parent);
-    l->setTextFormat(Qt::PlainText);
+    QLabel *l = etiquetteTexte(texte, QString(), parent, role);
     l->setWordWrap(true);
-    l->setProperty("role", role);
     return l;
 }
 
@@ -43,8 +43,7 @@ bool malFormee(const QString &tape)
 void changerPropriete(QWidget *w, const char *nom, const char *valeur)
 {
     w->setProperty(nom, valeur);
-    w->style()->unpolish(w);
-    w->style()->polish(w);
+    repolir(w);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/receipt/vue_facture.h"
+#include "ui/frame/etiquette.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,13 +15,9 @@ namespace {
 QLabel *etiquette(const QString &texte, const QString &nom, const QString &role = QString(),
                   Qt::Alignment alignement = Qt::AlignLeft)
 {
-    auto *l = new QLabel(texte);
-    l->setTextFormat(Qt::PlainText);
-    l->setObjectName(nom);
+    QLabel *l = etiquetteTexte(texte, nom, nullptr, role.isEmpty() ? nullptr : role.toUtf8().constData());
     l->setAlignment(alignement | Qt::AlignVCenter);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (!role.isEmpty())
-        l->setProperty("role", role);
     return l;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/sales/liste_produits.h"
 #include "ui/sales/source_camera.h"
 #include "ui/sales/vue_panier.h"
+#include "ui/frame/repolir.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -29,12 +30,6 @@ namespace {
 
 constexpr int largeurDeuxColonnes = 900; // en dessous : le panier passe sous les produits
 constexpr int largeurPanier = 400;
-
-void repolir(QWidget *w)
-{
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-}
 
 // Un champ de texte reçoit un texte recalculé sans perdre le curseur quand rien ne change.
 void poserTexte(QLineEdit *champ, const QString &texte)

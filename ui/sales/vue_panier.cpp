@@ -1,6 +1,7 @@
 #include "ui/sales/vue_panier.h"
 
 #include "ui/frame/formats.h"
+#include "ui/frame/repolir.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,16 +13,6 @@
 #include <QVBoxLayout>
 
 namespace cerulia {
-
-namespace {
-
-void repolir(QWidget *w)
-{
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-}
-
-} // namespace
 
 VuePanier::VuePanier(QWidget *parent) : QWidget(parent)
 {

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/api/enregistrements_officine.h"
+#include "ui/map/services_carte.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QNetworkAccessManager;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace cerulia {
+
+class Api;
+class SelecteurPosition;
+
+// Choix d'un fichier image sans boucle imbriquée : la suite reçoit le chemin, rien si annulé.
+using ChoixFichierImage = std::function<void(QWidget *parent, std::function<void(QString)> suite)>;
+
+struct DependancesProfil
+{
+    Api &api;
+    QNetworkAccessManager &reseau; // le logo, image simple sans jeton
+    ServicesCarte carte;
+    ChoixFichierImage choisirFichier; // vide : le sélecteur de fichiers du système
+};
+
+// Un logo à envoyer est une image lisible d'au plus ce poids.
+inline constexpr qint64 poidsMaxLogo = 5LL * 1024 * 1024;
+
+// « /profil » : la vitrine de la pharmacie (identité, logo, coordonnées, garde, position).
+class PageProfil : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PageProfil(DependancesProfil dependances, QWidget *parent = nullptr);
+    ~PageProfil() override;
+
+    const std::optional<Pharmacie> &pharmacie() const { return m_pharmacie; }
+    int versionLogo() const { return m_versionLogo; }
+    bool occupe() const { return m_occupe; }
+    // Envoie ce fichier comme logo (après contrôle : image lisible, poids borné).
+    void envoyerLogo(const QString &chemin);
+
+Q_SIGNALS:
+    void chargementTermine();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    QCoro::Task<void> charger();
+    QCoro::Task<void> enregistrer();
+    QCoro::Task<void> televerserLogo(QString nom, QString typeMedia, QByteArray donnees);
+    QCoro::Task<void> chargerLogo();
+    QWidget *construireFormulaire();
+    void remplir(const Pharmacie &p);
+    void disposerChamps(int colonnes);
+    void afficherMessage(const QString &message);
+    void rafraichir();
+    void annoncerAuCadre();
+
+    DependancesProfil m_dep;
+    std::optional<Pharmacie> m_pharmacie;
+    std::optional<double> m_latitude;
+    std::optional<double> m_longitude;
+    bool m_occupe = false;
+    int m_versionLogo = 0;
+    int m_colonnes = 0;
+
+    QStackedWidget *m_pile = nullptr;
+    QLabel *m_attente = nullptr;
+    QLabel *m_logo = nullptr;
+    QPushButton *m_changerLogo = nullptr;
+    QGridLayout *m_grille = nullptr;
+    QList<QWidget *> m_blocsChamps; // libellé et champ, dans l'ordre
+    QLineEdit *m_nom = nullptr;
+    QLineEdit *m_autorisation = nullptr;
+    QLineEdit *m_adresse = nullptr;
+    QLineEdit *m_telephone = nullptr;
+    QLineEdit *m_email = nullptr;
+    QLineEdit *m_horaires = nullptr;
+    QPlainTextEdit *m_description = nullptr;
+    QCheckBox *m_garde = nullptr;
+    SelecteurPosition *m_selecteur = nullptr;
+    QLabel *m_message = nullptr;
+    QLabel *m_enregistre = nullptr;
+    QPushButton *m_enregistrer = nullptr;
+};
+
+} // namespace cerulia
