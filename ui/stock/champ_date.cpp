@@ -55,16 +55,15 @@ void ChampDate::ouvrirCalendrier()
     m_calendrier->setAttribute(Qt::WA_DeleteOnClose);
     m_calendrier->setGridVisible(true);
     m_calendrier->setSelectedDate(m_date.isValid() ? m_date : QDate::currentDate());
-    connect(m_calendrier, &QCalendarWidget::activated, this, [this](const QDate &d) {
+    // Un clic sur un jour, ou Entrée dans le calendrier, choisit la date et referme.
+    auto choisir = [this](const QDate &d) {
         definirDate(d);
-        m_calendrier->close();
+        if (m_calendrier)
+            m_calendrier->close();
         setFocus();
-    });
-    connect(m_calendrier, &QCalendarWidget::clicked, this, [this](const QDate &d) {
-        definirDate(d);
-        m_calendrier->close();
-        setFocus();
-    });
+    };
+    connect(m_calendrier, &QCalendarWidget::activated, this, choisir);
+    connect(m_calendrier, &QCalendarWidget::clicked, this, choisir);
     m_calendrier->move(mapToGlobal(QPoint(0, height())));
     m_calendrier->show();
     m_calendrier->setFocus();
