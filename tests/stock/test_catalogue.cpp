@@ -239,7 +239,7 @@ private Q_SLOTS:
             // Au clavier : la carte choisie, la touche Menu, l'action de statut.
             c.page->grille()->setCurrentIndex(c.page->modele().index(rang, 0));
             c.page->grille()->setFocus();
-            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint());
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint());
             QApplication::sendEvent(c.page->grille(), &menu);
             QMenu *m = c.fenetre.findChild<QMenu *>(QStringLiteral("menuCarte"));
             QVERIFY(m);

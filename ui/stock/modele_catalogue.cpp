@@ -15,7 +15,7 @@ void ModeleCatalogue::definirProduits(QList<Medicament> produits)
 {
     beginResetModel();
     m_produits = std::move(produits);
-    filtrer();
+    m_affiches = filtrer();
     endResetModel();
 }
 
@@ -23,19 +23,24 @@ void ModeleCatalogue::definirRecherche(const QString &recherche)
 {
     if (recherche == m_recherche)
         return;
-    beginResetModel();
     m_recherche = recherche;
-    filtrer();
+    QList<int> affiches = filtrer();
+    // Mêmes cartes (une lettre de plus dans un préfixe commun) : la grille n'a rien à refaire.
+    if (affiches == m_affiches)
+        return;
+    beginResetModel();
+    m_affiches = std::move(affiches);
     endResetModel();
 }
 
-void ModeleCatalogue::filtrer()
+QList<int> ModeleCatalogue::filtrer() const
 {
-    m_affiches.clear();
-    m_affiches.reserve(m_produits.size());
+    QList<int> affiches;
+    affiches.reserve(m_produits.size());
     for (int i = 0; i < int(m_produits.size()); ++i)
         if (correspondRecherche(m_produits.at(i), m_recherche))
-            m_affiches.append(i);
+            affiches.append(i);
+    return affiches;
 }
 
 QVariant ModeleCatalogue::data(const QModelIndex &index, int role) const

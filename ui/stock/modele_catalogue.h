@@ -30,7 +30,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    void filtrer();
+    QList<int> filtrer() const;
 
     QList<Medicament> m_produits;
     QList<int> m_affiches;

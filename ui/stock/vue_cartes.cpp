@@ -6,6 +6,7 @@
 #include "ui/stock/saisies_stock.h"
 
 #include <QContextMenuEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -57,16 +58,30 @@ ZonesCarte ZonesCarte::pour(const QRect &case_, const QFontMetrics &metriques, c
 
 void dessinerRepliPhoto(QPainter &peintre, const QRect &zone)
 {
-    peintre.save();
-    peintre.setPen(Qt::NoPen);
-    peintre.setBrush(QColor(0xEA, 0xF3, 0xF5));
-    peintre.drawRoundedRect(zone, 8, 8);
-    QFont f = peintre.font();
-    f.setPixelSize(zone.height() / 2);
-    peintre.setFont(f);
-    peintre.setPen(Qt::black);
-    peintre.drawText(zone, Qt::AlignCenter, QStringLiteral("💊"));
-    peintre.restore();
+    // Dessinée une fois par taille : le glyphe couleur de l'emoji coûte cher à chaque carte.
+    static QHash<QString, QPixmap> rendus;
+    const qreal dpr = peintre.device() ? peintre.device()->devicePixelRatioF() : 1.0;
+    const QString cle = QStringLiteral("%1x%2@%3").arg(zone.width()).arg(zone.height()).arg(dpr);
+    auto it = rendus.find(cle);
+    if (it == rendus.end()) {
+        QPixmap image(zone.size() * dpr);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect local(QPoint(0, 0), zone.size());
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xEA, 0xF3, 0xF5));
+        p.drawRoundedRect(local, 8, 8);
+        QFont f = p.font();
+        f.setPixelSize(zone.height() / 2);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(local, Qt::AlignCenter, QStringLiteral("💊"));
+        p.end();
+        it = rendus.insert(cle, image);
+    }
+    peintre.drawPixmap(zone.topLeft(), *it);
 }
 
 DelegueCarte::DelegueCarte(ModeleCatalogue &modele, ChargeurImages &chargeur,
