@@ -4,6 +4,7 @@
 #include "core/storage/base_locale.h"
 #include "core/storage/coffre_secrets.h"
 #include "core/storage/parametres.h"
+#include "core/storage/reprise_base.h"
 #include "core/temps.h"
 #include "host/fenetre_principale.h"
 #include "host/flux_mise_a_jour.h"
@@ -11,14 +12,13 @@
 #include "host/service_mise_a_jour.h"
 #include "host/pages_routes.h"
 #include "identite.h"
+#include "ui/frame/boites_dialogue.h"
 #include "ui/frame/interface_application.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/theme.h"
 
 #include <QApplication>
 #include <QStackedWidget>
-#include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
 #include <QPointer>
@@ -69,8 +69,11 @@ ApplicationHote::ApplicationHote()
     m_serviceMiseAJour = std::make_unique<ServiceMiseAJour>(std::move(miseAJour), *m_lanceur);
     m_fluxMiseAJour = std::make_unique<FluxMiseAJour>(*m_serviceMiseAJour);
     const QString chemin = BaseLocale::cheminParDefaut();
-    QDir().mkpath(QFileInfo(chemin).absolutePath());
-    m_base = BaseLocale::ouvrirFichier(chemin);
+    // Une base endommagée est mise de côté et remplacée ; l'utilisateur le saura au démarrage.
+    RapportReprise reprise;
+    m_base = ouvrirBaseAvecReprise(chemin, reprise);
+    if (reprise.endommagee)
+        m_avisReprise = reprise.message();
     monterPages(*m_registre, m_fluxMiseAJour.get());
 
     ConfigurationCoeur configuration;
@@ -116,6 +119,8 @@ QCoro::Task<void> demarrerOuQuitter(QPointer<InterfaceApplication> interface)
 void ApplicationHote::demarrer()
 {
     m_fenetre->montrer();
+    if (!m_avisReprise.isEmpty())
+        afficherMessage(m_fenetre.get(), m_avisReprise);
     demarrerOuQuitter(m_interface.get());
 }
 

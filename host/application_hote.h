@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class QApplication;
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<ServiceMiseAJour> m_serviceMiseAJour;
     std::unique_ptr<FluxMiseAJour> m_fluxMiseAJour;
     std::unique_ptr<InterfaceApplication> m_interface;
+    QString m_avisReprise; // base locale endommagée et remplacée : dit au démarrage
 };
 
 // Point d'entrée : construit tout, ouvre la fenêtre et tourne jusqu'à sa fermeture.

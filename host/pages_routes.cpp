@@ -1,6 +1,7 @@
 #include "host/pages_routes.h"
 
 #include "ui/admin/pages_administration.h"
+#include "ui/customers/pages_clients.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/sales/pages_vente.h"
 #include "ui/stock/pages_stock.h"
@@ -13,6 +14,7 @@ void monterPages(RegistreRoutes &registre, ControleMisesAJour *misesAJour)
     // inscrit ses pages. Une route encore sans page montre la zone de page vide.
     enregistrerPagesVente(registre);
     enregistrerPagesStock(registre);
+    enregistrerPagesClients(registre);
     enregistrerPagesAdministration(registre, misesAJour);
 }
 

@@ -1,6 +1,8 @@
 // La liste du comptoir recalculée à chaque frappe sur 10 000 produits, face au parcours nu
 // des mêmes libellés (la comparaison seule, sans filtre ni copie) mesuré dans la même passe.
 // Une frappe doit tenir dans une image (16,7 ms) : le temps absolu est affiché en plus.
+// La recherche plie accents et casse : on tape sans accent « paracet… » pour trouver
+// « Paracétamol », la requête pliée à chaque frappe comprise dans la mesure.
 
 #include "catalogue_banc.h"
 #include "ui/sales/logique_point_de_vente.h"
@@ -17,7 +19,7 @@ namespace {
 
 constexpr int produits = 10000;
 constexpr int tours = 30;
-const QStringList frappes = {"p", "pa", "par", "para", "parac", "parace", "paracé", "paracét"};
+const QStringList frappes = {"p", "pa", "par", "para", "parac", "parace", "paracet", "paraceta"};
 
 } // namespace
 

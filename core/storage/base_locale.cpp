@@ -1,5 +1,6 @@
 #include "core/storage/base_locale.h"
 
+#include "core/storage/droits_fichiers.h"
 #include "core/storage/sqlite_interne.h"
 
 #include <QDir>
@@ -115,9 +116,15 @@ void BaseLocale::ouvrir(const std::string &chemin, bool memoire)
 {
     try {
         if (!memoire) {
-            const QString dossier = QFileInfo(QFile::decodeName(QByteArray::fromStdString(chemin))).absolutePath();
-            if (!QDir().mkpath(dossier))
+            // Noms et crédits des clients : dossier et fichier réservés à l'utilisateur. Le
+            // journal WAL et l'index partagé prennent les droits du fichier de la base.
+            const QString fichier = QFile::decodeName(QByteArray::fromStdString(chemin));
+            if (!creerDossierPrive(QFileInfo(fichier).absolutePath()))
                 throw ErreurStockage("Base locale : dossier impossible à créer.");
+            if (!creerFichierPrive(fichier))
+                throw ErreurStockage("Base locale : fichier impossible à créer.");
+            restreindreFichier(fichier + QStringLiteral("-wal"));
+            restreindreFichier(fichier + QStringLiteral("-shm"));
         }
         const int ouverture = sqlite3_open_v2(chemin.c_str(), &m_base,
                                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

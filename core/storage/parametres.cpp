@@ -1,8 +1,10 @@
 #include "core/storage/parametres.h"
 
+#include "core/storage/droits_fichiers.h"
 #include "identite.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace cerulia {
@@ -21,6 +23,7 @@ ParametresIni::ParametresIni()
           QSettings::IniFormat, QSettings::UserScope,
           nomOuDefaut(QCoreApplication::organizationName(), identite::organisation),
           nomOuDefaut(QCoreApplication::applicationName(), identite::nomProduit)))
+    , m_dossierPropre(true)
 {
 }
 
@@ -50,22 +53,31 @@ std::optional<QString> ParametresIni::lire(const QString &cle) const
     return m_reglages->value(cle).toString();
 }
 
+void ParametresIni::enregistrer()
+{
+    m_reglages->sync();
+    if (m_reglages->status() != QSettings::NoError)
+        throw ErreurParametres("Réglages : écriture impossible.");
+    // QSettings crée son fichier (et son dossier) lisibles par tous : réservés à l'utilisateur.
+    const QString fichier = m_reglages->fileName();
+    restreindreFichier(fichier);
+    // Le dossier n'est restreint que s'il est celui du programme (pas un dossier donné).
+    if (m_dossierPropre)
+        creerDossierPrive(QFileInfo(fichier).absolutePath());
+}
+
 void ParametresIni::ecrire(const QString &cle, const QString &valeur)
 {
     verifier();
     m_reglages->setValue(cle, valeur);
-    m_reglages->sync();
-    if (m_reglages->status() != QSettings::NoError)
-        throw ErreurParametres("Réglages : écriture impossible.");
+    enregistrer();
 }
 
 void ParametresIni::supprimer(const QString &cle)
 {
     verifier();
     m_reglages->remove(cle);
-    m_reglages->sync();
-    if (m_reglages->status() != QSettings::NoError)
-        throw ErreurParametres("Réglages : écriture impossible.");
+    enregistrer();
 }
 
 bool ParametresIni::contient(const QString &cle) const

@@ -48,7 +48,9 @@ public:
 
 private:
     void verifier() const;
+    void enregistrer();
     std::unique_ptr<QSettings> m_reglages;
+    bool m_dossierPropre = false; // dossier de configuration du programme (constructeur par défaut)
 };
 
 // Réglages en mémoire (tests) ; peut simuler une panne du magasin.

@@ -14,9 +14,11 @@ namespace cerulia {
 
 namespace {
 
+// Barres et blancs de fin mêlés (« …/api/ / ») partent ensemble : une adresse normalisée
+// se normalise en elle-même.
 QString sansBarresFinales(QString texte)
 {
-    while (texte.endsWith(QLatin1Char('/')))
+    while (texte.endsWith(QLatin1Char('/')) || (!texte.isEmpty() && texte.back().isSpace()))
         texte.chop(1);
     return texte;
 }
@@ -54,10 +56,11 @@ QString normaliserAdresse(const QString &saisie)
     if (url.port() != -1 && url.port() != portParDefaut(schema))
         origine += QLatin1Char(':') + QString::number(url.port());
 
-    const QString chemin = url.path(QUrl::FullyEncoded);
-    if (chemin.isEmpty() || chemin == QLatin1String("/"))
+    // « // » ou « / / » comptent comme « / » : le chemin par défaut.
+    const QString chemin = sansBarresFinales(url.path(QUrl::FullyEncoded));
+    if (chemin.isEmpty())
         return origine + QStringLiteral("/api");
-    return origine + sansBarresFinales(chemin);
+    return origine + chemin;
 }
 
 AdresseServeur::AdresseServeur(Parametres &parametres)

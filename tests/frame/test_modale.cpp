@@ -1,4 +1,5 @@
-// La boîte modale : voile, « × », Échap sans effet, largeurs et défilement sous la tête fixe ;
+// La boîte modale : voile, « × » et Échap qui ferment, clavier gardé dans la boîte (Tab et
+// Maj+Tab tournent dedans, rien sous le voile), focus rendu ; largeurs et défilement ;
 // les boîtes du système ouvertes sans boucle imbriquée (message, confirmation, question).
 #include "ui/frame/boites_dialogue.h"
 #include "ui/frame/modale.h"
@@ -108,17 +109,74 @@ private Q_SLOTS:
         QVERIFY(!b.modale->isVisible());
     }
 
-    void echapSansEffet()
+    // Échap ferme comme « × », et le clavier revient où il était avant l'ouverture.
+    void echapFermeEtRendLeFocus()
     {
         Banc b;
+        QVERIFY(QTest::qWaitForWindowActive(&b.fenetre));
+        b.page->setFocus();
+        QTRY_VERIFY(b.page->hasFocus());
         b.modale->setContenu(b.contenu(1));
         b.modale->setOpen(true);
         auto *champ = b.modale->contenu()->findChild<QLineEdit *>();
         QTRY_COMPARE(QApplication::focusWidget(), champ); // le clavier est passé dans la boîte
         QTest::keyClick(champ, Qt::Key_Escape);
-        QTest::keyClick(b.modale, Qt::Key_Escape);
-        QCOMPARE(b.fermetures, 0);
-        QVERIFY(b.modale->isVisible());
+        QCOMPARE(b.fermetures, 1);
+        QVERIFY(!b.modale->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), b.page);
+    }
+
+    // Tab et Maj+Tab tournent dans la boîte ouverte : ni le champ ni le bouton de la page
+    // dessous (« Encaisser ») ne sont atteints, même quand la page reprend le focus d'elle-même.
+    void tabNeQuittePasLaBoite()
+    {
+        Banc b;
+        auto *encaisser = new QPushButton(QStringLiteral("Encaisser"), &b.fenetre);
+        encaisser->move(0, 60);
+        encaisser->show();
+        QVERIFY(QTest::qWaitForWindowActive(&b.fenetre));
+        encaisser->setFocus();
+        auto *contenu = new QWidget;
+        auto *l = new QVBoxLayout(contenu);
+        auto *nom = new QLineEdit(contenu);
+        auto *telephone = new QLineEdit(contenu);
+        auto *inactif = new QPushButton(QStringLiteral("Inactif"), contenu);
+        inactif->setEnabled(false);
+        auto *enregistrer = new QPushButton(QStringLiteral("Enregistrer"), contenu);
+        for (QWidget *w : {static_cast<QWidget *>(nom), static_cast<QWidget *>(telephone), static_cast<QWidget *>(inactif),
+                           static_cast<QWidget *>(enregistrer)})
+            l->addWidget(w);
+        b.modale->setContenu(contenu);
+        b.modale->setOpen(true);
+        QTRY_COMPARE(QApplication::focusWidget(), nom);
+
+        const QList<QWidget *> cycle{telephone, enregistrer, b.modale->boutonFermer(), nom};
+        for (int tour = 0; tour < 2; ++tour)
+            for (QWidget *attendu : cycle) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), attendu);
+            }
+        QTest::keyClick(nom, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), b.modale->boutonFermer());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), enregistrer);
+
+        // La page sous le voile se donne le focus (une relecture) : il revient dans la boîte,
+        // si bien qu'une douchette ne tape jamais dans un champ caché.
+        b.page->setFocus();
+        QCOMPARE(QApplication::focusWidget(), enregistrer);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3400930000014"));
+        QCOMPARE(b.page->text(), QString());
+
+        // Un clic sur le voile au-dessus du bouton de la page ne l'atteint pas.
+        int clics = 0;
+        QObject::connect(encaisser, &QPushButton::clicked, [&] { ++clics; });
+        b.modale->onClose = [] {};
+        QTest::mouseClick(b.modale, Qt::LeftButton, {}, encaisser->geometry().center());
+        QCOMPARE(clics, 0);
+
+        b.modale->setOpen(false);
+        QTRY_COMPARE(QApplication::focusWidget(), encaisser); // rendu où il était
     }
 
     void dimensions_data()

@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QStringList>
 
+#include <functional>
+
 namespace cerulia::tests {
 
 // Imprime chaque document reçu dans un PDF, sans dialogue, par le même chemin que
@@ -22,6 +24,8 @@ public:
             imprimante.setOutputFormat(QPrinter::PdfFormat);
             imprimante.setOutputFileName(m_chemin);
             document->preparer(imprimante);
+            if (pilote)
+                pilote(imprimante); // ce qu'un pilote change après la préparation
             document->imprimer(imprimante);
         } // le PDF n'est complet qu'à la destruction de l'imprimante
         titres.append(document->titre());
@@ -31,6 +35,7 @@ public:
     const QString &chemin() const { return m_chemin; }
     QStringList titres;
     QStringList formats;
+    std::function<void(QPrinter &)> pilote;
 
 private:
     QString m_chemin;

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +29,24 @@ Vente venteACredit()
 double centre(const PdfLu::Mot &m)
 {
     return m.boite.center().x();
+}
+
+// Sortie d'un outil de poppler (pdfinfo, pdftotext…) ; vide quand il échoue.
+QString outilPdf(const QString &outil, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(outil, arguments);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// « Page size: 226.77 x 300.5 pts » de pdfinfo, en points.
+QSizeF taillePdfinfo(const QString &chemin)
+{
+    const QRegularExpression motif(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    const QRegularExpressionMatch m = motif.match(outilPdf(QStringLiteral("pdfinfo"), {chemin}));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
 } // namespace
@@ -301,6 +321,156 @@ private Q_SLOTS:
         const PdfLu pdf = PdfLu::lire(chemin);
         QVERIFY(pdf.valide);
         QVERIFY(pdf.texte.contains(QStringLiteral("Pharmacie du Port")));
+    }
+
+    // Par le vrai dialogue, accepté vers un fichier : le papier du format revient
+    // (la sortie PDF du dialogue remet une page Letter) ; pdfinfo le lit en points.
+    void dialogueGardeLePapier_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<double>("largeurPt");
+        QTest::addColumn<double>("hauteurPt"); // 0 : aussi long que le contenu
+        QTest::newRow("80mm") << "80mm" << 226.8 << 0.0;
+        QTest::newRow("58mm") << "58mm" << 164.4 << 0.0;
+        QTest::newRow("A5") << "A5" << 419.5 << 595.3;
+    }
+
+    void dialogueGardeLePapier()
+    {
+        QFETCH(QString, format);
+        QFETCH(double, largeurPt);
+        QFETCH(double, hauteurPt);
+        QWidget fenetre;
+        fenetre.show();
+        ParametresMemoire p;
+        enregistrerFormatFacture(p, format);
+        VueFacture vue(p);
+        vue.setVente(venteACredit());
+        ImprimanteSysteme systeme(&fenetre);
+        imprimerFacture(&vue, QStringLiteral("FACT-000123"), std::nullopt, p, systeme);
+        QPrintDialog *dialogue = fenetre.findChild<QPrintDialog *>();
+        QVERIFY(dialogue);
+        QTRY_VERIFY(dialogue->isVisible());
+        QLineEdit *fichier = dialogue->findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (!fichier)
+            QSKIP("ce dialogue d'impression n'offre pas de champ de fichier");
+        const QString chemin = m_dossier.filePath(QStringLiteral("dialogue-%1.pdf").arg(format));
+        fichier->setText(chemin);
+        dialogue->accept();
+        QTRY_VERIFY(!fenetre.findChild<QPrintDialog *>());
+        const QSizeF taille = taillePdfinfo(chemin);
+        QVERIFY2(qAbs(taille.width() - largeurPt) < 0.6, qPrintable(QString::number(taille.width())));
+        if (hauteurPt > 0)
+            QVERIFY2(qAbs(taille.height() - hauteurPt) < 0.6, qPrintable(QString::number(taille.height())));
+        else
+            QVERIFY2(taille.height() > 150 && taille.height() < 700, qPrintable(QString::number(taille.height())));
+        // Marges gardées : le texte commence à 3 mm (80 mm) ou 2 mm (58 mm) du bord, 14 mm sur page.
+        const PdfLu pdf = PdfLu::lire(chemin);
+        const QList<PdfLu::Mot> client = pdf.trouver(QStringLiteral("Client"));
+        QVERIFY(!client.isEmpty());
+        const double marge = format == u"80mm" ? 3.0 : format == u"58mm" ? 2.0 : 14.0;
+        QVERIFY2(qAbs(client[0].boite.left() - marge) < 1.0, qPrintable(QString::number(client[0].boite.left())));
+
+        // La page de 80 mm rendue par pdftoppm, pour relecture.
+        const QString dossier = qEnvironmentVariable("CERULIA_ARTEFACTS");
+        if (format == u"80mm" && !dossier.isEmpty()) {
+            QDir().mkpath(dossier);
+            outilPdf(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
+                                                  QStringLiteral("-singlefile"), chemin,
+                                                  dossier + QStringLiteral("/ticket-80mm-dialogue")});
+            QVERIFY(QFile::exists(dossier + QStringLiteral("/ticket-80mm-dialogue.png")));
+        }
+    }
+
+    // Après le dialogue : le papier remis par défaut est remplacé par celui du document,
+    // un papier choisi exprès est gardé.
+    void papierApresDialogue_data()
+    {
+        QTest::addColumn<QPageSize>("choisi");
+        QTest::addColumn<QPageSize>("voulu");
+        QTest::addColumn<QPageSize>("defautImprimante");
+        QTest::addColumn<bool>("remis");
+        const QPageSize ticket(QSizeF(80, 106), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        const QPageSize rouleau(QSizeF(80, 297), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        QTest::newRow("Letter du fichier PDF") << QPageSize(QPageSize::Letter) << ticket << QPageSize() << true;
+        QTest::newRow("A4 par défaut") << QPageSize(QPageSize::A4) << ticket << QPageSize() << true;
+        QTest::newRow("papier de l'imprimante") << rouleau << ticket << rouleau << true;
+        QTest::newRow("le même papier") << ticket << ticket << QPageSize() << false;
+        QTest::newRow("A5 choisi exprès") << QPageSize(QPageSize::A5) << ticket << QPageSize() << false;
+        QTest::newRow("rouleau choisi exprès") << rouleau << ticket << QPageSize(QPageSize::A4) << false;
+        QTest::newRow("page A4 gardée") << QPageSize(QPageSize::A4) << QPageSize(QPageSize::A4) << QPageSize() << false;
+    }
+
+    void papierApresDialogue()
+    {
+        QFETCH(QPageSize, choisi);
+        QFETCH(QPageSize, voulu);
+        QFETCH(QPageSize, defautImprimante);
+        QFETCH(bool, remis);
+        QCOMPARE(papierRemisParDefaut(choisi, voulu, defautImprimante), remis);
+    }
+
+    // Un pilote qui remplace la page de 80 × 106 mm par 80 × 297 mm : les lettres gardent
+    // leurs proportions et leur taille (une seule échelle), le ticket reste en haut.
+    void echelleUniformeSurPageAllongee()
+    {
+        auto imprimerSur = [&](std::optional<QSizeF> papierMm) {
+            ParametresMemoire p;
+            VueFacture vue(p);
+            vue.setVente(vente());
+            const QString chemin = m_dossier.filePath(QStringLiteral("pilote%1.pdf").arg(++m_numero));
+            ImprimantePdf imprimante(chemin);
+            if (papierMm)
+                imprimante.pilote = [papier = *papierMm](QPrinter &i) {
+                    i.setPageSize(QPageSize(papier, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+                };
+            imprimerFacture(&vue, QStringLiteral("FACT-000123"), QStringLiteral("80mm"), p, imprimante);
+            return PdfLu::lire(chemin);
+        };
+        const PdfLu normal = imprimerSur(std::nullopt);
+        const PdfLu long_ = imprimerSur(QSizeF(80, 297));
+        QVERIFY(qAbs(long_.tailleMm.height() - 297) < 0.5);
+        QCOMPARE(long_.pages, 1);
+        const QRectF a = normal.trouver(QStringLiteral("Désignation")).value(0).boite;
+        const QRectF b = long_.trouver(QStringLiteral("Désignation")).value(0).boite;
+        QVERIFY(a.height() > 0 && b.height() > 0);
+        QVERIFY2(qAbs(b.height() / a.height() - 1) < 0.03, qPrintable(QString::number(b.height() / a.height())));
+        QVERIFY2(qAbs(b.width() / a.width() - 1) < 0.03, qPrintable(QString::number(b.width() / a.width())));
+        QVERIFY(qAbs(b.top() - a.top()) < 0.5);
+
+        // Une page plus courte que le ticket : la suite passe sur une deuxième page, sans étirement.
+        const PdfLu court = imprimerSur(QSizeF(80, 60));
+        QVERIFY(court.pages >= 2);
+        QVERIFY(court.texte.contains(QStringLiteral("Merci de votre visite")));
+    }
+
+    // Les colonnes ne se touchent pas : pdftotext -layout les sépare par des blancs ; les
+    // chiffres d'un montant restent ensemble.
+    void colonnesSeparees_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("80mm") << "80mm";
+        QTest::newRow("58mm") << "58mm";
+        QTest::newRow("A5") << "A5";
+    }
+
+    void colonnesSeparees()
+    {
+        QFETCH(QString, format);
+        ParametresMemoire p;
+        VueFacture vue(p);
+        vue.setVente(venteACredit());
+        const QString chemin = m_dossier.filePath(QStringLiteral("colonnes-%1.pdf").arg(format));
+        ImprimantePdf imprimante(chemin);
+        imprimerFacture(&vue, QStringLiteral("FACT-000123"), format, p, imprimante);
+        const QString texte = outilPdf(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), chemin, QStringLiteral("-")});
+        QVERIFY(!texte.isEmpty());
+        for (const char *motif : {"P\\.U\\.\\s+Qté\\s+Total", "TOTAL\\s+36", "Payé\\s+10", "Reste à payer\\s+26",
+                                  "Désignation\\s+P\\.U\\.",
+                                  // un montant ne se coupe pas entre ses chiffres, même sur 58 mm
+                                  "12[ \\x{00A0}\\x{202F}]000"})
+            QVERIFY2(QRegularExpression(QString::fromUtf8(motif)).match(texte).hasMatch(),
+                     qPrintable(QString::fromUtf8(motif) + QStringLiteral("\n") + texte));
     }
 };
 

@@ -1,5 +1,6 @@
 // Le comptoir monté sur « /vente » dans le vrai cadre : entrée de navigation, chargement,
-// focus, douchette ; rien ne survit au départ de la page, pas même une boîte ouverte.
+// focus, douchette ; une boîte ouverte part avec la page, le panier reste pour le retour
+// et disparaît à la déconnexion.
 #include "frame/banc_cadre.h"
 #include "sales/monde_vente.h"
 #include "ui/frame/combo_creation.h"
@@ -7,6 +8,7 @@
 #include "ui/sales/page_point_de_vente.h"
 #include "ui/sales/pages_vente.h"
 
+#include <QLabel>
 #include <QTest>
 
 using namespace cerulia;
@@ -73,13 +75,40 @@ private Q_SLOTS:
         QTRY_VERIFY(!ancienne);
         QVERIFY(boitesVisibles(&b.fenetre).isEmpty());
 
-        // De retour : panier, client et messages repartent de rien.
+        // De retour : le panier est là, les messages sont partis.
         b.routeur().naviguer(QStringLiteral("/vente"));
         page = b.visible<PagePointDeVente>(QStringLiteral("pagePointDeVente"));
         QVERIFY(page);
         QTRY_COMPARE(page->logique().produits().size(), 2);
-        QVERIFY(page->logique().lignes().isEmpty());
+        QCOMPARE(page->logique().lignes().size(), 1);
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("libelleLigne")).size(), 1);
         QVERIFY(!page->logique().info());
+        QVERIFY(!page->dialogueClient());
+
+        // Une douchette lue hors du champ du code : le produit s'ajoute, la recherche reste vide.
+        auto *recherche = b.visible<QLineEdit>(QStringLiteral("rechercheProduit"));
+        QTRY_VERIFY(recherche->hasFocus());
+        QTest::keyClicks(recherche, "3400930000014");
+        QTest::keyClick(recherche, Qt::Key_Return);
+        QTRY_COMPARE(page->logique().lignes().value(0).qte, 2);
+        QCOMPARE(recherche->text(), QString());
+
+        // Un clic sur le fond de la page rend le curseur à la recherche (pas au cadre qui défile).
+        auto *colonne = b.visible<QWidget>(QStringLiteral("colonnePanier"));
+        b.cliquer(b.visible<QWidget>(QStringLiteral("mode_CARTE")));
+        QVERIFY(!recherche->hasFocus());
+        QTest::mouseClick(colonne, Qt::LeftButton, {}, QPoint(colonne->width() / 2, colonne->height() - 4));
+        QTRY_VERIFY(recherche->hasFocus());
+
+        // Déconnexion puis reconnexion : le panier est oublié.
+        ancienne = page;
+        b.session().logout();
+        QTRY_VERIFY(!ancienne);
+        attendre(b.session().login(QStringLiteral("admin1"), QStringLiteral("secret")));
+        b.routeur().naviguer(QStringLiteral("/vente"));
+        QTRY_VERIFY(b.visible<PagePointDeVente>(QStringLiteral("pagePointDeVente")));
+        page = b.visible<PagePointDeVente>(QStringLiteral("pagePointDeVente"));
+        QVERIFY(page->logique().lignes().isEmpty());
     }
 };
 

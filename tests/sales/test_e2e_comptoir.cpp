@@ -1,7 +1,8 @@
 // De bout en bout : le comptoir devant le vrai serveur de démonstration. Une vente en
 // ligne par la douchette, puis le serveur s'arrête : la vente suivante est faite hors
 // ligne (« HL- »), la liste relue montre le stock baissé ; au retour du serveur la file
-// part et la liste relue du serveur compte les deux ventes.
+// part et la liste relue du serveur compte les deux ventes. Un produit retiré, lu par son
+// code-barres, est vendu en ligne comme au rejeu ; les libellés ne répètent pas le dosage.
 
 #include "serveur_demo_processus.h"
 #include "receipt/imprimante_pdf.h"
@@ -96,6 +97,14 @@ private Q_SLOTS:
                 produit = m;
         QVERIFY(produit);
         const int stock = produit->stock;
+        std::optional<Medicament> retire;
+        for (const Medicament &m : page->logique().produits()) {
+            if (!retire && m.statut == QLatin1String("RETIRE") && m.stock >= 2 && m.codeBarre)
+                retire = m;
+            if (m.dosage && !m.dosage->isEmpty())
+                QVERIFY2(!m.libelle.section(QStringLiteral(" ("), 0, 0).contains(*m.dosage), qPrintable(m.libelle));
+        }
+        QVERIFY(retire);
         auto *code = fenetre.findChild<QLineEdit *>(QStringLiteral("champCodeBarre"));
         auto *message = fenetre.findChild<QLabel *>(QStringLiteral("infoVente"));
         auto *encaisser = fenetre.findChild<QPushButton *>(QStringLiteral("boutonEncaisser"));
@@ -104,6 +113,11 @@ private Q_SLOTS:
         QTest::keyClicks(code, *produit->codeBarre);
         QTest::keyClick(code, Qt::Key_Return);
         QTRY_COMPARE(message->text(), QStringLiteral("✔ %1 ajouté").arg(produit->libelle));
+        QTest::keyClicks(code, *retire->codeBarre);
+        QTest::keyClick(code, Qt::Key_Return);
+        QTRY_COMPARE(message->text(), QStringLiteral("✔ %1 ajouté").arg(retire->libelle));
+        QCOMPARE(fenetre.findChildren<QLabel *>(QStringLiteral("libelleLigne")).value(1)->text(),
+                 retire->libelle + QStringLiteral(" (retiré de la vente)"));
         charges.clear();
         QTest::mouseClick(encaisser, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(page->dialogueFacture(), 30000);
@@ -120,6 +134,9 @@ private Q_SLOTS:
         QTest::keyClicks(code, *produit->codeBarre);
         QTest::keyClick(code, Qt::Key_Return);
         QTRY_VERIFY(!page->logique().lignes().isEmpty());
+        QTest::keyClicks(code, *retire->codeBarre);
+        QTest::keyClick(code, Qt::Key_Return);
+        QTRY_COMPARE(page->logique().lignes().size(), 2);
         charges.clear();
         QTest::mouseClick(encaisser, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(page->dialogueFacture(), 40000);
@@ -138,11 +155,15 @@ private Q_SLOTS:
         charges.clear();
         QVERIFY(attendre(coeur->synchro().sonder()));
         QTRY_COMPARE_WITH_TIMEOUT(coeur->synchro().pending(), 0, 30000);
+        QVERIFY(coeur->synchro().echecs().isEmpty()); // le produit retiré passe au rejeu comme en ligne
         QTRY_VERIFY_WITH_TIMEOUT(charges.count() >= 1, 30000);
         const QList<Medicament> relu = attendre(coeur->api().catalogue());
-        for (const Medicament &m : relu)
+        for (const Medicament &m : relu) {
             if (m.id == produit->id)
                 QCOMPARE(m.stock, stock - 2);
+            if (m.id == retire->id)
+                QCOMPARE(m.stock, retire->stock - 2);
+        }
         delete page;
         coeur.reset();
     }

@@ -17,6 +17,8 @@
 #include "ui/receipt/vue_facture.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -44,8 +46,12 @@ struct Comptoir
     QPointer<SourceFactice> source; // la dernière source donnée à une lecture caméra
     bool sourceOuvrable = true;
 
+    qint64 horloge = 0; // heure vue par la douchette, avancée par le test
+
+    // douchette : lue sur toute la page, à l'heure de horloge. Sans elle, QTest tape si vite
+    // que chaque saisie serait prise pour une lecture.
     Comptoir(MondeVente &m, const QString &cheminPdf, bool decodage = true,
-             std::chrono::milliseconds delaiCamera = LecteurCamera::delaiParDefaut)
+             std::chrono::milliseconds delaiCamera = LecteurCamera::delaiParDefaut, bool douchette = false)
         : monde(m), pdf(cheminPdf)
     {
         fenetre.resize(1280, 900);
@@ -60,6 +66,8 @@ struct Comptoir
         };
         d.decodageDisponible = decodage;
         d.delaiCamera = delaiCamera;
+        d.douchetteSurLaPage = douchette;
+        d.horloge = [this] { return horloge; };
         page = new PagePointDeVente(d, &fenetre);
         v->addWidget(page);
         fenetre.show();
@@ -128,6 +136,27 @@ struct Comptoir
         QTest::keyClick(combo->champ(), Qt::Key_Return);
     }
     void cliquer(const QString &bouton) { QTest::mouseClick(enfant<QPushButton>(bouton), Qt::LeftButton); }
+
+    // Tape au widget qui a le focus, comme le clavier : ecartMs entre deux touches ;
+    // « ~ » vaut Entrée, « \t » Tab, « _ » Espace.
+    void taper(const QString &touches, int ecartMs)
+    {
+        for (const QChar c : touches) {
+            horloge += ecartMs;
+            QWidget *cible = QApplication::focusWidget();
+            if (!cible)
+                cible = &fenetre;
+            if (c == QLatin1Char('~'))
+                QTest::keyClick(cible, Qt::Key_Return);
+            else if (c == QLatin1Char('\t'))
+                QTest::keyClick(cible, Qt::Key_Tab);
+            else if (c == QLatin1Char('_'))
+                QTest::keyClick(cible, Qt::Key_Space);
+            else
+                QTest::keyClick(cible, c.toLatin1());
+        }
+    }
+    QLineEdit *recherche() const { return enfant<QLineEdit>(QStringLiteral("rechercheProduit")); }
 };
 
 // Capture après le tour de boucle qui montre les lignes ajoutées et dispose la liste.
@@ -154,6 +183,385 @@ class TestPagePointDeVente : public QObject
 
 private Q_SLOTS:
     void initTestCase() { appliquerTheme(*qApp); }
+
+    // Après une vente, la page relue ne prend pas le focus sous la facture ouverte : la
+    // frappe n'atteint pas la recherche, Tab reste dans la facture, Entrée la ferme et la
+    // vente suivante commence dans la recherche ; une lecture de douchette pendant la
+    // facture ouverte la ferme et ajoute le produit lu.
+    void focusSousLaFacture()
+    {
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf(), true, LecteurCamera::delaiParDefaut, true);
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        c.cliquerProduit("p2");
+        QSignalSpy charges(c.page, &PagePointDeVente::charge);
+        c.cliquer("boutonEncaisser");
+        QTRY_VERIFY(c.page->dialogueFacture());
+        QTRY_COMPARE(charges.count(), 1);
+        QCOMPARE(QApplication::focusWidget(), c.enfant<QPushButton>("boutonFermerFacture"));
+        c.taper("doli", 150);
+        c.taper("\t\t\t", 150);
+        QTest::qWait(100); // le délai de la douchette passé, tout est rendu
+        QCOMPARE(c.recherche()->text(), QString());
+        QVERIFY(c.page->dialogueFacture()->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(QApplication::focusWidget(), c.enfant<QPushButton>("boutonImprimerFacture"));
+        c.taper("\t~", 150);
+        QTRY_VERIFY(!c.page->dialogueFacture());
+        QVERIFY(c.imprimante.titres.isEmpty());
+        QTRY_VERIFY(c.recherche()->hasFocus());
+
+        // La vente suivante au clavier : recherche, Entrée sur le seul produit trouvé, F12.
+        c.taper("amox~", 150);
+        QTRY_COMPARE(c.quantite("p2"), QStringLiteral("1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+        QTRY_VERIFY(c.page->dialogueFacture());
+        QCOMPARE(monde.serveur.nombre("POST", "/api/officine/ventes"), 2);
+        QTRY_COMPARE(charges.count(), 2);
+        c.taper("3400930000014~", 3);
+        QTRY_VERIFY(!c.page->dialogueFacture());
+        QTRY_COMPARE(c.quantite("p1"), QStringLiteral("1"));
+        QCOMPARE(c.info(), QStringLiteral("✔ Doliprane ajouté"));
+        QCOMPARE(c.recherche()->text(), QStringLiteral("amox"));
+    }
+
+    // Un changement de connexion pendant la saisie d'une quantité laisse le focus au champ.
+    void focusPendantLaSaisie()
+    {
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        c.cliquerProduit("p2");
+        auto *champ = c.page->findChild<QLineEdit *>("quantiteLigne");
+        QTest::mouseClick(champ, Qt::LeftButton);
+        QTRY_COMPARE(champ->selectedText(), QStringLiteral("1"));
+        QTest::keyClicks(champ, "4");
+        QSignalSpy charges(c.page, &PagePointDeVente::charge);
+        monde.synchro().forcerHorsLigne(true);
+        QTRY_COMPARE(charges.count(), 1);
+        QVERIFY(champ->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), '2');
+        QCOMPARE(c.quantite("p2"), QStringLiteral("42"));
+        QCOMPARE(c.recherche()->text(), QString());
+    }
+
+    // Une boîte du cadre (les refus, par exemple) ouverte sur la fenêtre : un changement de
+    // connexion ne donne pas le focus à la recherche dessous, et rien ne s'y tape.
+    void focusSousUneBoiteDuCadre()
+    {
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        Modale boite(&c.fenetre);
+        auto *bouton = new QPushButton(QStringLiteral("OK"));
+        boite.setContenu(bouton);
+        boite.setOpen(true);
+        QVERIFY(bouton->hasFocus());
+        QSignalSpy charges(c.page, &PagePointDeVente::charge);
+        monde.synchro().forcerHorsLigne(true);
+        QTRY_COMPARE(charges.count(), 1);
+        QVERIFY(bouton->hasFocus());
+        QTest::keyClick(c.recherche(), 'x');
+        QCOMPARE(c.recherche()->text(), QString());
+    }
+
+    void acompteAuDelaDuTotal_data()
+    {
+        QTest::addColumn<bool>("horsLigne");
+        QTest::newRow("en ligne") << false;
+        QTest::newRow("hors ligne") << true;
+    }
+
+    // Un acompte au-delà du total est refusé sur le poste : rien n'est envoyé ni mis en file.
+    void acompteAuDelaDuTotal()
+    {
+        QFETCH(bool, horsLigne);
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        if (horsLigne) {
+            QSignalSpy charges(c.page, &PagePointDeVente::charge);
+            monde.synchro().forcerHorsLigne(true);
+            QTRY_COMPARE(charges.count(), 1);
+        }
+        c.cliquerProduit("p1");
+        c.cliquer("mode_CREDIT");
+        c.choisirClient("mari");
+        QTest::keyClicks(c.enfant<QLineEdit>("acompte"), "100000");
+        const QString message = QStringLiteral("L’acompte ne peut pas dépasser le total de la vente (%1).")
+                                    .arg(formaterMontant(2500));
+        QCOMPARE(c.texte("apercuReste"), message);
+        c.cliquer("boutonEncaisser");
+        QCOMPARE(c.erreur(), message);
+        QTest::qWait(50);
+        QCOMPARE(monde.serveur.nombre("POST", "/api/officine/ventes"), 0);
+        QCOMPARE(monde.synchro().pending(), 0);
+        QVERIFY(!c.page->dialogueFacture());
+        QCOMPARE(c.quantite("p1"), QStringLiteral("1"));
+    }
+
+    // Les messages d'avant s'effacent : refus du crédit sans client une fois le client choisi,
+    // annonce hors ligne une fois la vente synchronisée, annonce d'une vente au panier suivant.
+    void messagesPerimes()
+    {
+        MondeVente monde;
+        attendre(monde.api().maPharmacie());
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        QSignalSpy charges(c.page, &PagePointDeVente::charge);
+        monde.synchro().forcerHorsLigne(true);
+        QTRY_COMPARE(charges.count(), 1);
+        c.cliquerProduit("p1");
+        c.cliquer("mode_CREDIT");
+        c.cliquer("boutonEncaisser");
+        QCOMPARE(c.erreur(), QStringLiteral("Une vente à crédit doit être associée à un client enregistré."));
+        c.choisirClient("mari");
+        QCOMPARE(c.erreur(), aucun);
+
+        c.cliquer("boutonEncaisser");
+        QTRY_VERIFY(c.page->dialogueFacture());
+        QVERIFY(c.info().startsWith(QStringLiteral("Vente enregistrée hors ligne (HL-")));
+        c.cliquer("boutonFermerFacture");
+        monde.synchro().forcerHorsLigne(false);
+        QTRY_COMPARE(monde.serveur.nombre("POST", "/api/officine/ventes"), 1);
+        QTRY_COMPARE(monde.synchro().pending(), 0);
+        QTRY_COMPARE(c.info(), aucun);
+
+        QTRY_VERIFY(!c.page->chargementEnCours());
+        c.cliquer("mode_ESPECES");
+        c.cliquerProduit("p2");
+        c.cliquer("boutonEncaisser");
+        QTRY_VERIFY(c.page->dialogueFacture());
+        QVERIFY(c.info().startsWith(QStringLiteral("Vente enregistrée — FACT-")));
+        c.cliquer("boutonFermerFacture");
+        QTRY_VERIFY(!c.page->chargementEnCours());
+        c.cliquerProduit("p2");
+        QCOMPARE(c.info(), aucun);
+    }
+
+    // Les raccourcis du comptoir ; « depuis » est le widget qui a le focus au départ.
+    void raccourcis_data()
+    {
+        QTest::addColumn<QString>("depuis");
+        QTest::addColumn<QString>("saisie"); // texte de la recherche au départ
+        QTest::addColumn<QString>("touches");
+        QTest::addColumn<QString>("mode"); // au départ « CARTE »
+        QTest::addColumn<int>("ventes");
+        QTest::addColumn<QString>("recherche");
+        QTest::addColumn<QString>("panier"); // au départ p2:1
+        const QString r = QStringLiteral("rechercheProduit");
+        QTest::newRow("F1 espèces") << r << "" << "F1" << "ESPECES" << 0 << "" << "p2:1";
+        QTest::newRow("F2 mobile money") << r << "" << "F2" << "MOBILE_MONEY" << 0 << "" << "p2:1";
+        QTest::newRow("F3 carte") << r << "" << "F1, F3" << "CARTE" << 0 << "" << "p2:1";
+        QTest::newRow("F4 crédit") << r << "" << "F4" << "CREDIT" << 0 << "" << "p2:1";
+        QTest::newRow("F12 encaisse") << r << "" << "F12" << "CARTE" << 1 << "" << "";
+        QTest::newRow("Ctrl+Entrée encaisse") << r << "" << "Ctrl+Return" << "CARTE" << 1 << "" << "";
+        QTest::newRow("Ctrl+Entrée du pavé") << r << "" << "Ctrl+Enter" << "CARTE" << 1 << "" << "";
+        QTest::newRow("Entrée sur Encaisser") << "boutonEncaisser" << "" << "Return" << "CARTE" << 1 << "" << "";
+        QTest::newRow("Échap efface") << r << "doli" << "Esc" << "CARTE" << 0 << "" << "p2:1";
+        QTest::newRow("Entrée : le seul trouvé") << r << "paracetamol" << "Return" << "CARTE" << 0 << "paracetamol"
+                                                 << "p2:1,p1:1";
+        QTest::newRow("Entrée : plusieurs, aucun surligné") << r << "i" << "Return" << "CARTE" << 0 << "i" << "p2:1";
+        // « sirop » ne trouve que Sirop toux (rupture) ; « s » trouve Sirop toux et Sérum.
+        QTest::newRow("Entrée : seul trouvé en rupture") << r << "sirop" << "Return" << "CARTE" << 0 << "sirop" << "p2:1";
+        QTest::newRow("Entrée : seul vendable parmi les trouvés") << r << "s" << "Return" << "CARTE" << 0 << "s"
+                                                                   << "p2:1,p5:1";
+        QTest::newRow("↓ puis Entrée : le premier") << r << "" << "Down, Return" << "CARTE" << 0 << "" << "p2:1,p1:1";
+        QTest::newRow("↓ ↓ puis Espace : le deuxième") << r << "" << "Down, Down, Space" << "CARTE" << 0 << ""
+                                                      << "p2:2";
+        QTest::newRow("↑ revient à la recherche") << r << "" << "Down, Up, Return" << "CARTE" << 0 << "" << "p2:1";
+    }
+
+    void raccourcis()
+    {
+        QFETCH(QString, depuis);
+        QFETCH(QString, saisie);
+        QFETCH(QString, touches);
+        QFETCH(QString, mode);
+        QFETCH(int, ventes);
+        QFETCH(QString, recherche);
+        QFETCH(QString, panier);
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        c.cliquerProduit("p2");
+        c.cliquer("mode_CARTE");
+        c.recherche()->setText(saisie);
+        c.enfant<QWidget>(depuis)->setFocus();
+        for (const QString &t : touches.split(QStringLiteral(", "))) {
+            const QKeyCombination k = QKeySequence(t)[0];
+            QTest::keyClick(QApplication::focusWidget(), k.key(), k.keyboardModifiers());
+        }
+        QTRY_COMPARE(monde.serveur.nombre("POST", "/api/officine/ventes"), ventes);
+        if (ventes > 0)
+            QTRY_VERIFY(c.page->dialogueFacture());
+        QCOMPARE(c.page->logique().mode(), mode);
+        QCOMPARE(c.recherche()->text(), recherche);
+        QStringList lignes;
+        for (const LignePanier &l : c.page->logique().lignes())
+            lignes << l.med.id + QLatin1Char(':') + QString::number(l.qte);
+        QCOMPARE(lignes.join(QLatin1Char(',')), panier);
+    }
+
+    // Chaque raccourci est dit dans une bulle.
+    void bullesDesRaccourcis()
+    {
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        const QList<std::pair<QString, QStringList>> attendues = {
+            {"mode_ESPECES", {"F1"}},
+            {"mode_MOBILE_MONEY", {"F2"}},
+            {"mode_CARTE", {"F3"}},
+            {"mode_CREDIT", {"F4"}},
+            {"boutonEncaisser", {"F12", "Ctrl+Entrée"}},
+            {"rechercheProduit", {"Entrée", "↓", "Échap"}},
+            {"listeProduits", {"Entrée", "Espace"}},
+        };
+        for (const auto &[nom, mots] : attendues)
+            for (const QString &mot : mots)
+                QVERIFY2(c.enfant<QWidget>(nom)->toolTip().contains(mot), qPrintable(nom + QStringLiteral(" : ") + mot));
+    }
+
+    // La douchette lue où que soit le focus ; une personne qui tape, même vite, écrit dans
+    // son champ ; un collage reste un collage.
+    void douchetteSurLaPage_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("touches");
+        QTest::addColumn<int>("ecartMs");
+        QTest::addColumn<QString>("recherche");
+        QTest::addColumn<QString>("panier"); // au départ p2:1
+        const QString code = QStringLiteral("3400930000014~");
+        QTest::newRow("lecture, recherche au focus") << "rechercheProduit" << code << 4 << "" << "p2:1,p1:1";
+        QTest::newRow("lecture, quantité au focus") << "quantiteLigne" << code << 4 << "" << "p2:1,p1:1";
+        QTest::newRow("lecture lente, liste au focus") << "listeProduits" << code << 35 << "" << "p2:1,p1:1";
+        QTest::newRow("lecture, client au focus") << "choixClient" << code << 4 << "" << "p2:1,p1:1";
+        QTest::newRow("lecture, Encaisser au focus") << "boutonEncaisser" << code << 4 << "" << "p2:1,p1:1";
+        QTest::newRow("produit retiré lu") << "rechercheProduit" << "3400930000045~" << 4 << "" << "p2:1,p4:1";
+        QTest::newRow("dactylo rapide, recherche") << "rechercheProduit" << "amox" << 70 << "amox" << "p2:1";
+        QTest::newRow("dactylo rapide, quantité") << "quantiteLigne" << "12" << 90 << "" << "p2:12";
+        QTest::newRow("collage dans la recherche") << "rechercheProduit" << "^~" << 4 << "3400930000014" << "p2:1";
+    }
+
+    void douchetteSurLaPage()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, touches);
+        QFETCH(int, ecartMs);
+        QFETCH(QString, recherche);
+        QFETCH(QString, panier);
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf(), true, LecteurCamera::delaiParDefaut, true);
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        c.cliquerProduit("p2");
+        QWidget *cible = focus == u"choixClient" ? c.enfant<ComboCreation>(focus)->champ() : c.enfant<QWidget>(focus);
+        cible->setFocus();
+        QTest::qWait(20); // la boucle tourne entre la prise de focus et la première touche
+        if (auto *champ = qobject_cast<QLineEdit *>(cible); champ && focus == u"quantiteLigne")
+            QTRY_COMPARE(champ->selectedText(), QStringLiteral("1"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("3400930000014"));
+        for (const QChar t : touches) {
+            if (t == QLatin1Char('^')) {
+                c.horloge += ecartMs;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            } else {
+                c.taper(QString(t), ecartMs);
+            }
+        }
+        QStringList lignes;
+        auto panierActuel = [&] {
+            QStringList l;
+            for (const LignePanier &ligne : c.page->logique().lignes())
+                l << ligne.med.id + QLatin1Char(':') + QString::number(ligne.qte);
+            return l.join(QLatin1Char(','));
+        };
+        QTRY_COMPARE(panierActuel(), panier);
+        QTRY_COMPARE(c.recherche()->text(), recherche);
+        QTest::qWait(100);
+        QCOMPARE(c.recherche()->text(), recherche);
+        QCOMPARE(panierActuel(), panier);
+        QCOMPARE(c.enfant<ComboCreation>("choixClient")->champ()->text(), QString());
+        if (panier.contains(QLatin1String("p4"))) {
+            const auto libelles = c.page->findChildren<QLabel *>("libelleLigne");
+            QCOMPARE(libelles.last()->text(), QStringLiteral("Vitamine C (retiré de la vente)"));
+        }
+    }
+
+    // Espèces : le montant reçu donne la monnaie à rendre, et rien de plus n'est envoyé ;
+    // crédit : le reste à payer sous l'acompte.
+    void monnaieEtReste()
+    {
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        c.cliquerProduit("p2");
+        c.cliquerProduit("p1");
+        QCOMPARE(c.texte("apercuMonnaie"), aucun);
+        QTest::mouseClick(c.enfant<QLineEdit>("montantRecu"), Qt::LeftButton);
+        QTest::keyClicks(c.enfant<QLineEdit>("montantRecu"), "20000");
+        QCOMPARE(c.texte("apercuMonnaie"), QStringLiteral("Monnaie à rendre : ") + formaterMontant(5500));
+        QVERIFY(capturer(&c.fenetre, QStringLiteral("comptoir_monnaie_a_rendre")));
+
+        c.cliquer("mode_CREDIT");
+        QVERIFY(!c.enfant<QLineEdit>("montantRecu")->isVisible());
+        QCOMPARE(c.texte("apercuReste"), QStringLiteral("Reste à payer : ") + formaterMontant(14500));
+        c.choisirClient("mari");
+        QTest::mouseClick(c.enfant<QLineEdit>("acompte"), Qt::LeftButton);
+        QTest::keyClicks(c.enfant<QLineEdit>("acompte"), "4500");
+        QCOMPARE(c.texte("apercuReste"), QStringLiteral("Reste à payer : ") + formaterMontant(10000));
+        QVERIFY(capturer(&c.fenetre, QStringLiteral("comptoir_credit_reste_a_payer")));
+
+        c.cliquer("mode_ESPECES");
+        c.cliquer("boutonEncaisser");
+        QTRY_COMPARE(monde.serveur.nombre("POST", "/api/officine/ventes"), 1);
+        const QJsonObject corps = corpsDe(monde.serveur.requetes("POST", "/api/officine/ventes").first());
+        QCOMPARE(corps.keys(), (QStringList{"clientId", "clientNom", "lignes", "modePaiement"}));
+        QTRY_VERIFY(c.page->dialogueFacture());
+        QCOMPARE(c.enfant<QLineEdit>("montantRecu")->text(), QString());
+    }
+
+    // ↓ depuis la recherche : la rangée courante de la liste porte un anneau de la couleur
+    // de la marque ; un nom coupé se lit en entier dans sa bulle.
+    void anneauDeFocus()
+    {
+        MondeVente monde;
+        monde.catalogue.append(produitJson("p7", "Amoxicilline acide clavulanique enfant sachet pour suspension buvable", 9,
+                                           "8000", {{"dosage", "100 mg/12,5 mg"}, {"forme", "poudre"}}));
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        auto *liste = c.enfant<ListeProduits>("listeProduits");
+        c.recherche()->setFocus();
+        QTest::keyClick(c.recherche(), Qt::Key_Down);
+        QVERIFY(liste->hasFocus());
+        QCOMPARE(liste->currentIndex().data(ModeleProduits::RoleId).toString(), QStringLiteral("p1"));
+        QTest::qWait(50);
+        const QImage image = liste->viewport()->grab().toImage();
+        const QRect r = liste->visualRect(liste->currentIndex());
+        const QColor bord = image.pixelColor(r.left() + 2, r.center().y());
+        QVERIFY2(qAbs(bord.red() - 2) + qAbs(bord.green() - 128) + qAbs(bord.blue() - 144) < 90,
+                 qPrintable(bord.name()));
+        const QColor ailleurs = image.pixelColor(r.left() + 2, liste->visualRect(c.entree("p2")).center().y());
+        QVERIFY2(ailleurs.green() > 200, qPrintable(ailleurs.name()));
+        QVERIFY(capturer(&c.fenetre, QStringLiteral("comptoir_focus_liste")));
+
+        QStyleOptionViewItem option;
+        option.initFrom(liste);
+        option.rect = QRect(0, 0, 420, ListeProduits::hauteurEntree); // la liste d'une fenêtre étroite
+        QVERIFY(DelegueProduit::nomCoupe(option, c.entree("p7")));
+        QVERIFY(!DelegueProduit::nomCoupe(option, c.entree("p2")));
+        QCOMPARE(c.entree("p7").data().toString(),
+                 QStringLiteral("Amoxicilline acide clavulanique enfant sachet pour suspension buvable 100 mg/12,5 mg · poudre"));
+    }
+
 
     void marques_data()
     {
@@ -195,7 +603,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
         QCOMPARE(c.listes(), (QStringList{"p1", "p2", "p3", "p5", "p6"}));
         QTRY_VERIFY(c.enfant<QLineEdit>("rechercheProduit")->hasFocus());
-        QCOMPARE(c.entree("p1").data().toString(), QStringLiteral("Doliprane 500 mg"));
+        QCOMPARE(c.entree("p1").data().toString(), QStringLiteral("Doliprane 500 mg (Paracétamol)"));
         QCOMPARE(c.entree("p2").data(ModeleProduits::RoleMarques).toString(), QStringLiteral("Stock : 40 · sur ordonnance"));
         QCOMPARE(c.entree("p1").data(ModeleProduits::RolePrix).toString(), formaterMontant(2500));
         QCOMPARE(c.texte("panierVide"), QStringLiteral("Recherchez un produit ci-contre pour l'ajouter."));
@@ -223,6 +631,8 @@ private Q_SLOTS:
         QCOMPARE(c.listes(), QStringList{});
         QCOMPARE(c.texte("aucunProduit"), QStringLiteral("Aucun produit trouvé."));
         QVERIFY(!c.enfant<ListeProduits>("listeProduits")->isVisible());
+        recherche->setText("serum"); // sans accent
+        QCOMPARE(c.listes(), QStringList{"p5"});
         recherche->setText("VITAMINE"); // retiré : jamais listé
         QCOMPARE(c.listes(), QStringList{});
 
@@ -364,7 +774,8 @@ private Q_SLOTS:
         QCOMPARE(c.page->logique().mode(), QStringLiteral("ESPECES"));
         QVERIFY(!c.page->logique().clientChoisi());
         QCOMPARE(c.enfant<ComboCreation>("choixClient")->champ()->text(), QString());
-        QTRY_VERIFY(c.enfant<QLineEdit>("rechercheProduit")->hasFocus());
+        // La facture ouverte garde le clavier : la recherche cachée dessous ne le prend pas.
+        QTRY_VERIFY(c.page->dialogueFacture()->isAncestorOf(QApplication::focusWidget()));
 
         c.cliquer("boutonImprimerFacture");
         QCOMPARE(c.imprimante.titres, QStringList{"Facture FACT-000101"});
@@ -372,6 +783,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(c.pdf).size() > 0);
         c.cliquer("boutonFermerFacture");
         QVERIFY(!c.page->dialogueFacture());
+        QTRY_VERIFY(c.recherche()->hasFocus());
     }
 
     // Crédit : refusé sans client ; un client créé depuis le sélecteur est choisi, et la

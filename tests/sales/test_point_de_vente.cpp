@@ -1,5 +1,8 @@
 // Logique du comptoir : panier limité par le stock, quantités saisies, code-barres,
-// encaissement et création de client.
+// encaissement et création de client ; pliage des accents ; détecteur de douchette.
+#include "ui/frame/formats.h"
+#include "ui/frame/recherche_texte.h"
+#include "ui/sales/detecteur_douchette.h"
 #include "ui/sales/logique_point_de_vente.h"
 
 #include <QJsonArray>
@@ -67,6 +70,167 @@ class TestPointDeVente : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Pliage commun aux recherches : chaque lettre accentuée, en minuscule et en capitale.
+    void pliage_data()
+    {
+        QTest::addColumn<QString>("texte");
+        QTest::addColumn<QString>("plie");
+        const QList<std::pair<const char *, const char *>> lettres = {
+            {"é", "e"}, {"è", "e"}, {"ê", "e"}, {"ë", "e"}, {"à", "a"}, {"â", "a"}, {"î", "i"}, {"ï", "i"}, {"ô", "o"},
+            {"ö", "o"}, {"ù", "u"}, {"û", "u"}, {"ü", "u"}, {"ç", "c"}, {"œ", "oe"}, {"æ", "ae"}};
+        for (const auto &[lettre, base] : lettres) {
+            const QString l = QString::fromUtf8(lettre);
+            QTest::newRow(qPrintable(l)) << QStringLiteral("x") + l + QStringLiteral("y") << QStringLiteral("x%1y").arg(base);
+            QTest::newRow(qPrintable(l.toUpper())) << QStringLiteral("X") + l.toUpper() + QStringLiteral("Y")
+                                                  << QStringLiteral("x%1y").arg(base);
+        }
+        QTest::newRow("mot") << "Paracétamol" << "paracetamol";
+        QTest::newRow("ascii") << "IBUPROFENE 400" << "ibuprofene 400";
+        QTest::newRow("vide") << "" << "";
+        QTest::newRow("ni lettre ni accent") << "+224 622 · 11" << "+224 622 · 11";
+    }
+
+    void pliage()
+    {
+        QFETCH(QString, texte);
+        QFETCH(QString, plie);
+        QCOMPARE(plierTexte(texte), plie);
+    }
+
+    // La douchette : des touches (caractère, Entrée, autre) à leur heure ; ce qui atteint le
+    // champ et les codes lus. « ~ » tient lieu d'Entrée, « ^ » d'un raccourci (Ctrl+V).
+    void douchette_data()
+    {
+        QTest::addColumn<QString>("touches");
+        QTest::addColumn<int>("ecartMs"); // entre deux touches
+        QTest::addColumn<QString>("champ");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("lecture EAN-13") << "3400930000014~" << 4 << "" << QStringList{"3400930000014"};
+        QTest::newRow("douchette lente") << "3400930000014~" << 40 << "" << QStringList{"3400930000014"};
+        QTest::newRow("dactylo rapide") << "clavulan4~" << 70 << "clavulan4~" << QStringList{};
+        QTest::newRow("dactylo très lente") << "doli~" << 400 << "doli~" << QStringList{};
+        QTest::newRow("rafale trop courte") << "123~" << 4 << "123~" << QStringList{};
+        QTest::newRow("rafale sans Entrée") << "3400930000014" << 4 << "3400930000014" << QStringList{};
+        QTest::newRow("raccourci puis lecture") << "^3400930000014~" << 4 << "^" << QStringList{"3400930000014"};
+        QTest::newRow("Entrée seule") << "~" << 4 << "~" << QStringList{};
+        QTest::newRow("deux lectures") << "12345678~87654321~" << 4 << "" << QStringList{"12345678", "87654321"};
+    }
+
+    void douchette()
+    {
+        QFETCH(QString, touches);
+        QFETCH(int, ecartMs);
+        QFETCH(QString, champ);
+        QFETCH(QStringList, codes);
+        DetecteurDouchette d;
+        QString recu;
+        QStringList lus;
+        auto rendre = [&](const QList<DetecteurDouchette::Touche> &ts) {
+            for (const auto &t : ts)
+                recu += t.texte;
+        };
+        qint64 ms = 1000;
+        for (const QChar c : touches) {
+            const bool entree = c == QLatin1Char('~');
+            const bool raccourci = c == QLatin1Char('^');
+            DetecteurDouchette::Touche t;
+            t.genre = DetecteurDouchette::genre(QString(c), entree, raccourci);
+            t.texte = QString(c);
+            t.ms = ms;
+            ms += ecartMs;
+            const DetecteurDouchette::Decision dec = d.recevoir(t);
+            rendre(dec.aRendre);
+            if (dec.action == DetecteurDouchette::Action::Passer)
+                recu += t.texte;
+            else if (dec.action == DetecteurDouchette::Action::Code)
+                lus << dec.code;
+        }
+        rendre(d.expirer());
+        QCOMPARE(recu, champ);
+        QCOMPARE(lus, codes);
+    }
+
+    // Un collage arrive d'un bloc (un texte de plusieurs caractères) : jamais pris pour une rafale.
+    void collageJamaisLu()
+    {
+        DetecteurDouchette d;
+        DetecteurDouchette::Touche t{DetecteurDouchette::genre(QStringLiteral("3400930000014"), false, false),
+                                     QStringLiteral("3400930000014"), 0, 1};
+        QCOMPARE(t.genre, DetecteurDouchette::Genre::Autre);
+        QCOMPARE(d.recevoir(t).action, DetecteurDouchette::Action::Passer);
+        t = {DetecteurDouchette::Genre::Entree, QStringLiteral("\r"), 2, 2};
+        QCOMPARE(d.recevoir(t).action, DetecteurDouchette::Action::Passer);
+    }
+
+    // Aperçus : monnaie à rendre en espèces, reste à payer à crédit.
+    void apercus()
+    {
+        LogiquePointDeVente l = comptoir();
+        QCOMPARE(l.apercuMonnaie().texte, QString());
+        l.ajouter(l.produits().at(1)); // 12 000
+        l.definirMontantRecu(QStringLiteral("20 000"));
+        QCOMPARE(l.apercuMonnaie().texte, QStringLiteral("Monnaie à rendre : ") + formaterMontant(8000));
+        QVERIFY(!l.apercuMonnaie().alerte);
+        l.definirMontantRecu(QStringLiteral("10000"));
+        QCOMPARE(l.apercuMonnaie().texte, QStringLiteral("Il manque ") + formaterMontant(2000) + QLatin1Char('.'));
+        QVERIFY(l.apercuMonnaie().alerte);
+        l.definirMode(QStringLiteral("CREDIT"));
+        QCOMPARE(l.apercuReste().texte, QStringLiteral("Reste à payer : ") + formaterMontant(12000));
+        l.definirAcompte(QStringLiteral("5000"));
+        QCOMPARE(l.apercuReste().texte, QStringLiteral("Reste à payer : ") + formaterMontant(7000));
+        l.definirAcompte(QStringLiteral("15000"));
+        QVERIFY(l.apercuReste().alerte);
+    }
+
+    // Les messages d'avant ne restent pas : client choisi, panier suivant, file vidée.
+    void messagesPerimes()
+    {
+        LogiquePointDeVente l = comptoir();
+        l.ajouter(l.produits().at(1));
+        l.definirMode(QStringLiteral("CREDIT"));
+        QVERIFY(!l.commencerVente());
+        QCOMPARE(ou(l.erreur()), QStringLiteral("Une vente à crédit doit être associée à un client enregistré."));
+        l.choisirClient(QStringLiteral("c1"));
+        QVERIFY(!l.erreur());
+
+        QVERIFY(l.commencerVente());
+        Vente r;
+        r.numeroFacture = QStringLiteral("HL-20251218-080509");
+        l.venteEnregistree(r);
+        QVERIFY(l.info()->startsWith(QStringLiteral("Vente enregistrée hors ligne")));
+        l.fileVidee();
+        QVERIFY(!l.info());
+
+        r.numeroFacture = QStringLiteral("FA-1");
+        l.ajouter(l.produits().at(1));
+        l.choisirClient(QStringLiteral("c1"));
+        QVERIFY(l.commencerVente());
+        l.venteEnregistree(r);
+        QCOMPARE(ou(l.info()), QStringLiteral("Vente enregistrée — FA-1."));
+        l.fileVidee(); // une vente en ligne garde son annonce
+        QVERIFY(l.info());
+        l.ajouter(l.produits().at(1));
+        QVERIFY(!l.info());
+    }
+
+    // Retour au comptoir : le panier reste, les messages partent ; une vente laissée en
+    // route au départ emporte son panier.
+    void reprendreVisite()
+    {
+        LogiquePointDeVente l = comptoir();
+        l.ajouter(l.produits().at(1));
+        l.definirMode(QStringLiteral("CARTE"));
+        l.definirErreur(QStringLiteral("x"));
+        l.reprendreVisite();
+        QCOMPARE(l.lignes().size(), 1);
+        QCOMPARE(l.mode(), QStringLiteral("CARTE"));
+        QVERIFY(!l.erreur());
+        QVERIFY(l.commencerVente());
+        l.reprendreVisite();
+        QVERIFY(l.lignes().isEmpty());
+        QVERIFY(!l.occupe());
+    }
+
     void ajout_data()
     {
         QTest::addColumn<int>("stock");
@@ -198,6 +362,9 @@ private Q_SLOTS:
         QTest::newRow("non rognée") << " doli" << QStringList{};
         QTest::newRow("produit retiré jamais listé") << "vitamine" << QStringList{};
         QTest::newRow("plusieurs") << "i" << QStringList{"p1", "p2", "p4"};
+        QTest::newRow("DCI sans accent") << "paracetamol" << QStringList{"p1"};
+        QTest::newRow("DCI en capitales sans accent") << "PARACETAMOL" << QStringList{"p1"};
+        QTest::newRow("accent tapé de trop") << "dolîprane" << QStringList{"p1"};
     }
 
     void recherche()
@@ -301,6 +468,14 @@ private Q_SLOTS:
             << aucun;
         QTest::newRow("crédit, acompte illisible") << "CREDIT" << "c2" << "dix mille" << aucun
                                                    << "Acompte illisible : saisissez un montant en chiffres.";
+        // Total 17 000 GNF : le total lui-même passe, un franc de plus non.
+        QTest::newRow("crédit, acompte égal au total")
+            << "CREDIT" << "c2" << "17000"
+            << "{" R"("clientId":"c2","clientNom":"Alpha Camara",)" + lignes + R"(,"modePaiement":"CREDIT","montantPaye":17000})"
+            << aucun;
+        QTest::newRow("crédit, acompte au-delà du total")
+            << "CREDIT" << "c2" << "17001" << aucun
+            << QStringLiteral("L’acompte ne peut pas dépasser le total de la vente (%1).").arg(formaterMontant(17000));
     }
 
     void corpsDeVente()

@@ -43,6 +43,9 @@ private Q_SLOTS:
         QTest::newRow("IPv6") << "http://[::1]:8080/" << "http://[::1]:8080/api";
         QTest::newRow("illisible : texte de l’étape 3") << "exa mple.com" << "https://exa mple.com";
         QTest::newRow("port illisible") << "https://h.example:abc/" << "https://h.example:abc";
+        // Trouvés par le fuzzing : une adresse normalisée se normalise en elle-même.
+        QTest::newRow("chemin fait de /") << "https://h.example//" << "https://h.example/api";
+        QTest::newRow("barres et blancs de fin mêlés") << "https://h.example/v2/ / " << "https://h.example/v2";
     }
     void normalisation()
     {

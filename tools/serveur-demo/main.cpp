@@ -1,4 +1,5 @@
 // serveur-demo : la plateforme Orvalis en un processus, pour la démonstration et les tests.
+#include "arret_propre.h"
 #include "semence.h"
 #include "serveur.h"
 
@@ -43,6 +44,16 @@ int main(int argc, char **argv)
         std::fputs(texteAide.toUtf8().constData(), stdout);
         return 0;
     }
+    if (options.listerRoutes) {
+        // Les tests d'étanchéité essaient chaque route : une route nouvelle l'est aussi.
+        options.base = QStringLiteral(":memory:");
+        ServeurDemo serveur(options);
+        static const char *const acces[] = {"public", "connecte", "officine"};
+        for (const Route &r : serveur.routeur().routes())
+            std::printf("%s /api/%s %s\n", r.methode.constData(), r.segments.join(QLatin1Char('/')).toUtf8().constData(),
+                        acces[int(r.acces)]);
+        return 0;
+    }
     try {
         ServeurDemo serveur(options);
         if (options.donneesDemo)
@@ -60,6 +71,7 @@ int main(int argc, char **argv)
         if (options.donneesDemo)
             std::fprintf(stderr, "serveur-demo : compte de démonstration %s / %s (mot de passe : voir --help)\n",
                          options.telephoneDemo.toUtf8().constData(), options.emailDemo.toUtf8().constData());
+        arreterProprementSurSignal(serveur);
         return app.exec();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "serveur-demo : %s\n", e.what());

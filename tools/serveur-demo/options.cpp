@@ -74,6 +74,8 @@ std::optional<QString> lireOptions(const QStringList &arguments, Options &o, boo
                               "Avec --donnees-demo : nombre de produits du catalogue (lots, quelques photos) "
                               "au lieu du catalogue usuel ; 0 : catalogue usuel",
                               "n", QString::number(o.produits));
+    const auto routes = drapeau("lister-routes",
+                                "Écrit les routes servies (« MÉTHODE /api/motif accès », une par ligne) puis s'arrête.");
 
     texteAide = p.helpText();
     if (!p.parse(arguments))
@@ -126,6 +128,7 @@ std::optional<QString> lireOptions(const QStringList &arguments, Options &o, boo
     o.perdreReponse = p.isSet(perdre) ? p.value(perdre) : QString();
     o.perteTronquee = p.isSet(tronquee);
     o.hachageLeger = p.isSet(leger);
+    o.listerRoutes = p.isSet(routes);
     if (o.codeOtp.size() < 4)
         return QStringLiteral("Le code à usage unique doit compter au moins 4 caractères.");
     if (!o.perdreReponse.isEmpty()) {

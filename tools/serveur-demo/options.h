@@ -29,6 +29,7 @@ struct Options
     bool hachageLeger = false;
     int conservationClesJours = 120;
     int produits = 0; // > 0 : catalogue de cette taille au lieu du catalogue usuel
+    bool listerRoutes = false;
 };
 
 // Lit la ligne de commande ; un texte d'erreur (en français) quand elle est invalide.

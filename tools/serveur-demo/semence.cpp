@@ -103,7 +103,8 @@ void Semeur::catalogue()
             for (qsizetype k = 0; k < conditionnements.size(); ++k) {
                 Produit p;
                 p.id = id();
-                p.libelle = QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(m.dci), dosage, forme);
+                // Le dosage a son propre champ : le libellé ne le répète pas (le comptoir les montre ensemble).
+                p.libelle = QStringLiteral("%1 %2").arg(QString::fromUtf8(m.dci), forme);
                 if (k > 0)
                     p.libelle += QStringLiteral(" (") + conditionnements[k].toLower() + QStringLiteral(")");
                 const double facteur = (1.0 + 0.35 * double(i)) * (k == 0 ? 1.0 : k == 1 ? 2.6 : 8.0) * (0.9 + double(entre(0, 20)) / 100.0);

@@ -1,6 +1,7 @@
 #include "serveur.h"
 
 #include "auth.h"
+#include "garde_taille.h"
 #include "idempotence.h"
 
 #include <QHttpServerRequest>
@@ -73,8 +74,32 @@ ServeurDemo::ServeurDemo(Options options, QObject *parent)
 
 quint16 ServeurDemo::ecouter()
 {
-    m_port = listen(QHostAddress::LocalHost, m_options.port);
+    // Écoute bornée : la taille d'une requête est contrôlée avant que son corps ne soit lu.
+    auto *ecoute = new EcouteBornee(m_options.tailleMaxOctets, this);
+    if (!ecoute->listen(QHostAddress::LocalHost, m_options.port)) {
+        delete ecoute;
+        return 0;
+    }
+    bind(ecoute);
+    m_port = ecoute->serverPort();
     return m_port;
+}
+
+void ServeurDemo::cesserEcoute()
+{
+    for (QTcpServer *ecoute : servers())
+        ecoute->close();
+}
+
+bool ServeurDemo::auRepos() const
+{
+    if (m_reponsesDifferees > 0)
+        return false;
+    for (QTcpServer *ecoute : servers())
+        for (const QTcpSocket *s : ecoute->findChildren<QTcpSocket *>())
+            if (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() > 0)
+                return false;
+    return true;
 }
 
 namespace {
@@ -91,6 +116,13 @@ Reponse reponseErreur(int status, const QJsonValue &message)
     r.status = status;
     r.corps = corpsErreur(message);
     return r;
+}
+
+// Chemin repris dans un message d'erreur : borné, pour qu'une adresse de 4 Mio ne revienne pas.
+QString cheminCite(const QString &chemin)
+{
+    constexpr qsizetype longueurMax = 200;
+    return chemin.size() <= longueurMax ? chemin : chemin.left(longueurMax) + QStringLiteral("…");
 }
 
 // Segments décodés un à un : un « %2F » reste dans son segment.
@@ -115,7 +147,7 @@ ServeurDemo::Resultat ServeurDemo::traiter(Contexte &ctx)
                                            .arg(QString::fromLatin1(ctx.methode))),
                     false};
         return {reponseErreur(404, QStringLiteral("Ressource introuvable : %1 /api%2")
-                                       .arg(QString::fromLatin1(ctx.methode), ctx.chemin)),
+                                       .arg(QString::fromLatin1(ctx.methode), cheminCite(ctx.chemin))),
                 false};
     }
     if (ctx.corpsBrut.size() > m_options.tailleMaxOctets)
@@ -191,6 +223,7 @@ bool ServeurDemo::doitPerdre(const Contexte &ctx)
 
 bool ServeurDemo::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    EcouteBornee::requeteLue(socket);
     Contexte ctx{m_base, m_options};
     switch (request.method()) {
     case QHttpServerRequest::Method::Get:
@@ -221,7 +254,7 @@ bool ServeurDemo::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
 
     Resultat res;
     if (chemin != QLatin1String("/api") && !chemin.startsWith(QLatin1String("/api/"))) {
-        res.reponse = reponseErreur(404, QStringLiteral("Ressource introuvable : %1").arg(chemin));
+        res.reponse = reponseErreur(404, QStringLiteral("Ressource introuvable : %1").arg(cheminCite(chemin)));
     } else {
         ctx.chemin = chemin.mid(4);
         try {
@@ -281,9 +314,12 @@ void ServeurDemo::ecrire(const QHttpServerRequest &request, QTcpSocket *socket, 
         envoyer();
         return;
     }
-    // Réponse différée : la connexion a pu se fermer entre-temps.
+    // Réponse différée : la connexion a pu se fermer entre-temps. Comptée jusqu'à son envoi,
+    // pour qu'un arrêt propre l'attende.
     QPointer<QTcpSocket> garde(socket);
-    QTimer::singleShot(m_options.latenceMs, socket, [garde, envoyer] {
+    ++m_reponsesDifferees;
+    QTimer::singleShot(m_options.latenceMs, this, [this, garde, envoyer] {
+        --m_reponsesDifferees;
         if (garde && garde->state() == QAbstractSocket::ConnectedState)
             envoyer();
     });
@@ -292,7 +328,7 @@ void ServeurDemo::ecrire(const QHttpServerRequest &request, QTcpSocket *socket, 
 void ServeurDemo::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     ecrire(request, socket,
-           reponseErreur(404, QStringLiteral("Ressource introuvable : %1").arg(request.url().path())));
+           reponseErreur(404, QStringLiteral("Ressource introuvable : %1").arg(cheminCite(request.url().path()))));
 }
 
 } // namespace cerulia::demo

@@ -76,6 +76,7 @@ public:
     // nullptr quand rien ne répond ; cheminConnu dit si une autre méthode existe.
     const Route *trouver(const QByteArray &methode, const QStringList &segments,
                          QStringList &params, bool &cheminConnu) const;
+    const std::vector<Route> &routes() const { return m_routes; }
 
 private:
     std::vector<Route> m_routes;
@@ -98,8 +99,13 @@ public:
     ServeurDemo(Options options, QObject *parent = nullptr);
 
     Base &base() { return m_base; }
+    const Routeur &routeur() const { return m_routeur; }
     // Écoute sur 127.0.0.1 seulement ; renvoie le port, 0 en cas d'échec.
     quint16 ecouter();
+    // Arrêt propre : plus de connexion nouvelle ; vrai quand aucune réponse n'attend plus
+    // d'être écrite (requêtes en cours finies, tampons d'envoi vidés).
+    void cesserEcoute();
+    bool auRepos() const;
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -121,6 +127,7 @@ private:
     int m_pertesRestantes = 0;
     QRegularExpression m_motifPerte;
     quint16 m_port = 0;
+    int m_reponsesDifferees = 0;
 };
 
 } // namespace cerulia::demo

@@ -125,12 +125,11 @@ Reponse creerVente(Contexte &ctx)
     }
     // Une vente faite hors ligne a déjà eu lieu au comptoir : on l'enregistre même si le stock
     // connu du serveur ne suffit plus (il est ramené à 0, l'écart reste dans les mouvements).
+    // Un produit retiré reste vendable par son code-barres, en ligne comme au rejeu.
     if (!ctx.horsLigne) {
         for (auto it = parProduit.cbegin(); it != parProduit.cend(); ++it) {
             const Ligne &m = produits[it.key()];
             const QString libelle = m.texte(QStringLiteral("libelle"));
-            if (m.texte(QStringLiteral("statut")) == QLatin1String("RETIRE"))
-                refuser(422, QStringLiteral("« %1 » est retiré de la vente.").arg(libelle));
             if (m.entier(QStringLiteral("stock")) < it.value())
                 refuser(422, QStringLiteral("Stock insuffisant pour « %1 » : %2 en stock, %3 demandé(s).")
                                  .arg(libelle).arg(m.entier(QStringLiteral("stock"))).arg(it.value()));

@@ -1,5 +1,6 @@
 #include "ui/frame/modale.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -22,6 +23,13 @@ constexpr int largeurNormale = 448;
 constexpr int largeurLarge = 672;
 constexpr int margeContenu = 20;
 constexpr int margeFenetre = 16; // le panneau ne touche jamais les bords de la fenêtre
+
+// Les boîtes ouvertes, la dernière au premier plan : seule celle-ci garde le clavier.
+QList<Modale *> &ouvertes()
+{
+    static QList<Modale *> liste;
+    return liste;
+}
 } // namespace
 
 Modale::Modale(QWidget *hote) : QWidget(hote ? hote->window() : nullptr)
@@ -65,6 +73,8 @@ Modale::Modale(QWidget *hote) : QWidget(hote ? hote->window() : nullptr)
     m_zone->setFrameShape(QFrame::NoFrame);
     m_zone->setWidgetResizable(true);
     m_zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Pas un arrêt de Tab : le clavier va aux champs et boutons, que la zone fait défiler.
+    m_zone->setFocusPolicy(Qt::NoFocus);
     m_corps = new QWidget(m_zone);
     m_corps->setObjectName(QStringLiteral("modaleContenu"));
     auto *dispositionCorps = new QVBoxLayout(m_corps);
@@ -76,28 +86,55 @@ Modale::Modale(QWidget *hote) : QWidget(hote ? hote->window() : nullptr)
     connect(m_fermer, &QPushButton::clicked, this, &Modale::demanderFermeture);
     if (parentWidget())
         parentWidget()->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &Modale::garderFocus);
 }
 
-Modale::~Modale() = default;
+Modale::~Modale()
+{
+    // Les enfants détruits après ce corps rendent leur focus : la boîte ne doit plus l'entendre.
+    disconnect(qApp, nullptr, this, nullptr);
+    m_ouverte = false;
+    ouvertes().removeAll(this);
+}
 
 void Modale::setOpen(bool ouverte)
 {
+    const bool etaitOuverte = m_ouverte;
     m_ouverte = ouverte;
     if (!ouverte) {
+        const bool avaitLeFocus = isAncestorOf(QApplication::focusWidget()) || hasFocus();
+        ouvertes().removeAll(this);
         hide();
+        // Le clavier revient où il était, sauf si l'appelant l'a déjà porté ailleurs ; comme à
+        // la fin d'un menu, ce retour n'ouvre pas la liste d'un sélecteur.
+        if (etaitOuverte && m_focusAvant && m_focusAvant->isVisible() && m_focusAvant->isEnabled()
+            && (avaitLeFocus || !QApplication::focusWidget()))
+            m_focusAvant->setFocus(Qt::PopupFocusReason);
+        m_focusAvant = nullptr;
         return;
+    }
+    if (!etaitOuverte) {
+        QWidget *focus = QApplication::focusWidget();
+        m_focusAvant = focus && focus != this && !isAncestorOf(focus) ? focus : nullptr;
+        ouvertes().removeAll(this);
+        ouvertes().append(this);
     }
     disposer();
     show();
     raise();
-    // Le clavier passe dans la boîte : la page dessous ne reçoit plus la saisie.
-    for (QWidget *w = m_corps->nextInFocusChain(); w && m_corps->isAncestorOf(w); w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
+    // Le clavier passe dans la boîte : la page dessous ne reçoit plus la saisie. Le
+    // premier arrêt du contenu d'abord, « × » seulement quand le contenu n'en a aucun.
+    const QList<QWidget *> arrets = arretsClavier();
+    for (QWidget *w : arrets) {
+        if (m_corps->isAncestorOf(w)) {
             w->setFocus(Qt::OtherFocusReason);
             return;
         }
     }
-    setFocus(Qt::OtherFocusReason);
+    if (!arrets.isEmpty())
+        arrets.first()->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void Modale::setTitre(const QString &titre) { m_titre->setText(titre); }
@@ -156,8 +193,65 @@ void Modale::mouseReleaseEvent(QMouseEvent *evenement)
 
 void Modale::keyPressEvent(QKeyEvent *evenement)
 {
-    // Échap ne ferme pas : une saisie en cours ne se perd pas d'une touche.
+    // Échap ferme comme « × » ; aucune autre touche ne traverse le voile vers la page.
     evenement->accept();
+    if (evenement->key() == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier)
+        demanderFermeture();
+}
+
+QList<QWidget *> Modale::arretsClavier() const
+{
+    // L'ordre de la chaîne de focus de la fenêtre, restreint au panneau.
+    QList<QWidget *> arrets;
+    for (QWidget *w = m_panneau->nextInFocusChain(); w && w != m_panneau; w = w->nextInFocusChain()) {
+        if (m_panneau->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()
+            && !w->focusProxy())
+            arrets.append(w);
+    }
+    return arrets;
+}
+
+bool Modale::focusNextPrevChild(bool suivant)
+{
+    if (!m_ouverte)
+        return QWidget::focusNextPrevChild(suivant);
+    // Tab tourne dans le panneau : la page sous le voile n'est jamais atteinte.
+    const QList<QWidget *> arrets = arretsClavier();
+    if (arrets.isEmpty()) {
+        setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    const qsizetype ici = arrets.indexOf(QApplication::focusWidget());
+    qsizetype rang = 0;
+    if (ici < 0)
+        rang = suivant ? 0 : arrets.size() - 1;
+    else
+        rang = (ici + (suivant ? 1 : arrets.size() - 1)) % arrets.size();
+    arrets.at(rang)->setFocus(suivant ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool Modale::auPremierPlan() const
+{
+    return !ouvertes().isEmpty() && ouvertes().constLast() == this;
+}
+
+void Modale::garderFocus(QWidget *ancien, QWidget *nouveau)
+{
+    // Un widget sous le voile prend le focus (la page qui se relit, un clic programmé) :
+    // le clavier revient dans la boîte. Les autres fenêtres (boîtes du système) sont libres.
+    if (!m_ouverte || !isVisible() || !auPremierPlan() || !nouveau || nouveau == this || isAncestorOf(nouveau)
+        || nouveau->window() != window())
+        return;
+    if (ancien && isAncestorOf(ancien) && ancien->isVisible() && ancien->isEnabled()) {
+        ancien->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QList<QWidget *> arrets = arretsClavier();
+    if (!arrets.isEmpty())
+        arrets.first()->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void Modale::demanderFermeture()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -14,7 +16,9 @@ namespace cerulia {
 
 // Boîte modale dessinée dans la fenêtre : un voile noir à 40 % couvre toute la fenêtre,
 // un panneau blanc centré porte le titre, le bouton « × » et le contenu qui défile.
-// Le voile et « × » appellent onClose ; l'appelant ferme alors la boîte (setOpen(false)).
+// Le voile, « × » et Échap appellent onClose ; l'appelant ferme alors la boîte (setOpen(false)).
+// Ouverte, elle garde le clavier : Tab et Maj+Tab tournent dans le panneau, rien sous le
+// voile ne reçoit le focus ; fermée, le focus revient où il était avant l'ouverture.
 class Modale : public QWidget
 {
     Q_OBJECT
@@ -49,10 +53,14 @@ protected:
     void mousePressEvent(QMouseEvent *evenement) override;
     void mouseReleaseEvent(QMouseEvent *evenement) override;
     void keyPressEvent(QKeyEvent *evenement) override;
+    bool focusNextPrevChild(bool suivant) override;
 
 private:
     void demanderFermeture();
     void disposer();
+    QList<QWidget *> arretsClavier() const;
+    void garderFocus(QWidget *ancien, QWidget *nouveau);
+    bool auPremierPlan() const;
 
     bool m_ouverte = false;
     bool m_large = false;
@@ -63,6 +71,7 @@ private:
     QScrollArea *m_zone = nullptr;
     QWidget *m_corps = nullptr; // porte les marges de 20 px autour du contenu
     QWidget *m_contenu = nullptr;
+    QPointer<QWidget> m_focusAvant; // rendu à la fermeture
 };
 
 } // namespace cerulia

@@ -1,11 +1,13 @@
 #include "ui/receipt/document_facture.h"
 
+#include <QPainter>
 #include <QPrinter>
 #include <QTextOption>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cerulia {
@@ -17,7 +19,9 @@ constexpr double hauteurLogoMax = 64; // px
 
 QString e(const QString &t)
 {
-    return t.toHtmlEscaped();
+    // Le séparateur des milliers (espace fine insécable) serait lu comme un blanc ordinaire
+    // par l'analyseur HTML, et « 12 000 GNF » se couperait entre ses chiffres sur un ticket.
+    return t.toHtmlEscaped().replace(QChar(0x202F), QStringLiteral("&nbsp;"));
 }
 
 QString paragraphe(const QString &classe, const QString &texte, bool centre)
@@ -169,8 +173,31 @@ void DocumentFacture::preparer(QPrinter &imprimante) const
 
 void DocumentFacture::imprimer(QPrinter &imprimante) const
 {
-    // La taille de page du document est posée : Qt imprime tel quel, à l'échelle de l'imprimante.
-    m_document->print(&imprimante);
+    // Peint à une seule échelle, celle de la largeur : un pilote qui allonge ou raccourcit
+    // la page ne déforme pas les lettres (QTextDocument::print étire largeur et hauteur
+    // chacune à sa page). Sur un papier plus large, le document garde sa taille réelle.
+    QPainter peintre;
+    if (!peintre.begin(&imprimante))
+        return;
+    QRectF zone = imprimante.pageRect(QPrinter::DevicePixel);
+    if (!imprimante.fullPage())
+        zone.moveTopLeft(QPointF(0, 0)); // l'origine du peintre est déjà dans les marges
+    const QSizeF page = m_document->pageSize();
+    const double naturelle = imprimante.resolution() / 96.0;
+    const double echelle = std::min(naturelle, zone.width() / page.width());
+    const double hauteurTranche = zone.height() / echelle;
+    const double hauteurTotale = m_document->size().height();
+    for (double haut = 0; haut < hauteurTotale - 0.5; haut += hauteurTranche) {
+        if (haut > 0 && !imprimante.newPage())
+            break;
+        peintre.save();
+        peintre.translate(zone.topLeft());
+        peintre.scale(echelle, echelle);
+        peintre.translate(0, -haut);
+        m_document->drawContents(&peintre, QRectF(0, haut, page.width(), hauteurTranche));
+        peintre.restore();
+    }
+    peintre.end();
 }
 
 } // namespace cerulia

@@ -6,8 +6,20 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace cerulia {
+
+bool papierRemisParDefaut(const QPageSize &choisi, const QPageSize &voulu, const QPageSize &defautImprimante)
+{
+    if (choisi.isEquivalentTo(voulu))
+        return false;
+    // Le dialogue retombe sur le papier par défaut (de l'imprimante, du fichier PDF, du pays) ;
+    // tout autre papier a été choisi exprès par l'utilisateur.
+    const QPageSize::PageSizeId id = choisi.id();
+    return id == QPageSize::Letter || id == QPageSize::A4 || id == QPageSize::Legal
+        || (defautImprimante.isValid() && choisi.isEquivalentTo(defautImprimante));
+}
 
 ImprimanteSysteme::ImprimanteSysteme(QWidget *fenetre) : m_fenetre(fenetre) {}
 
@@ -20,7 +32,13 @@ void ImprimanteSysteme::imprimer(std::unique_ptr<DocumentFacture> document)
     // jusqu'à sa destruction.
     auto *dialogue = new QPrintDialog(imprimante.get(), m_fenetre);
     dialogue->setObjectName(QStringLiteral("dialogueImpression"));
-    QObject::connect(dialogue, &QDialog::accepted, dialogue, [doc, imprimante] { doc->imprimer(*imprimante); });
+    QObject::connect(dialogue, &QDialog::accepted, dialogue, [doc, imprimante] {
+        // « Imprimer dans un fichier » remet une page Letter : le ticket reprend son papier.
+        const QPageSize defaut = QPrinterInfo(*imprimante).defaultPageSize();
+        if (papierRemisParDefaut(imprimante->pageLayout().pageSize(), doc->miseEnPage().pageSize(), defaut))
+            doc->preparer(*imprimante);
+        doc->imprimer(*imprimante);
+    });
     QObject::connect(dialogue, &QDialog::finished, dialogue, [dialogue, doc, imprimante] { dialogue->deleteLater(); });
     dialogue->open();
 }

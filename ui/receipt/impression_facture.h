@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class QPageSize;
 class QWidget;
 
 namespace cerulia {
@@ -34,6 +35,11 @@ public:
 private:
     QPointer<QWidget> m_fenetre;
 };
+
+// Vrai quand le papier choisi dans le dialogue d'impression est celui que le dialogue met
+// de lui-même (Letter, A4, Legal, le papier par défaut de l'imprimante) à la place du papier
+// voulu : le papier du document doit alors revenir. Un autre papier a été choisi exprès.
+bool papierRemisParDefaut(const QPageSize &choisi, const QPageSize &voulu, const QPageSize &defautImprimante);
 
 // Imprime la facture affichée par vue (rien sans facture affichée), au format donné,
 // sinon au format enregistré. Le titre est « Facture {numeroFacture} ».

@@ -51,6 +51,8 @@ QString reglesTicket(int s)
                " font-size: %1px; border-width: 0;"
                " border-bottom-style: dashed; border-bottom-width: 1px; border-bottom-color: rgb(209,213,219); }\n"
                "th.c { border-bottom-style: solid; border-bottom-color: rgb(0,0,0); }\n"
+               // Un blanc avant chaque colonne de droite : « P.U. Qté », « TOTAL 4 000 GNF ».
+               "td.d, th.d { padding-left: 6px; }\n"
                ".total { font-size: %4px; }\n")
         .arg(s)
         .arg(s + 3)

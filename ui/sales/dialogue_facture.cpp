@@ -4,7 +4,9 @@
 #include "ui/receipt/impression_facture.h"
 #include "ui/receipt/vue_facture.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -56,15 +58,40 @@ void DialogueFacture::ouvrir(const Vente &vente)
     auto *fermer = new QPushButton(QStringLiteral("Fermer"), contenu);
     fermer->setObjectName(QStringLiteral("boutonFermerFacture"));
     fermer->setProperty("variante", "secondaire");
+    fermer->setToolTip(QStringLiteral("Fermer (Entrée) et passer à la vente suivante"));
     connect(fermer, &QPushButton::clicked, this, &DialogueFacture::fermer);
     auto *imprimer = new QPushButton(QStringLiteral("🖨️ Imprimer la facture"), contenu);
     imprimer->setObjectName(QStringLiteral("boutonImprimerFacture"));
+    imprimer->setToolTip(QStringLiteral("Imprimer la facture (Entrée quand le bouton a le focus)"));
     connect(imprimer, &QPushButton::clicked, this, &DialogueFacture::imprimer);
+    // Hors d'un QDialog, Entrée ne presse un bouton que s'il est « par défaut automatique ».
+    for (QPushButton *b : {fermer, imprimer}) {
+        b->setAutoDefault(true);
+        b->installEventFilter(this);
+    }
+    fermer->setDefault(true);
+    m_boutonFermer = fermer;
+    m_boutonImprimer = imprimer;
     boutons->addWidget(fermer);
     boutons->addWidget(imprimer);
     v->addLayout(boutons);
     m_modale->setContenu(contenu);
     m_modale->setOpen(true);
+    fermer->setFocus(Qt::OtherFocusReason);
+}
+
+bool DialogueFacture::eventFilter(QObject *objet, QEvent *evenement)
+{
+    // Tab et Maj+Tab restent entre les deux boutons : le focus ne descend pas sous la boîte.
+    if (evenement->type() == QEvent::KeyPress && m_boutonFermer && m_boutonImprimer
+        && (objet == m_boutonFermer || objet == m_boutonImprimer)) {
+        const int k = static_cast<QKeyEvent *>(evenement)->key();
+        if (k == Qt::Key_Tab || k == Qt::Key_Backtab) {
+            (objet == m_boutonFermer ? m_boutonImprimer : m_boutonFermer)->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QObject::eventFilter(objet, evenement);
 }
 
 void DialogueFacture::fermer()
@@ -76,6 +103,7 @@ void DialogueFacture::fermer()
         m_modale->deleteLater();
         m_modale = nullptr;
         m_vue = nullptr;
+        Q_EMIT fermee();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class QPushButton;
 class QWidget;
 
 namespace cerulia {
@@ -19,7 +20,8 @@ class VueFacture;
 
 // La boîte de la facture d'une vente : « Facture {numeroFacture} », la facture, puis
 // « 🖨️ Imprimer la facture » et « Fermer ». La boîte est posée sur la fenêtre de l'hôte
-// à l'ouverture et détruite à la fermeture, ou avec ce dialogue.
+// à l'ouverture et détruite à la fermeture, ou avec ce dialogue. « Fermer » est le bouton
+// par défaut (Entrée) ; Tab tourne entre les deux boutons sans passer à la page dessous.
 class DialogueFacture : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,13 @@ public:
     VueFacture *vue() const;
     const std::optional<Vente> &vente() const { return m_vente; }
 
+Q_SIGNALS:
+    // La boîte vient de se fermer.
+    void fermee();
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
 private:
     QPointer<QWidget> m_hote;
     const Parametres &m_parametres;
@@ -45,6 +54,8 @@ private:
     std::optional<Vente> m_vente;
     QPointer<Modale> m_modale;
     QPointer<VueFacture> m_vue;
+    QPointer<QPushButton> m_boutonFermer;
+    QPointer<QPushButton> m_boutonImprimer;
 };
 
 } // namespace cerulia

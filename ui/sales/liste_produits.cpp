@@ -1,10 +1,14 @@
 #include "ui/sales/liste_produits.h"
 
 #include "ui/frame/formats.h"
+#include "ui/frame/recherche_texte.h"
 #include "ui/sales/logique_point_de_vente.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace cerulia {
 
@@ -30,7 +34,16 @@ MarquesProduit marquesProduit(const Medicament &produit)
 QString intituleProduit(const Medicament &produit)
 {
     const QString dosage = produit.dosage.value_or(QString());
-    return dosage.isEmpty() ? produit.libelle : produit.libelle + QLatin1Char(' ') + dosage;
+    QString t = dosage.isEmpty() ? produit.libelle : produit.libelle + QLatin1Char(' ') + dosage;
+    // La forme et la DCI distinguent des produits aux libellés proches ; jamais deux fois.
+    const QString libellePlie = plierTexte(produit.libelle);
+    const QString forme = produit.forme.value_or(QString()).trimmed();
+    if (!forme.isEmpty() && !libellePlie.contains(plierTexte(forme)))
+        t += QStringLiteral(" · ") + forme;
+    const QString dci = produit.dci.value_or(QString()).trimmed();
+    if (!dci.isEmpty() && !libellePlie.contains(plierTexte(dci)))
+        t += QStringLiteral(" (") + dci + QLatin1Char(')');
+    return t;
 }
 
 ModeleProduits::ModeleProduits(const LogiquePointDeVente &logique, QObject *parent)
@@ -130,6 +143,16 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
         peintre->fillRect(r, couleur("couleurSurvol", QColor(248, 250, 252)));
     peintre->setPen(couleur("couleurSeparateur", QColor(226, 232, 240)));
     peintre->drawLine(r.bottomLeft(), r.bottomRight());
+    // La rangée courante de la liste qui a le focus : un anneau à la couleur de la marque.
+    if (option.state & QStyle::State_HasFocus) {
+        peintre->save();
+        peintre->setRenderHint(QPainter::Antialiasing);
+        peintre->setOpacity(1.0);
+        peintre->setPen(QPen(couleur("couleurFocus", QColor(2, 128, 144)), 2));
+        peintre->setBrush(couleur("couleurSurvol", QColor(248, 250, 252)));
+        peintre->drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);
+        peintre->restore();
+    }
 
     const QRect interieur = r.adjusted(12, 7, -12, -7);
     const int moitie = interieur.height() / 2;
@@ -169,6 +192,31 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
                                                              Qt::ElideRight, bas.width());
     peintre->drawText(bas, Qt::AlignLeft | Qt::AlignVCenter, marques);
     peintre->restore();
+}
+
+bool DelegueProduit::helpEvent(QHelpEvent *evenement, QAbstractItemView *vue, const QStyleOptionViewItem &option,
+                               const QModelIndex &index)
+{
+    // Le nom entier en bulle, seulement quand la ligne l'a coupé ; sinon la bulle de la liste
+    // (ses raccourcis).
+    if (evenement && evenement->type() == QEvent::ToolTip && index.isValid()) {
+        if (!nomCoupe(option, index))
+            return false;
+        QToolTip::showText(evenement->globalPos(), index.data(Qt::DisplayRole).toString(), vue);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(evenement, vue, option, index);
+}
+
+bool DelegueProduit::nomCoupe(const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    QFont policePrix = option.font;
+    policePrix.setWeight(QFont::Bold);
+    QFont policeNom = option.font;
+    policeNom.setWeight(QFont::DemiBold);
+    const int largeurPrix = QFontMetrics(policePrix).horizontalAdvance(index.data(ModeleProduits::RolePrix).toString());
+    const int place = option.rect.width() - 24 - largeurPrix - 12;
+    return QFontMetrics(policeNom).horizontalAdvance(index.data(Qt::DisplayRole).toString()) > place;
 }
 
 QSize DelegueProduit::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

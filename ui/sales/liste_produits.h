@@ -19,7 +19,8 @@ struct MarquesProduit
     Ton ton = Normal;
 };
 MarquesProduit marquesProduit(const Medicament &produit);
-// Première ligne : le libellé, suivi du dosage quand il y en a un.
+// Première ligne : le libellé, suivi du dosage quand il y en a un, puis de la forme et de
+// la DCI quand le libellé ne les porte pas déjà.
 QString intituleProduit(const Medicament &produit);
 
 // Les produits listés du comptoir, comme rangs dans le catalogue chargé de la logique :
@@ -56,6 +57,7 @@ class ListeProduits : public QListView
     Q_PROPERTY(QColor couleurRupture MEMBER m_rupture)
     Q_PROPERTY(QColor couleurSurvol MEMBER m_survol)
     Q_PROPERTY(QColor couleurSeparateur MEMBER m_separateur)
+    Q_PROPERTY(QColor couleurFocus MEMBER m_focus)
 public:
     static constexpr int hauteurEntree = 54;
 
@@ -78,6 +80,7 @@ private:
     QColor m_rupture{220, 38, 38};
     QColor m_survol{248, 250, 252};
     QColor m_separateur{226, 232, 240};
+    QColor m_focus{2, 128, 144};
 };
 
 // Dessine une entrée sur deux lignes ; tout y est texte brut. Rupture : 40 % d'opacité.
@@ -89,6 +92,10 @@ public:
 
     void paint(QPainter *peintre, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *evenement, QAbstractItemView *vue, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    // Vrai quand la première ligne ne tient pas dans l'entrée et sera coupée.
+    static bool nomCoupe(const QStyleOptionViewItem &option, const QModelIndex &index);
 };
 
 } // namespace cerulia

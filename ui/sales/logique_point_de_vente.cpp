@@ -1,4 +1,6 @@
 #include "ui/sales/logique_point_de_vente.h"
+#include "ui/frame/formats.h"
+#include "ui/frame/recherche_texte.h"
 #include "ui/frame/saisie_nombres.h"
 
 #include <QPair>
@@ -8,6 +10,18 @@
 #include <limits>
 
 namespace cerulia {
+
+namespace {
+
+const QString messageCreditSansClient = QStringLiteral("Une vente à crédit doit être associée à un client enregistré.");
+const QString debutInfoHorsLigne = QStringLiteral("Vente enregistrée hors ligne (");
+
+QString messageAcompteTropEleve(double total)
+{
+    return QStringLiteral("L’acompte ne peut pas dépasser le total de la vente (%1).").arg(formaterMontant(total));
+}
+
+} // namespace
 
 std::optional<int> lireQuantite(const QString &texte)
 {
@@ -35,12 +49,18 @@ void LogiquePointDeVente::definirProduits(QList<Medicament> produits)
     m_textesRecherche.clear();
     m_textesRecherche.reserve(m_produits.size());
     for (const Medicament &m : m_produits)
-        m_textesRecherche.append({m.libelle.toLower(), m.dci.value_or(QString()).toLower()});
+        m_textesRecherche.append({plierTexte(m.libelle), plierTexte(m.dci.value_or(QString()))});
+}
+
+void LogiquePointDeVente::definirRecherche(const QString &texte)
+{
+    m_recherche = texte;
+    m_recherchePliee = plierTexte(texte);
 }
 
 QList<qsizetype> LogiquePointDeVente::indicesListes() const
 {
-    const QString q = m_recherche.toLower();
+    const QString &q = m_recherchePliee;
     QList<qsizetype> r;
     for (qsizetype i = 0; i < m_produits.size(); ++i) {
         if (m_produits[i].statut == QLatin1String("RETIRE"))
@@ -106,6 +126,8 @@ void LogiquePointDeVente::poserLigne(const Medicament &produit, int qte)
 
 bool LogiquePointDeVente::ajouter(const Medicament &produit)
 {
+    // Le panier suivant se construit : l'annonce de la vente d'avant n'a plus cours.
+    m_info.reset();
     if (produit.stock <= 0) {
         m_erreur = QStringLiteral("« %1 » est en rupture de stock.").arg(produit.libelle);
         return ligne(produit.id) != nullptr;
@@ -195,7 +217,7 @@ std::optional<DonneesVente> LogiquePointDeVente::commencerVente()
     }
     const bool credit = m_mode == QLatin1String("CREDIT");
     if (credit && !m_client) {
-        m_erreur = QStringLiteral("Une vente à crédit doit être associée à un client enregistré.");
+        m_erreur = messageCreditSansClient;
         return std::nullopt;
     }
     DonneesVente corps;
@@ -204,6 +226,12 @@ std::optional<DonneesVente> LogiquePointDeVente::commencerVente()
         const std::optional<double> acompte = lireAcompte(m_acompte);
         if (!acompte) {
             m_erreur = QStringLiteral("Acompte illisible : saisissez un montant en chiffres.");
+            return std::nullopt;
+        }
+        // Hors ligne comme en ligne : un acompte au-delà du total serait refusé au rejeu,
+        // après un ticket imprimé avec un reste négatif.
+        if (*acompte > total()) {
+            m_erreur = messageAcompteTropEleve(total());
             return std::nullopt;
         }
         corps.montantPaye = *acompte;
@@ -221,6 +249,7 @@ std::optional<DonneesVente> LogiquePointDeVente::commencerVente()
         }
     }
     m_occupe = true;
+    m_venteEnRoute = true;
     m_erreur.reset();
     m_info.reset();
     return corps;
@@ -231,10 +260,11 @@ void LogiquePointDeVente::venteEnregistree(const Vente &reponse)
     m_lignes.clear();
     m_client.reset();
     m_acompte.clear();
+    m_montantRecu.clear();
+    m_venteEnRoute = false;
     const QString numero = reponse.numeroFacture.value_or(QString());
     if (numero.startsWith(QLatin1String("HL-"))) {
-        m_info = QStringLiteral("Vente enregistrée hors ligne (%1) — elle sera synchronisée au retour de la connexion.")
-                     .arg(numero);
+        m_info = debutInfoHorsLigne + numero + QStringLiteral(") — elle sera synchronisée au retour de la connexion.");
     } else {
         m_info = QStringLiteral("Vente enregistrée%1.")
                      .arg(numero.isEmpty() ? QString() : QStringLiteral(" — ") + numero);
@@ -246,6 +276,62 @@ void LogiquePointDeVente::venteEchouee(const std::optional<QString> &messageServ
 {
     m_erreur = messageServeur.value_or(QStringLiteral("Vente impossible."));
     m_occupe = false;
+    m_venteEnRoute = false;
+}
+
+void LogiquePointDeVente::choisirClient(const std::optional<QString> &id)
+{
+    m_client = id;
+    if (m_client && m_erreur == messageCreditSansClient)
+        m_erreur.reset();
+}
+
+LogiquePointDeVente::Apercu LogiquePointDeVente::apercuMonnaie() const
+{
+    if (m_montantRecu.trimmed().isEmpty() || m_lignes.isEmpty())
+        return {};
+    const std::optional<double> recu = lireMontant(m_montantRecu);
+    if (!recu || *recu < 0)
+        return {QStringLiteral("Montant reçu illisible."), true};
+    const double t = total();
+    if (*recu < t)
+        return {QStringLiteral("Il manque %1.").arg(formaterMontant(t - *recu)), true};
+    return {QStringLiteral("Monnaie à rendre : %1").arg(formaterMontant(*recu - t)), false};
+}
+
+LogiquePointDeVente::Apercu LogiquePointDeVente::apercuReste() const
+{
+    if (m_lignes.isEmpty())
+        return {};
+    const std::optional<double> acompte = lireAcompte(m_acompte);
+    if (!acompte)
+        return {QStringLiteral("Acompte illisible : saisissez un montant en chiffres."), true};
+    const double t = total();
+    if (*acompte > t)
+        return {messageAcompteTropEleve(t), true};
+    return {QStringLiteral("Reste à payer : %1").arg(formaterMontant(t - *acompte)), false};
+}
+
+void LogiquePointDeVente::fileVidee()
+{
+    if (m_info && m_info->startsWith(debutInfoHorsLigne))
+        m_info.reset();
+}
+
+void LogiquePointDeVente::reprendreVisite()
+{
+    if (m_venteEnRoute) {
+        m_lignes.clear();
+        m_client.reset();
+        m_acompte.clear();
+        m_montantRecu.clear();
+    }
+    m_venteEnRoute = false;
+    m_occupe = false;
+    m_erreur.reset();
+    m_info.reset();
+    m_dialogueClient = false;
+    m_formulaire = FormulaireClient{};
 }
 
 void LogiquePointDeVente::ouvrirCreationClient(const QString &texteSaisi)
@@ -269,7 +355,7 @@ std::optional<DonneesClient> LogiquePointDeVente::commencerCreationClient()
 void LogiquePointDeVente::clientCree(const Client &client)
 {
     m_clients.append(client);
-    m_client = client.id;
+    choisirClient(client.id);
     m_dialogueClient = false;
     m_formulaire = FormulaireClient{};
     m_occupe = false;

@@ -31,8 +31,9 @@ public:
     const QList<Medicament> &produits() const { return m_produits; }
     const QList<Client> &clients() const { return m_clients; }
 
-    // Recherche (non rognée) sur le libellé ou la DCI ; les produits retirés ne sont pas listés.
-    void definirRecherche(const QString &texte) { m_recherche = texte; }
+    // Recherche (non rognée) sur le libellé ou la DCI, sans égard aux accents ni à la casse ;
+    // les produits retirés ne sont pas listés.
+    void definirRecherche(const QString &texte);
     const QString &recherche() const { return m_recherche; }
     QList<Medicament> produitsListes() const;
     // Les mêmes, comme rangs dans produits() : la liste affichée ne copie aucun produit.
@@ -62,10 +63,25 @@ public:
     // Paiement.
     void definirMode(const QString &code) { m_mode = code; }
     const QString &mode() const { return m_mode; }
-    void choisirClient(const std::optional<QString> &id) { m_client = id; }
+    // Un client choisi efface le refus « crédit sans client » devenu faux.
+    void choisirClient(const std::optional<QString> &id);
     const std::optional<QString> &clientChoisi() const { return m_client; }
     void definirAcompte(const QString &texte) { m_acompte = texte; }
     const QString &acompte() const { return m_acompte; }
+    // Espèces : le montant reçu du client, à l'écran seulement (rien n'est envoyé).
+    void definirMontantRecu(const QString &texte) { m_montantRecu = texte; }
+    const QString &montantRecu() const { return m_montantRecu; }
+
+    // Aperçus sous les champs : texte et s'il signale un problème ; vide quand rien à dire.
+    struct Apercu
+    {
+        QString texte;
+        bool alerte = false;
+    };
+    // Espèces : « Monnaie à rendre : … » (ou ce qu'il manque).
+    Apercu apercuMonnaie() const;
+    // Crédit : « Reste à payer : … » (ou l'acompte qui dépasse le total).
+    Apercu apercuReste() const;
 
     // Encaissement : le bouton, puis le corps à envoyer (rien quand il n'y a rien à
     // envoyer, l'erreur dit pourquoi), puis l'issue rapportée par la page.
@@ -95,21 +111,31 @@ public:
     const std::optional<QString> &erreur() const { return m_erreur; }
     const std::optional<QString> &info() const { return m_info; }
     void definirErreur(const std::optional<QString> &message) { m_erreur = message; }
+    // La file est vide : la vente faite hors ligne est partie, son annonce n'a plus lieu d'être.
+    void fileVidee();
+
+    // Retour au comptoir dans la même session : panier, mode, client et montants gardés,
+    // messages effacés. Une vente restée en route au départ a pu être enregistrée : son
+    // panier est abandonné plutôt que risquer de la vendre deux fois.
+    void reprendreVisite();
 
 private:
     LignePanier *ligneModifiable(const QString &id);
     void poserLigne(const Medicament &produit, int qte);
 
     QList<Medicament> m_produits;
-    // Libellé et DCI en minuscules, calculés au chargement : une frappe ne fait que comparer.
+    // Libellé et DCI pliés (casse et accents), calculés au chargement : une frappe ne fait que comparer.
     QList<QPair<QString, QString>> m_textesRecherche;
     QList<Client> m_clients;
     QString m_recherche;
+    QString m_recherchePliee;
     QList<LignePanier> m_lignes;
     QString m_mode = QStringLiteral("ESPECES");
     std::optional<QString> m_client;
     QString m_acompte;
+    QString m_montantRecu;
     bool m_occupe = false;
+    bool m_venteEnRoute = false;
     std::optional<QString> m_erreur;
     std::optional<QString> m_info;
     bool m_dialogueClient = false;

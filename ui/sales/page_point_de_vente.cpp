@@ -14,6 +14,7 @@
 #include "ui/sales/vue_panier.h"
 #include "ui/frame/repolir.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFrame>
@@ -41,10 +42,14 @@ void poserTexte(QLineEdit *champ, const QString &texte)
 } // namespace
 
 PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget *parent)
-    : QWidget(parent), m_dep(std::move(dependances))
+    : QWidget(parent),
+      m_dep(std::move(dependances)),
+      m_logiqueTenue(m_dep.logique ? m_dep.logique : std::make_shared<LogiquePointDeVente>()),
+      m_logique(*m_logiqueTenue)
 {
     setObjectName(QStringLiteral("pagePointDeVente"));
     m_horsLigne = m_dep.synchro.offline();
+    m_logique.reprendreVisite();
 
     m_colonnes = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_colonnes->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +67,26 @@ PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget 
     m_colonnes->addWidget(droite, 0, Qt::AlignTop);
 
     m_facture = new DialogueFacture(this, m_dep.parametres, m_dep.imprimante);
+    // La facture fermée (Entrée, « Fermer ») : la vente suivante commence dans la recherche.
+    connect(m_facture, &DialogueFacture::fermee, this, [this] {
+        if (!boiteOuverte())
+            m_recherche->setFocus(Qt::OtherFocusReason);
+    });
     connect(&m_dep.synchro, &OfflineProvider::etatChange, this, &PagePointDeVente::suivreConnexion);
+    installerRaccourcis();
+    m_douchette = new EcouteDouchette(m_dep.horloge, this);
+    connect(m_douchette, &EcouteDouchette::codeLu, this, [this](const QString &code) {
+        // Une lecture pendant la facture ouverte commence la vente suivante.
+        m_facture->fermer();
+        entrerCodeBarre(code);
+    });
+    // Un clic sur le fond de la page rend le curseur à la recherche, au lieu de donner le
+    // focus au cadre qui la fait défiler (où la frappe et la douchette se perdraient).
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(m_recherche);
+    qApp->installEventFilter(this);
+    if (!m_logique.recherche().isEmpty())
+        m_recherche->setText(m_logique.recherche());
     actualiserListe();
     actualiser();
     charger();
@@ -70,6 +94,7 @@ PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget 
 
 PagePointDeVente::~PagePointDeVente()
 {
+    qApp->removeEventFilter(this);
     // Les boîtes sont posées sur la fenêtre : elles partent avec la page.
     delete m_dialogueClient;
 }
@@ -102,15 +127,19 @@ QWidget *PagePointDeVente::construireColonneProduits()
     m_recherche->setObjectName(QStringLiteral("rechercheProduit"));
     m_recherche->setPlaceholderText(QStringLiteral("🔍 Rechercher un médicament (nom ou DCI)…"));
     m_recherche->setClearButtonEnabled(true);
+    m_recherche->setToolTip(QStringLiteral("Entrée : ajouter le produit trouvé (ou surligné) · ↓ : parcourir la liste · "
+                                           "Échap : effacer la recherche"));
     connect(m_recherche, &QLineEdit::textChanged, this, [this](const QString &texte) {
         m_logique.definirRecherche(texte);
         actualiserListe();
     });
+    connect(m_recherche, &QLineEdit::returnPressed, this, &PagePointDeVente::ajouterDepuisRecherche);
     v->addWidget(m_recherche);
 
     m_modele = new ModeleProduits(m_logique, this);
     m_liste = new ListeProduits(gauche);
     m_liste->setModel(m_modele);
+    m_liste->setToolTip(QStringLiteral("Entrée ou Espace : ajouter le produit · ↑ en haut : retour à la recherche"));
     connect(m_liste, &ListeProduits::produitChoisi, this, [this](const QModelIndex &index) {
         m_logique.ajouter(m_modele->produit(index.row()));
         actualiser();
@@ -185,8 +214,10 @@ QWidget *PagePointDeVente::construireCartePanier()
 
     auto *ligneModes = new QHBoxLayout;
     ligneModes->setSpacing(6);
+    int rang = 0;
     for (const ModePaiement &mode : modesPaiement()) {
         auto *b = new QPushButton(mode.libelle, carte);
+        b->setToolTip(QStringLiteral("%1 (F%2)").arg(mode.libelle).arg(++rang));
         b->setObjectName(QStringLiteral("mode_") + mode.code);
         b->setProperty("variante", "mode");
         b->setProperty("code", mode.code);
@@ -211,9 +242,33 @@ QWidget *PagePointDeVente::construireCartePanier()
     m_acompte->setObjectName(QStringLiteral("acompte"));
     m_acompte->setPlaceholderText(QStringLiteral("0"));
     m_acompte->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(m_acompte, &QLineEdit::textEdited, this, [this](const QString &texte) { m_logique.definirAcompte(texte); });
+    connect(m_acompte, &QLineEdit::textEdited, this, [this](const QString &texte) {
+        m_logique.definirAcompte(texte);
+        actualiser();
+    });
     va->addWidget(m_acompte);
+    m_apercuReste = etiquetteTexte(QString(), QStringLiteral("apercuReste"), m_blocAcompte, "apercu");
+    va->addWidget(m_apercuReste);
     v->addWidget(m_blocAcompte);
+
+    // Espèces : ce que le client donne, et la monnaie à lui rendre (à l'écran seulement).
+    m_blocRecu = new QWidget(carte);
+    auto *vr = new QVBoxLayout(m_blocRecu);
+    vr->setContentsMargins(0, 0, 0, 0);
+    vr->setSpacing(4);
+    vr->addWidget(etiquetteTexte(QStringLiteral("Montant reçu (GNF)"), QStringLiteral("libelleMontantRecu"), m_blocRecu, "champ"));
+    m_montantRecu = new QLineEdit(m_blocRecu);
+    m_montantRecu->setObjectName(QStringLiteral("montantRecu"));
+    m_montantRecu->setPlaceholderText(QStringLiteral("Facultatif"));
+    m_montantRecu->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(m_montantRecu, &QLineEdit::textEdited, this, [this](const QString &texte) {
+        m_logique.definirMontantRecu(texte);
+        actualiser();
+    });
+    vr->addWidget(m_montantRecu);
+    m_apercuMonnaie = etiquetteTexte(QString(), QStringLiteral("apercuMonnaie"), m_blocRecu, "apercu");
+    vr->addWidget(m_apercuMonnaie);
+    v->addWidget(m_blocRecu);
 
     m_erreur = etiquetteTexte(QString(), QStringLiteral("erreurVente"), carte, "erreur");
     m_erreur->setWordWrap(true);
@@ -225,6 +280,9 @@ QWidget *PagePointDeVente::construireCartePanier()
     m_encaisser = new QPushButton(carte);
     m_encaisser->setObjectName(QStringLiteral("boutonEncaisser"));
     m_encaisser->setCursor(Qt::PointingHandCursor);
+    m_encaisser->setToolTip(QStringLiteral("Encaisser (F12 ou Ctrl+Entrée ; Entrée quand le bouton a le focus)"));
+    // Entrée sur le bouton encaisse, comme Espace.
+    m_encaisser->setAutoDefault(true);
     connect(m_encaisser, &QPushButton::clicked, this, [this] { encaisser(); });
     v->addWidget(m_encaisser);
     return carte;
@@ -251,6 +309,8 @@ QWidget *PagePointDeVente::construirePanneauCodeBarre()
     m_champCode = new QLineEdit(panneau);
     m_champCode->setObjectName(QStringLiteral("champCodeBarre"));
     m_champCode->setPlaceholderText(QStringLiteral("Douchette USB ou saisie manuelle (Entrée)"));
+    m_champCode->setToolTip(QStringLiteral("La douchette est lue où que soit le curseur sur la page ; "
+                                           "un code tapé ici est cherché à l’Entrée"));
     connect(m_champCode, &QLineEdit::returnPressed, this, [this] { entrerCodeBarre(m_champCode->text()); });
     ligne->addWidget(m_champCode);
     m_camera = new QPushButton(QStringLiteral("Caméra"), panneau);
@@ -293,7 +353,7 @@ QCoro::Task<void> PagePointDeVente::charger()
     m_logique.definirClients(std::move(clients));
     actualiserListe();
     actualiser();
-    m_recherche->setFocus();
+    focusRechercheSiLibre();
     Q_EMIT charge();
 }
 
@@ -365,6 +425,10 @@ QCoro::Task<void> PagePointDeVente::encaisser()
         if (lue)
             m_facture->ouvrir(*lue);
     }
+    // Vente faite : la recherche reprend le focus (le bouton « Encaisser » l'avait), sauf
+    // sous la facture ouverte, qui le rendra à sa fermeture.
+    if (!boiteOuverte())
+        m_recherche->setFocus(Qt::OtherFocusReason);
     co_await charger();
 }
 
@@ -451,6 +515,11 @@ void PagePointDeVente::fermerCreationClient()
 
 void PagePointDeVente::suivreConnexion()
 {
+    // La vente hors ligne partie avec la file : son annonce disparaît.
+    if (m_dep.synchro.pending() == 0 && !m_dep.synchro.offline() && m_logique.info()) {
+        m_logique.fileVidee();
+        actualiser();
+    }
     // Seul un changement du drapeau « offline » fait relire la page.
     const bool horsLigne = m_dep.synchro.offline();
     if (horsLigne == m_horsLigne)
@@ -498,6 +567,18 @@ void PagePointDeVente::actualiser()
     }
     m_blocAcompte->setVisible(credit);
     poserTexte(m_acompte, m_logique.acompte());
+    auto poserApercu = [](QLabel *etiquette, const LogiquePointDeVente::Apercu &a) {
+        etiquette->setText(a.texte);
+        etiquette->setVisible(!a.texte.isEmpty());
+        if (etiquette->property("alerte").toBool() != a.alerte) {
+            etiquette->setProperty("alerte", a.alerte);
+            repolir(etiquette);
+        }
+    };
+    poserApercu(m_apercuReste, m_logique.apercuReste());
+    m_blocRecu->setVisible(m_logique.mode() == QLatin1String("ESPECES") && !m_logique.lignes().isEmpty());
+    poserTexte(m_montantRecu, m_logique.montantRecu());
+    poserApercu(m_apercuMonnaie, m_logique.apercuMonnaie());
 
     QList<OptionCombo> options;
     options.reserve(m_logique.clients().size());
@@ -538,13 +619,6 @@ void PagePointDeVente::resizeEvent(QResizeEvent *evenement)
             m_fenetreSuivie->installEventFilter(this);
     }
     ajusterHauteurListe();
-}
-
-bool PagePointDeVente::eventFilter(QObject *objet, QEvent *evenement)
-{
-    if (objet == m_fenetreSuivie && evenement->type() == QEvent::Resize)
-        ajusterHauteurListe();
-    return QWidget::eventFilter(objet, evenement);
 }
 
 } // namespace cerulia

@@ -2,6 +2,7 @@
 
 #include "core/api/enregistrements_ventes.h"
 #include "ui/sales/decodage_code_barre.h"
+#include "ui/sales/ecoute_douchette.h"
 #include "ui/sales/lecteur_camera.h"
 #include "ui/sales/logique_point_de_vente.h"
 
@@ -16,6 +17,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,6 +49,12 @@ struct DependancesPointDeVente
     std::function<std::unique_ptr<SourceImages>()> sourceCamera = nullptr;
     bool decodageDisponible = decodageCodeBarreDisponible();
     std::chrono::milliseconds delaiCamera = LecteurCamera::delaiParDefaut;
+    // Le comptoir de la session : le panier survit au départ de la page (nul : le sien).
+    std::shared_ptr<LogiquePointDeVente> logique = nullptr;
+    // Une douchette est lue où que soit le focus sur la page (faux : champ du code seul).
+    bool douchetteSurLaPage = true;
+    // Millisecondes d'une horloge monotone, pour juger la vitesse de frappe (nul : la vraie).
+    std::function<qint64()> horloge = nullptr;
 };
 
 // Le comptoir (« /vente ») : recherche, panier limité par le stock, client, paiement,
@@ -60,6 +68,8 @@ public:
     ~PagePointDeVente() override;
 
     const LogiquePointDeVente &logique() const { return m_logique; }
+    // Vrai quand une boîte (facture, nouveau client, dialogue du système) est ouverte.
+    bool boiteOuverte() const;
     ModeleProduits *modeleProduits() const { return m_modele; }
     // Boîtes ouvertes (nulles sinon) et facture affichée.
     Modale *dialogueClient() const;
@@ -94,9 +104,17 @@ private:
     void actualiserListe();
     void ajusterHauteurListe();
     void suivreConnexion();
+    void installerRaccourcis();
+    // Le focus va à la recherche seulement quand rien d'autre sur la page ne le tient et
+    // qu'aucune boîte n'est ouverte : une saisie en cours n'est jamais détournée.
+    void focusRechercheSiLibre();
+    void ajouterDepuisRecherche();
+    void entrerDansLaListe();
+    bool filtrerTouche(QWidget *cible, QKeyEvent *touche);
 
     DependancesPointDeVente m_dep;
-    LogiquePointDeVente m_logique;
+    std::shared_ptr<LogiquePointDeVente> m_logiqueTenue;
+    LogiquePointDeVente &m_logique;
     bool m_horsLigne = false;
     quint64 m_generation = 0; // seul le dernier chargement lancé s'applique
     int m_chargements = 0;
@@ -114,6 +132,10 @@ private:
     QList<QPushButton *> m_modes;
     QWidget *m_blocAcompte = nullptr;
     QLineEdit *m_acompte = nullptr;
+    QLabel *m_apercuReste = nullptr;
+    QWidget *m_blocRecu = nullptr;
+    QLineEdit *m_montantRecu = nullptr;
+    QLabel *m_apercuMonnaie = nullptr;
     QLabel *m_erreur = nullptr;
     QLabel *m_info = nullptr;
     QPushButton *m_encaisser = nullptr;
@@ -125,6 +147,9 @@ private:
     QPointer<FormulaireNouveauClient> m_formulaire;
     QPointer<QWidget> m_fenetreSuivie;
     DialogueFacture *m_facture = nullptr;
+
+    EcouteDouchette *m_douchette = nullptr;
+    bool m_filtreEnAttente = false;
 };
 
 } // namespace cerulia

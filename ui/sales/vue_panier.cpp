@@ -93,7 +93,9 @@ VuePanier::Rangee VuePanier::creerRangee(const LignePanier &ligne)
 void VuePanier::mettreAJour(Rangee &r, const LignePanier &ligne)
 {
     const bool depasse = ligne.qte > ligne.med.stock;
-    r.libelle->setText(ligne.med.libelle);
+    // Un produit retiré, ajouté par son code-barres : vendu, mais signalé sur sa ligne.
+    const bool retire = ligne.med.statut == QLatin1String("RETIRE");
+    r.libelle->setText(retire ? ligne.med.libelle + QStringLiteral(" (retiré de la vente)") : ligne.med.libelle);
     r.alerte->setText(QStringLiteral("⚠️ max %1 en stock").arg(ligne.med.stock));
     r.alerte->setVisible(depasse);
     // Le texte tapé reste tel quel pendant la saisie ; seul un texte réécrit est reposé.

@@ -1,0 +1,91 @@
+#include "ui/customers/logique_clients.h"
+
+#include "ui/frame/formats.h"
+#include "ui/frame/saisie_nombres.h"
+
+#include <QFont>
+
+namespace cerulia {
+
+FormulaireClient FormulaireClient::depuis(const Client &client)
+{
+    return FormulaireClient{client.nom, client.telephone.value_or(QString()), client.adresse.value_or(QString()),
+                            client.notes.value_or(QString())};
+}
+
+std::optional<double> montantRemboursement(const std::optional<QString> &reponse)
+{
+    if (!reponse)
+        return std::nullopt;
+    const std::optional<double> montant = lireMontant(*reponse);
+    if (!montant || *montant <= 0)
+        return std::nullopt;
+    return montant;
+}
+
+QString questionRemboursement(double restant)
+{
+    return QStringLiteral("Montant versé (reste à payer : %1) :").arg(formaterMontant(restant));
+}
+
+void ModeleClients::definir(QList<Client> clients)
+{
+    beginResetModel();
+    m_clients = std::move(clients);
+    endResetModel();
+}
+
+int ModeleClients::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_clients.size());
+}
+
+int ModeleClients::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : NombreColonnes;
+}
+
+QVariant ModeleClients::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_clients.size())
+        return {};
+    const Client &c = m_clients.at(index.row());
+    if (role == Qt::DisplayRole) { // pas d'infobulle : Qt y lirait du texte riche
+        const auto ouTiret = [](const std::optional<QString> &t) {
+            return t && !t->isEmpty() ? *t : QStringLiteral("—");
+        };
+        switch (index.column()) {
+        case Nom:
+            return c.nom;
+        case Telephone:
+            return ouTiret(c.telephone);
+        case Adresse:
+            return ouTiret(c.adresse);
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::FontRole && index.column() == Nom) {
+        QFont f;
+        f.setWeight(QFont::Medium);
+        return f;
+    }
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue((index.column() == Actions ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant ModeleClients::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue((section == Actions ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    static const QStringList titres{QStringLiteral("Nom"), QStringLiteral("Téléphone"), QStringLiteral("Adresse"),
+                                    QStringLiteral("Actions")};
+    return titres.value(section);
+}
+
+} // namespace cerulia

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/api/corps_requete.h"
+#include "core/api/enregistrements_officine.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace cerulia {
+
+// Le formulaire de la boîte client : textes tels que saisis.
+struct FormulaireClient
+{
+    QString nom;
+    QString telephone;
+    QString adresse;
+    QString notes;
+
+    // Au moins deux caractères une fois rogné.
+    bool nomValable() const { return nom.trimmed().size() >= 2; }
+    // Nom rogné ; téléphone, adresse et notes tels que saisis, omis quand ils sont vides.
+    DonneesClient donnees() const { return DonneesClient{nom.trimmed(), telephone, adresse, notes}; }
+    static FormulaireClient depuis(const Client &client);
+};
+
+// Réponse à l'invite de remboursement : un montant lu à la française (« 10 000 »,
+// « 10 000,5 ») et positif ; annulée, vide, lettres, 0 ou négatif : rien à envoyer.
+std::optional<double> montantRemboursement(const std::optional<QString> &reponse);
+// Question de l'invite, avec le reste dans le format monétaire.
+QString questionRemboursement(double restant);
+
+// Les clients listés, dans l'ordre reçu : nom, téléphone, adresse, et la colonne des
+// actions portée par des boutons posés sur la vue.
+class ModeleClients : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Colonne { Nom, Telephone, Adresse, Actions, NombreColonnes };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void definir(QList<Client> clients);
+    const QList<Client> &clients() const { return m_clients; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<Client> m_clients;
+};
+
+} // namespace cerulia

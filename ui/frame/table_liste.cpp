@@ -1,0 +1,85 @@
+#include "ui/frame/table_liste.h"
+
+#include "ui/frame/repolir.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace cerulia {
+
+namespace {
+constexpr int hauteurRang = 42;
+} // namespace
+
+QTableView *creerTableListe(const QString &nom, QAbstractItemModel *modele, int colonneExtensible, QWidget *parent)
+{
+    auto *table = new QTableView(parent);
+    table->setObjectName(nom);
+    table->setModel(modele); // les sections n'existent qu'avec le modèle
+    table->setProperty("role", "tableListe");
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Le clavier va aux liens des actions, pas aux cellules.
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setTabKeyNavigation(false);
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(hauteurRang);
+    QHeaderView *entetes = table->horizontalHeader();
+    // Le rôle sur la tête elle-même : la feuille de style la prend même déjà polie.
+    entetes->setProperty("role", "enteteListe");
+    repolir(entetes);
+    entetes->setHighlightSections(false);
+    entetes->setSectionResizeMode(QHeaderView::ResizeToContents);
+    entetes->setSectionResizeMode(colonneExtensible, QHeaderView::Stretch);
+    return table;
+}
+
+void ajusterTable(QTableView *table, int colonneActions)
+{
+    int largeur = table->horizontalHeader()->sectionSizeHint(colonneActions);
+    for (int rang = 0; table->model() && rang < table->model()->rowCount(); ++rang)
+        if (QWidget *cellule = table->indexWidget(table->model()->index(rang, colonneActions)))
+            largeur = std::max(largeur, cellule->sizeHint().width());
+    table->horizontalHeader()->setSectionResizeMode(colonneActions, QHeaderView::Fixed);
+    table->horizontalHeader()->resizeSection(colonneActions, largeur);
+
+    const int rangs = table->model() ? table->model()->rowCount() : 0;
+    int hauteur = table->horizontalHeader()->sizeHint().height() + hauteurRang * rangs + 2 * table->frameWidth();
+    if (table->horizontalScrollBar()->isVisible())
+        hauteur += table->horizontalScrollBar()->height();
+    table->setFixedHeight(hauteur);
+}
+
+QPushButton *boutonLien(const QString &texte, const QString &nom, const QString &id, QWidget *parent)
+{
+    auto *b = new QPushButton(texte, parent);
+    b->setObjectName(nom);
+    b->setProperty("variante", "lien");
+    b->setProperty("ligneId", id);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QWidget *celluleActions(QWidget *parent)
+{
+    auto *cellule = new QWidget(parent);
+    cellule->setObjectName(QStringLiteral("celluleActions"));
+    auto *h = new QHBoxLayout(cellule);
+    h->setContentsMargins(4, 0, 8, 0);
+    h->setSpacing(4);
+    h->addStretch(1);
+    return cellule;
+}
+
+} // namespace cerulia

@@ -1,0 +1,393 @@
+#include "ui/sales/page_ventes.h"
+
+#include "core/api/api.h"
+#include "ui/frame/etiquette.h"
+#include "ui/frame/formats.h"
+#include "ui/frame/message_erreur.h"
+#include "ui/frame/modale.h"
+#include "ui/frame/saisie_nombres.h"
+#include "ui/frame/table_liste.h"
+#include "ui/receipt/impression_facture.h"
+#include "ui/receipt/vue_facture.h"
+#include "ui/sales/journal_ventes.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace cerulia {
+
+PageVentes::PageVentes(DependancesVentes dependances, QWidget *parent) : QWidget(parent), m_dep(dependances)
+{
+    setObjectName(QStringLiteral("pageVentes"));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    v->addWidget(etiquetteTexte(QStringLiteral("Journal des ventes"), QStringLiteral("titrePage"), this, "titre"));
+    m_ligneErreur = etiquetteTexte(QString(), QStringLiteral("erreurVentes"), this, "erreur");
+    m_ligneErreur->setWordWrap(true);
+    v->addWidget(m_ligneErreur);
+    m_ligneSucces = etiquetteTexte(QString(), QStringLiteral("succesVentes"), this, "info");
+    v->addWidget(m_ligneSucces);
+
+    // Crédits en cours, sur fond ambre.
+    m_panneauCredits = new QFrame(this);
+    m_panneauCredits->setObjectName(QStringLiteral("panneauCredits"));
+    m_panneauCredits->setProperty("role", "panneauAmbre");
+    auto *vc = new QVBoxLayout(m_panneauCredits);
+    vc->setContentsMargins(16, 14, 16, 14);
+    vc->setSpacing(8);
+    auto *tete = new QHBoxLayout;
+    m_teteCredits = etiquetteTexte(QString(), QStringLiteral("teteCredits"), m_panneauCredits, "teteAmbre");
+    m_totalCredits = etiquetteTexte(QString(), QStringLiteral("totalCredits"), m_panneauCredits, "totalAmbre");
+    m_totalCredits->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tete->addWidget(m_teteCredits, 1);
+    tete->addWidget(m_totalCredits);
+    vc->addLayout(tete);
+    m_lignesCredits = new QVBoxLayout;
+    m_lignesCredits->setSpacing(6);
+    vc->addLayout(m_lignesCredits);
+    v->addWidget(m_panneauCredits);
+
+    // Le journal.
+    auto *carte = new QFrame(this);
+    carte->setObjectName(QStringLiteral("carteJournal"));
+    carte->setProperty("role", "carte");
+    auto *vj = new QVBoxLayout(carte);
+    vj->setContentsMargins(1, 1, 1, 1);
+    m_aucuneVente = etiquetteTexte(QStringLiteral("Aucune vente enregistrée."), QStringLiteral("aucuneVente"), carte, "vide");
+    m_aucuneVente->setAlignment(Qt::AlignCenter);
+    vj->addWidget(m_aucuneVente);
+    m_modele = new ModeleJournal(this);
+    m_table = creerTableListe(QStringLiteral("tableJournal"), m_modele, ModeleJournal::ClientCol, carte);
+    m_table->setItemDelegateForColumn(ModeleJournal::Statut, new DeleguePastille(m_table));
+    vj->addWidget(m_table);
+    v->addWidget(carte);
+    v->addStretch(1);
+
+    actualiserMessages();
+    actualiserListes();
+    charger();
+}
+
+PageVentes::~PageVentes()
+{
+    // Les boîtes sont posées sur la fenêtre : elles partent avec la page.
+    delete m_modaleFacture;
+    delete m_modaleReglement;
+}
+
+// Ventes et crédits lus ensemble ; un échec des crédits vaut une liste vide, sans message.
+QCoro::Task<void> PageVentes::charger()
+{
+    QPointer<PageVentes> vivante(this);
+    auto lectureVentes = m_dep.api.ventes();
+    auto lectureCredits = m_dep.api.credits();
+    std::exception_ptr echec;
+    QList<Vente> ventes;
+    QList<Credit> credits;
+    try {
+        ventes = co_await lectureVentes;
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (!vivante)
+        co_return;
+    try {
+        credits = co_await lectureCredits;
+    } catch (...) {
+    }
+    if (!vivante)
+        co_return;
+    if (echec) {
+        m_erreur = messageErreur(echec, QStringLiteral("Erreur."));
+    } else {
+        m_ventes = std::move(ventes);
+        m_credits = std::move(credits);
+    }
+    ++m_lectures;
+    actualiserMessages();
+    actualiserListes();
+    Q_EMIT charge();
+}
+
+QCoro::Task<void> PageVentes::montrerFacture(QString venteId)
+{
+    QPointer<PageVentes> vivante(this);
+    std::exception_ptr echec;
+    Vente lue;
+    try {
+        lue = co_await m_dep.api.vente(venteId);
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (!vivante)
+        co_return;
+    if (echec) {
+        m_erreur = messageErreur(echec, QStringLiteral("Facture indisponible."));
+        actualiserMessages();
+        co_return;
+    }
+    m_venteFacture = lue;
+    if (!m_modaleFacture) {
+        m_modaleFacture = new Modale(this);
+        m_modaleFacture->setLarge(true);
+        m_modaleFacture->setTitre(QStringLiteral("Facture"));
+        m_modaleFacture->onClose = [this] { fermerFacture(); };
+    }
+    auto *contenu = new QWidget;
+    contenu->setObjectName(QStringLiteral("contenuFactureJournal"));
+    auto *v = new QVBoxLayout(contenu);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    m_vue = new VueFacture(m_dep.parametres, contenu);
+    m_vue->setVente(lue);
+    v->addWidget(m_vue);
+    auto *imprimer = new QPushButton(QStringLiteral("🖨️ Imprimer la facture"), contenu);
+    imprimer->setObjectName(QStringLiteral("boutonImprimerFacture"));
+    imprimer->setCursor(Qt::PointingHandCursor);
+    connect(imprimer, &QPushButton::clicked, this, &PageVentes::imprimer);
+    v->addWidget(imprimer);
+    m_modaleFacture->setContenu(contenu);
+    m_modaleFacture->setOpen(true);
+}
+
+void PageVentes::fermerFacture()
+{
+    m_venteFacture.reset();
+    if (m_modaleFacture) {
+        m_modaleFacture->setOpen(false);
+        // Différé : la fermeture vient d'un bouton de la boîte.
+        m_modaleFacture->deleteLater();
+        m_modaleFacture = nullptr;
+        m_vue = nullptr;
+    }
+}
+
+void PageVentes::imprimer()
+{
+    if (!m_venteFacture)
+        return;
+    if (!m_dep.imprimante) {
+        m_imprimantePropre = std::make_unique<ImprimanteSysteme>(window());
+        m_dep.imprimante = m_imprimantePropre.get();
+    }
+    imprimerFacture(m_vue, m_venteFacture->numeroFacture, std::nullopt, m_dep.parametres, *m_dep.imprimante);
+}
+
+void PageVentes::ouvrirReglement(const QString &venteId)
+{
+    const auto it = std::find_if(m_credits.cbegin(), m_credits.cend(),
+                                 [&](const Credit &c) { return c.vente.id == venteId; });
+    if (it == m_credits.cend())
+        return;
+    m_aRegler = *it;
+    m_succes.reset();
+    actualiserMessages();
+    const Credit &credit = *m_aRegler;
+    const QString restant = formaterMontant(credit.restant);
+
+    if (!m_modaleReglement) {
+        m_modaleReglement = new Modale(this);
+        m_modaleReglement->setTitre(QStringLiteral("Régler un crédit"));
+        m_modaleReglement->onClose = [this] { fermerReglement(); };
+    }
+    auto *contenu = new QWidget;
+    contenu->setObjectName(QStringLiteral("contenuReglement"));
+    auto *v = new QVBoxLayout(contenu);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(12);
+    auto *ligneClient = new QHBoxLayout;
+    ligneClient->setSpacing(0);
+    ligneClient->addWidget(etiquetteTexte(QStringLiteral("Client : "), QStringLiteral("libelleClientReglement"), contenu));
+    ligneClient->addWidget(etiquetteTexte(nomClientVente(credit.vente, QStringLiteral("—")),
+                                          QStringLiteral("clientReglement"), contenu, "fort"), 1);
+    v->addLayout(ligneClient);
+
+    auto *encadre = new QFrame(contenu);
+    encadre->setObjectName(QStringLiteral("encadreReste"));
+    encadre->setProperty("role", "panneauAmbre");
+    auto *he = new QHBoxLayout(encadre);
+    he->setContentsMargins(14, 10, 14, 10);
+    he->addWidget(etiquetteTexte(QStringLiteral("Reste à payer"), QStringLiteral("libelleReste"), encadre, "teteAmbre"), 1);
+    auto *reste = etiquetteTexte(restant, QStringLiteral("resteReglement"), encadre, "totalAmbre");
+    reste->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    he->addWidget(reste);
+    v->addWidget(encadre);
+
+    m_montant = new QLineEdit(contenu);
+    m_montant->setObjectName(QStringLiteral("montantVerse"));
+    m_montant->setPlaceholderText(QStringLiteral("Montant versé"));
+    m_montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // Chiffres seuls : 1 234 567 GNF restants se préremplissent « 1234567 ».
+    m_montant->setText(ecrireNombreSaisie(credit.restant));
+    connect(m_montant, &QLineEdit::textChanged, this, &PageVentes::actualiserReglement);
+    connect(m_montant, &QLineEdit::returnPressed, this, [this] {
+        if (m_enregistrer && m_enregistrer->isEnabled())
+            enregistrerReglement();
+    });
+    v->addWidget(m_montant);
+
+    auto *boutons = new QHBoxLayout;
+    boutons->setSpacing(8);
+    auto *solder = new QPushButton(QStringLiteral("Solder (%1)").arg(restant), contenu);
+    solder->setObjectName(QStringLiteral("boutonSolder"));
+    solder->setProperty("variante", "secondaire");
+    const double montantRestant = credit.restant;
+    connect(solder, &QPushButton::clicked, this, [this, montantRestant] {
+        if (m_montant)
+            m_montant->setText(ecrireNombreSaisie(montantRestant));
+    });
+    m_enregistrer = new QPushButton(QStringLiteral("Enregistrer"), contenu);
+    m_enregistrer->setObjectName(QStringLiteral("boutonEnregistrerReglement"));
+    connect(m_enregistrer, &QPushButton::clicked, this, [this] { enregistrerReglement(); });
+    boutons->addWidget(solder, 1);
+    boutons->addWidget(m_enregistrer, 1);
+    v->addLayout(boutons);
+
+    m_modaleReglement->setContenu(contenu);
+    m_modaleReglement->setOpen(true);
+    m_montant->setFocus();
+    m_montant->selectAll();
+    actualiserReglement();
+}
+
+void PageVentes::fermerReglement()
+{
+    m_aRegler.reset();
+    if (m_modaleReglement) {
+        m_modaleReglement->setOpen(false);
+        m_modaleReglement->deleteLater();
+        m_modaleReglement = nullptr;
+    }
+}
+
+QCoro::Task<void> PageVentes::enregistrerReglement()
+{
+    if (!m_aRegler || !m_montant || m_occupee)
+        co_return;
+    const std::optional<double> montant = lireMontant(m_montant->text());
+    if (!montant || *montant <= 0)
+        co_return;
+    QPointer<PageVentes> vivante(this);
+    const QString id = m_aRegler->vente.id;
+    m_occupee = true;
+    m_erreur.reset();
+    actualiserMessages();
+    actualiserReglement();
+    std::exception_ptr echec;
+    try {
+        co_await m_dep.api.reglerCredit(id, *montant);
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (!vivante)
+        co_return;
+    m_occupee = false;
+    if (echec) {
+        // La boîte reste ouverte avec le montant saisi.
+        m_erreur = messageErreur(echec, QStringLiteral("Règlement impossible."));
+        actualiserMessages();
+        actualiserReglement();
+        co_return;
+    }
+    fermerReglement();
+    m_succes = QStringLiteral("Règlement enregistré.");
+    actualiserMessages();
+    co_await charger();
+}
+
+void PageVentes::actualiserReglement()
+{
+    if (!m_enregistrer || !m_montant)
+        return;
+    const std::optional<double> montant = lireMontant(m_montant->text());
+    m_enregistrer->setEnabled(!m_occupee && montant && *montant > 0);
+}
+
+void PageVentes::actualiserMessages()
+{
+    m_ligneErreur->setText(m_erreur.value_or(QString()));
+    m_ligneErreur->setVisible(m_erreur.has_value());
+    m_ligneSucces->setText(m_succes.value_or(QString()));
+    m_ligneSucces->setVisible(m_succes.has_value());
+}
+
+void PageVentes::actualiserListes()
+{
+    // Le panneau des crédits, refait à chaque lecture : il en compte peu.
+    while (QLayoutItem *item = m_lignesCredits->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater(); // différé : un de ses boutons peut être l'émetteur en cours
+        }
+        delete item;
+    }
+    m_panneauCredits->setVisible(!m_credits.isEmpty());
+    m_teteCredits->setText(QStringLiteral("💳 Crédits en cours (%1)").arg(m_credits.size()));
+    m_totalCredits->setText(formaterMontant(totalCredits(m_credits)));
+    QSet<QString> avecCredit;
+    for (const Credit &c : std::as_const(m_credits)) {
+        avecCredit.insert(c.vente.id);
+        auto *ligne = new QFrame(m_panneauCredits);
+        ligne->setObjectName(QStringLiteral("ligneCredit"));
+        ligne->setProperty("ligneId", c.vente.id);
+        auto *h = new QHBoxLayout(ligne);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(10);
+        auto *textes = new QVBoxLayout;
+        textes->setSpacing(0);
+        textes->addWidget(etiquetteTexte(nomClientVente(c.vente, QStringLiteral("Client")), QStringLiteral("clientCredit"),
+                                         ligne, "fort"));
+        textes->addWidget(etiquetteTexte(c.vente.numeroFacture.value_or(QString()) + QStringLiteral(" · ")
+                                             + formaterDate(c.vente.createdAt),
+                                         QStringLiteral("factureCredit"), ligne, "discret"));
+        h->addLayout(textes, 1);
+        auto *restant = etiquetteTexte(formaterMontant(c.restant), QStringLiteral("restantCredit"), ligne, "montantAmbre");
+        restant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        h->addWidget(restant);
+        auto *regler = new QPushButton(QStringLiteral("Régler"), ligne);
+        regler->setObjectName(QStringLiteral("reglerCredit"));
+        regler->setProperty("variante", "petitAmbre");
+        regler->setProperty("ligneId", c.vente.id);
+        regler->setCursor(Qt::PointingHandCursor);
+        const QString id = c.vente.id;
+        connect(regler, &QPushButton::clicked, this, [this, id] { ouvrirReglement(id); });
+        h->addWidget(regler);
+        m_lignesCredits->addWidget(ligne);
+        ligne->show(); // aussitôt, sans attendre que la disposition la montre
+    }
+
+    m_modele->definir(m_ventes, avecCredit);
+    const bool vide = m_ventes.isEmpty();
+    m_aucuneVente->setVisible(vide);
+    m_table->setVisible(!vide);
+    poserActions();
+    ajusterTable(m_table, ModeleJournal::Actions);
+}
+
+void PageVentes::poserActions()
+{
+    for (int rang = 0; rang < m_modele->rowCount(); ++rang) {
+        const Vente &v = m_modele->vente(rang);
+        QWidget *actions = celluleActions();
+        auto *h = static_cast<QHBoxLayout *>(actions->layout());
+        const QString id = v.id;
+        if (m_modele->creditOuvert(rang)) {
+            auto *regler = boutonLien(QStringLiteral("Régler"), QStringLiteral("lienRegler"), id, actions);
+            connect(regler, &QPushButton::clicked, this, [this, id] { ouvrirReglement(id); });
+            h->addWidget(regler);
+        }
+        auto *facture = boutonLien(QStringLiteral("🧾 Facture"), QStringLiteral("lienFacture"), id, actions);
+        connect(facture, &QPushButton::clicked, this, [this, id] { montrerFacture(id); });
+        h->addWidget(facture);
+        m_table->setIndexWidget(m_modele->index(rang, ModeleJournal::Actions), actions);
+    }
+}
+
+} // namespace cerulia
