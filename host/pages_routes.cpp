@@ -4,6 +4,7 @@
 #include "ui/customers/pages_clients.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/sales/pages_vente.h"
+#include "ui/stock/pages_stock.h"
 
 namespace cerulia {
 
@@ -12,6 +13,7 @@ void monterPages(RegistreRoutes &registre, ControleMisesAJour *misesAJour)
     // Chaque dossier (ventes, stock, commandes, administration) ajoute ici l'appel qui
     // inscrit ses pages. Une route encore sans page montre la zone de page vide.
     enregistrerPagesVente(registre);
+    enregistrerPagesStock(registre);
     enregistrerPagesClients(registre);
     enregistrerPagesAdministration(registre, misesAJour);
 }
