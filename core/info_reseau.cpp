@@ -4,9 +4,7 @@
 
 namespace cerulia {
 
-namespace {
-
-std::optional<bool> lireAccessibilite(QNetworkInformation::Reachability accessibilite)
+std::optional<bool> avisAccessibilite(QNetworkInformation::Reachability accessibilite)
 {
     switch (accessibilite) {
     case QNetworkInformation::Reachability::Unknown:
@@ -21,7 +19,13 @@ std::optional<bool> lireAccessibilite(QNetworkInformation::Reachability accessib
     return std::nullopt;
 }
 
-} // namespace
+std::optional<bool> annonceReseau(std::optional<bool> avant, std::optional<bool> avis)
+{
+    // Seuls « perdu » et « revenu » comptent ; Local ↔ Online n'est pas un retour.
+    if (avis && avis != avant.value_or(!*avis))
+        return avis;
+    return std::nullopt;
+}
 
 InfoReseauPlateforme::InfoReseauPlateforme(QObject *parent) : InfoReseau(parent)
 {
@@ -32,15 +36,14 @@ InfoReseauPlateforme::InfoReseauPlateforme(QObject *parent) : InfoReseau(parent)
     auto *info = QNetworkInformation::instance();
     if (!info)
         return;
-    m_dernier = lireAccessibilite(info->reachability());
+    m_dernier = avisAccessibilite(info->reachability());
     connect(info, &QNetworkInformation::reachabilityChanged, this,
             [this](QNetworkInformation::Reachability accessibilite) {
-                const auto avis = lireAccessibilite(accessibilite);
-                const auto avant = m_dernier;
+                const auto avis = avisAccessibilite(accessibilite);
+                const auto annonce = annonceReseau(m_dernier, avis);
                 m_dernier = avis;
-                // Seuls « perdu » et « revenu » comptent ; Local ↔ Online n'est pas un retour.
-                if (avis && avis != avant.value_or(!*avis))
-                    Q_EMIT disponibiliteChangee(*avis);
+                if (annonce)
+                    Q_EMIT disponibiliteChangee(*annonce);
             });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QNetworkInformation>
 #include <QObject>
 
 #include <memory>
@@ -22,6 +23,12 @@ Q_SIGNALS:
     // La plateforme annonce le réseau revenu (vrai) ou perdu (faux).
     void disponibiliteChangee(bool disponible);
 };
+
+// Avis tiré d'une accessibilité : vrai (un réseau), faux (aucun), rien (inconnue).
+std::optional<bool> avisAccessibilite(QNetworkInformation::Reachability accessibilite);
+// Ce qu'il faut annoncer quand l'avis passe de avant à avis : « revenu » (vrai),
+// « perdu » (faux), ou rien (même état, ou avis inconnu).
+std::optional<bool> annonceReseau(std::optional<bool> avant, std::optional<bool> avis);
 
 // Avis de QNetworkInformation, quand un module est chargeable ; sinon toujours inconnu.
 class InfoReseauPlateforme : public InfoReseau

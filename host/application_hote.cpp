@@ -1,12 +1,14 @@
 #include "host/application_hote.h"
 
 #include "core/info_reseau.h"
+#include "core/journal.h"
 #include "core/storage/base_locale.h"
 #include "core/storage/coffre_secrets.h"
 #include "core/storage/parametres.h"
 #include "core/storage/reprise_base.h"
 #include "core/temps.h"
 #include "host/fenetre_principale.h"
+#include "host/instance_unique.h"
 #include "host/flux_mise_a_jour.h"
 #include "host/lanceur.h"
 #include "host/service_mise_a_jour.h"
@@ -18,6 +20,8 @@
 #include "ui/frame/theme.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
 #include <QStackedWidget>
 #include <QIcon>
 #include <QLocale>
@@ -129,7 +133,29 @@ int executerHote(int argc, char **argv)
     try {
         QApplication app(argc, argv);
         configurerApplication(app);
+        // « --help » donne aussi le chemin du journal de diagnostic.
+        const QString journalDiagnostic = journal::cheminParDefaut();
+        QCommandLineParser options;
+        options.setApplicationDescription(QStringLiteral("Cerulia — Gestion de pharmacie.\nJournal de diagnostic : ")
+                                          + QDir::toNativeSeparators(journalDiagnostic));
+        options.addHelpOption();
+        options.addVersionOption();
+        options.process(app);
+        if (!journal::installer(journalDiagnostic))
+            std::fprintf(stderr, "Cerulia : journal de diagnostic impossible à ouvrir.\n");
+
+        // Une seule instance par utilisateur : la seconde montre la première et s'arrête.
+        InstanceUnique instance;
+        if (!instance.prendre())
+            return 0;
         ApplicationHote hote;
+        QObject::connect(&instance, &InstanceUnique::activationDemandee, &hote.fenetre(), [&hote] {
+            QWidget &fenetre = hote.fenetre();
+            fenetre.show();
+            fenetre.setWindowState((fenetre.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            fenetre.raise();
+            fenetre.activateWindow();
+        });
         hote.demarrer();
         const int statut = QApplication::exec();
         if (statut != 0) {

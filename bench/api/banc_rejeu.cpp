@@ -207,6 +207,8 @@ QCoro::Task<MesureRejeu> tempsRejeu(Client &client, const Session &s, QString do
     auto base = dossier.isEmpty() ? BaseLocale::enMemoire()
                                   : BaseLocale::ouvrirFichier(dossier + u"/cerulia-local.sqlite"_s);
     Outbox outbox(*base, client.proprietaire, client.connectivite);
+    // Comme dans le cœur : chaque opération vérifie que sa session est toujours la même.
+    outbox.suivreSession(client.jetons);
     const Envoyeur standard = envoyeurTransport(client.transport);
     auto cumulEnvoi = std::make_shared<qint64>(0);
     if (chronometrerEnvoi)

@@ -1,5 +1,6 @@
 #include "core/api/politique_requetes.h"
 
+#include "core/journal.h"
 #include "core/outbox/appliers.h"
 #include "core/outbox/ecriture_hors_ligne.h"
 #include "core/outbox/identifiants.h"
@@ -7,6 +8,8 @@
 #include "core/storage/cache_lecture.h"
 #include "core/transport/connectivite.h"
 #include "core/transport/erreurs.h"
+#include "core/texte_json.h"
+#include "core/transport/jetons.h"
 
 namespace cerulia {
 
@@ -58,10 +61,10 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::requeteApi(QString chemin, OptionsApi
                                      std::move(options.body), options.auth);
 }
 
-QCoro::Task<void> PolitiqueRequetes::rejouerAvant()
+QCoro::Task<void> PolitiqueRequetes::rejouerAvant(bool avantEcriture)
 {
     try {
-        co_await m_outbox.rejouerSiEnLigne();
+        co_await m_outbox.rejouerSiEnLigne(avantEcriture);
     } catch (const ErreurReseau &) {
         // Le rejeu a perdu le réseau : l'état de connexion le dit déjà.
     }
@@ -69,6 +72,12 @@ QCoro::Task<void> PolitiqueRequetes::rejouerAvant()
 
 QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth)
 {
+    // La lecture appartient à la session qui l'a lancée : finie entre-temps, sa réponse
+    // n'est écrite nulle part (elle irait sous le compte suivant).
+    const Jetons &jetons = m_transport.jetons();
+    const quint64 epoque = jetons.epoque();
+    const auto sessionFinie = [&] { return auth && jetons.epoque() != epoque; };
+
     std::optional<EntreeLue> entree;
     if (auth) {
         entree = m_cache.lire(chemin);
@@ -78,7 +87,9 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
             throw erreurMessage(messages::jamaisOuverte);
         }
         // La file part d'abord : la réponse du serveur en tiendra compte.
-        co_await rejouerAvant();
+        co_await rejouerAvant(false);
+        if (sessionFinie())
+            throw erreurMessage(messages::sessionTerminee);
         if (m_connectivite.horsLigne()) {
             if (entree)
                 co_return entree->data;
@@ -94,24 +105,36 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
     try {
         reponse = co_await m_transport.requeteAuthentifiee(u"GET"_s, chemin, std::nullopt, options);
     } catch (const ErreurReseau &) {
+        qCInfo(journalTransport) << "GET" << chemin << ": pas de réponse";
     }
+    if (sessionFinie())
+        throw erreurMessage(messages::sessionTerminee);
 
-    if (reponse && !estPasserelleIndisponible(reponse->status)) {
-        if (!estSucces(reponse->status))
+    // Un succès dont le corps n'est pas du JSON (portail captif, réponse coupée) n'est
+    // jamais gardé : il vaut une absence de réponse.
+    const bool illisible = reponse && estSucces(reponse->status) && reponse->illisible;
+    if (reponse && !estPasserelleIndisponible(reponse->status) && !illisible) {
+        if (!estSucces(reponse->status)) {
+            qCInfo(journalTransport) << "GET" << chemin << ": refus" << reponse->status;
             throw refus(*reponse); // un refus n'est jamais masqué par le cache
-        const QJsonValue valeur = valeurSucces(*reponse);
+        }
+        QJsonValue valeur = valeurSucces(*reponse);
         if (auth) {
             m_connectivite.setReseau(true);
-            m_cache.ecrire(chemin, valeur);
+            // Les opérations encore en file restent visibles sur la page relue.
+            valeur = m_horsLigne.ecrireLecture(chemin, valeur);
         }
         co_return valeur;
     }
 
-    // Pas de réponse, ou une passerelle indisponible.
+    // Pas de réponse, une passerelle indisponible ou une réponse illisible.
+    if (illisible)
+        qCWarning(journalTransport) << "GET" << chemin << ": réponse illisible" << reponse->status
+                                    << (entree ? "(copie en cache servie)" : "(aucune copie)");
     m_connectivite.setReseau(false);
     if (entree)
         co_return entree->data;
-    throw erreurMessage(messages::injoignableSansCache);
+    throw erreurMessage(illisible ? messages::reponseIllisible : messages::injoignableSansCache);
 }
 
 QCoro::Task<QJsonValue> PolitiqueRequetes::ecrireDonnees(QString methode, QString chemin,
@@ -128,16 +151,29 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::ecritureAuthentifiee(QString methode,
     // Une seule clé pour la tentative et l'opération en file : si la réponse s'est perdue
     // après traitement, le serveur reconnaît le rejeu.
     const QString cle = nouvelUuid();
+    const Jetons &jetons = m_transport.jetons();
+    const quint64 epoque = jetons.epoque();
 
     // Les opérations en attente passent avant la nouvelle écriture.
-    co_await rejouerAvant();
+    co_await rejouerAvant(true);
+    if (jetons.epoque() != epoque)
+        throw erreurMessage(messages::sessionTerminee);
+    // La file s'est arrêtée sur un 401 que le renouvellement n'a pas levé : la session est
+    // morte. Rien de neuf ne part en file ; celles qui attendent ne sont pas refusées.
+    if (m_outbox.sessionRefusee())
+        throw ErreurApi(QString::fromUtf8(messageSessionExpiree), 401);
 
-    // La file n'a pas pu se vider (panne passagère, délai de reprise, 401) : envoyer
-    // l'écriture maintenant la ferait passer devant elle. Elle va donc en file derrière,
-    // comme hors ligne. Sans applicateur, elle ne peut pas attendre en file et part.
-    const bool derriereLaFile = !m_connectivite.horsLigne() && m_outbox.nombreEnAttente() > 0
-        && aApplicateurHorsLigne(methode, chemin);
+    // Une écriture qui nomme un id local encore sans id du serveur (la vente d'un client
+    // créé hors ligne) attend derrière la file ; toute autre part directement, même si
+    // la file est arrêtée sur une panne passagère. Un id local déjà connu est remplacé.
+    const TableRemap table = m_outbox.lireRemap();
+    const QString cheminEnvoye = substituerIds(chemin, table);
+    const std::optional<QJsonValue> corpsEnvoye
+        = corps ? std::optional<QJsonValue>(substituerIds(*corps, table)) : std::nullopt;
+    const bool derriereLaFile = contientIdLocal(cheminEnvoye)
+        || (corpsEnvoye && contientIdLocal(QString::fromUtf8(texteJson(*corpsEnvoye))));
 
+    bool envoiIncertain = false;
     if (!m_connectivite.horsLigne() && !derriereLaFile) {
         OptionsRequete options;
         options.auth = true;
@@ -146,21 +182,29 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::ecritureAuthentifiee(QString methode,
 
         std::optional<ReponseBrute> reponse;
         try {
-            reponse = co_await m_transport.requeteAuthentifiee(methode, chemin, corps, options);
+            reponse = co_await m_transport.requeteAuthentifiee(methode, cheminEnvoye, corpsEnvoye, options);
         } catch (const ErreurReseau &) {
         }
         if (reponse && !estPasserelleIndisponible(reponse->status)) {
-            if (!estSucces(reponse->status))
+            if (!estSucces(reponse->status)) {
+                qCInfo(journalTransport) << methode << chemin << ": refus" << reponse->status;
                 throw refus(*reponse); // refusée : rien en file, la page dit pourquoi
-            m_connectivite.setReseau(true);
+            }
+            if (jetons.epoque() == epoque)
+                m_connectivite.setReseau(true);
             co_return valeurSucces(*reponse);
         }
+        // Sans réponse, ou par une passerelle (502, 504), le serveur l'a peut-être reçue.
+        envoiIncertain = !reponse || reponse->status != 503;
+        qCInfo(journalTransport) << methode << chemin << ": pas de réponse, écriture hors ligne";
+        if (jetons.epoque() != epoque)
+            throw erreurMessage(messages::sessionTerminee); // jamais en file sous un autre compte
         m_connectivite.setReseau(false);
     }
 
     // Hors ligne, derrière la file, ou la tentative n'a pas eu de réponse : correctifs du
     // cache et mise en file, avec la clé de la tentative, en une seule transaction.
-    const auto resultat = m_horsLigne.ecrireHorsLigne(methode, chemin, corps, cle);
+    const auto resultat = m_horsLigne.ecrireHorsLigne(methode, chemin, corps, cle, envoiIncertain);
     if (!resultat)
         throw erreurMessage(messages::connexionNecessaire);
     co_return resultat->reponse;

@@ -25,6 +25,10 @@ inline constexpr const char *erreurServeur = "Erreur serveur.";
 inline constexpr const char *connexionNecessaire =
     "Cette action nécessite une connexion à Internet : elle n'est pas possible hors ligne.";
 inline constexpr const char *connexionImpossible = "Connexion impossible : le serveur est injoignable.";
+inline constexpr const char *sessionTerminee =
+    "La session a pris fin pendant l’opération : reconnectez-vous puis recommencez.";
+inline constexpr const char *reponseIllisible =
+    "Réponse illisible du serveur, et aucune donnée en mémoire pour cette page.";
 } // namespace messages
 
 struct OptionsApi
@@ -68,7 +72,7 @@ private:
                                                  std::optional<QJsonValue> corps);
     QCoro::Task<QJsonValue> ecritureAnonyme(QString methode, QString chemin,
                                             std::optional<QJsonValue> corps);
-    QCoro::Task<void> rejouerAvant();
+    QCoro::Task<void> rejouerAvant(bool avantEcriture);
 
     Transport &m_transport;
     Connectivite &m_connectivite;

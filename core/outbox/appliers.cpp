@@ -73,6 +73,18 @@ std::optional<Trouvee> trouver(const QString &methode, const QString &chemin)
     return std::nullopt;
 }
 
+EntreeApplicateur entreeDe(const Trouvee &trouvee, const std::optional<QJsonValue> &corps, QString localId,
+                           QDateTime moment)
+{
+    EntreeApplicateur entree;
+    entree.corps = corps && corps->isObject() ? corps->toObject() : QJsonObject{};
+    entree.parametres = trouvee.parametres;
+    entree.localId = std::move(localId);
+    entree.moment = std::move(moment);
+    entree.maintenant = horodatageIso(entree.moment);
+    return entree;
+}
+
 } // namespace
 
 bool aApplicateurHorsLigne(const QString &methode, const QString &chemin)
@@ -89,13 +101,8 @@ std::optional<ResultatHorsLigne> appliquerHorsLigne(CacheLecture &cache, const Q
     if (!trouvee)
         return std::nullopt;
 
-    EntreeApplicateur entree;
-    entree.corps = corps && corps->isObject() ? corps->toObject() : QJsonObject{};
-    entree.parametres = trouvee->parametres;
-    entree.localId = nouvelIdLocal();
-    entree.moment = horloge ? horloge() : maintenantSysteme();
-    entree.maintenant = horodatageIso(entree.moment);
-
+    const EntreeApplicateur entree
+        = entreeDe(*trouvee, corps, nouvelIdLocal(), horloge ? horloge() : maintenantSysteme());
     SortieApplicateur sortie = trouvee->entree->applicateur(cache, entree);
     ResultatHorsLigne resultat;
     resultat.reponse = std::move(sortie.reponse);
@@ -103,6 +110,17 @@ std::optional<ResultatHorsLigne> appliquerHorsLigne(CacheLecture &cache, const Q
     if (trouvee->entree->creer)
         resultat.localId = entree.localId;
     return resultat;
+}
+
+void reappliquerHorsLigne(CacheLecture &cache, const QString &methode, const QString &chemin,
+                          const std::optional<QJsonValue> &corps, const std::optional<QString> &localId,
+                          const QDateTime &moment)
+{
+    const auto trouvee = trouver(methode, chemin);
+    if (!trouvee)
+        return;
+    // Une écriture qui ne crée rien n'a pas d'id local gardé : un neuf ne sert qu'à sa réponse.
+    trouvee->entree->applicateur(cache, entreeDe(*trouvee, corps, localId.value_or(nouvelIdLocal()), moment));
 }
 
 } // namespace cerulia

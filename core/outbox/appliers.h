@@ -32,4 +32,11 @@ std::optional<ResultatHorsLigne> appliquerHorsLigne(CacheLecture &cache, const Q
                                                     const std::optional<QJsonValue> &corps,
                                                     const Horloge &horloge = {});
 
+// Rejoue l'effet d'une opération encore en file, avec son id local et son moment :
+// même applicateur, même id, même date que la première fois. Rien quand aucune
+// entrée ne convient.
+void reappliquerHorsLigne(CacheLecture &cache, const QString &methode, const QString &chemin,
+                          const std::optional<QJsonValue> &corps, const std::optional<QString> &localId,
+                          const QDateTime &moment);
+
 } // namespace cerulia

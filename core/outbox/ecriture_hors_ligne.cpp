@@ -2,6 +2,7 @@
 
 #include "core/outbox/outbox.h"
 #include "core/storage/base_locale.h"
+#include "core/storage/cache_lecture.h"
 
 namespace cerulia {
 
@@ -13,7 +14,7 @@ EcritureHorsLigne::EcritureHorsLigne(BaseLocale &base, CacheLecture &cache, Outb
 std::optional<ResultatHorsLigne> EcritureHorsLigne::ecrireHorsLigne(const QString &methode,
                                                                     const QString &chemin,
                                                                     const std::optional<QJsonValue> &corps,
-                                                                    const QString &cle)
+                                                                    const QString &cle, bool envoiIncertain)
 {
     if (!aApplicateurHorsLigne(methode, chemin))
         return std::nullopt;
@@ -29,8 +30,38 @@ std::optional<ResultatHorsLigne> EcritureHorsLigne::ecrireHorsLigne(const QStrin
         operation.corps = resultat->corps ? resultat->corps : corps;
         operation.localId = resultat->localId;
         operation.creeLe = horodatageIso(moment);
+        operation.envoiIncertain = envoiIncertain;
         m_outbox.mettreEnFile(std::move(operation));
         return resultat;
+    });
+}
+
+QJsonValue EcritureHorsLigne::ecrireLecture(const QString &chemin, const QJsonValue &valeur)
+{
+    return m_base.transaction([&]() -> QJsonValue {
+        m_cache.ecrire(chemin, valeur);
+        const QList<Operation> file = m_outbox.operationsEnAttente();
+        if (file.isEmpty())
+            return valeur;
+        const TableRemap table = m_outbox.lireRemap();
+        m_cache.restreindre(chemin);
+        try {
+            for (const Operation &op : file) {
+                if (op.envoiIncertain)
+                    continue;
+                const QDateTime moment = QDateTime::fromString(op.creeLe, Qt::ISODateWithMs);
+                reappliquerHorsLigne(m_cache, op.methode, substituerIds(op.chemin, table),
+                                     op.corps ? std::optional<QJsonValue>(substituerIds(*op.corps, table))
+                                              : std::nullopt,
+                                     op.localId, moment.isValid() ? moment : maintenantSysteme());
+            }
+        } catch (...) {
+            m_cache.restreindre(std::nullopt);
+            throw;
+        }
+        m_cache.restreindre(std::nullopt);
+        const std::optional<EntreeLue> lue = m_cache.lire(chemin);
+        return lue ? lue->data : valeur;
     });
 }
 

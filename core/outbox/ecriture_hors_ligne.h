@@ -28,9 +28,17 @@ public:
     // corps de l'applicateur (sinon celui reçu) et l'id local d'une création ; les
     // abonnés de la file sont prévenus après la validation. Une panne de la base lève
     // ErreurStockage et n'a rien laissé.
+    // envoiIncertain : la tentative directe n'a pas eu de réponse (voir Operation).
     std::optional<ResultatHorsLigne> ecrireHorsLigne(const QString &methode, const QString &chemin,
                                                      const std::optional<QJsonValue> &corps,
-                                                     const QString &cle);
+                                                     const QString &cle, bool envoiIncertain = false);
+
+    // Une page fraîchement lue du serveur : la réponse est écrite en cache, puis l'effet
+    // hors ligne des opérations encore en file est rejoué sur cette seule entrée, dans
+    // l'ordre de la file, sauf pour celles dont un envoi est resté sans réponse (le
+    // serveur les montre peut-être déjà : les rejouer les compterait deux fois). Rend
+    // la donnée de l'entrée ainsi obtenue, en une seule transaction.
+    QJsonValue ecrireLecture(const QString &chemin, const QJsonValue &valeur);
 
 private:
     BaseLocale &m_base;

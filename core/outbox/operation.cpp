@@ -29,6 +29,8 @@ QJsonObject Operation::versJson() const
         o.insert(QStringLiteral("corps"), corps->isUndefined() ? QJsonValue(QJsonValue::Null) : *corps);
     if (localId)
         o.insert(QStringLiteral("localId"), *localId);
+    if (envoiIncertain)
+        o.insert(QStringLiteral("envoiIncertain"), true);
     if (essais > 0)
         o.insert(QStringLiteral("essais"), essais);
     if (!derniereRaison.isEmpty())
@@ -50,6 +52,7 @@ Operation Operation::depuisJson(const QJsonObject &o)
     op.proprietaire = texte(o, "proprietaire");
     op.creeLe = texte(o, "creeLe");
     op.tentatives = o.value(QLatin1String("tentatives")).toInt();
+    op.envoiIncertain = o.value(QLatin1String("envoiIncertain")).toBool();
     op.essais = o.value(QLatin1String("essais")).toInt();
     op.derniereRaison = texte(o, "derniereRaison");
     return op;

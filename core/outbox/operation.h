@@ -23,6 +23,9 @@ struct Operation
     QString proprietaire;
     QString creeLe; // moment où l'utilisateur a fait l'opération (ISO UTC)
     int tentatives = 0; // pannes passagères du serveur rencontrées
+    // Un envoi est resté sans réponse (ou sur une passerelle 502/504) : le serveur l'a
+    // peut-être déjà enregistrée, et ses relectures la montrent peut-être déjà.
+    bool envoiIncertain = false;
     int essais = 0; // envois essayés sans succès (sans réponse, 401, pannes passagères)
     QString derniereRaison; // pourquoi le dernier envoi n'est pas passé ; vide : jamais essayée
 

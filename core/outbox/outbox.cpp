@@ -1,5 +1,6 @@
 #include "core/outbox/outbox.h"
 
+#include "core/journal.h"
 #include "core/storage/base_locale.h"
 #include "core/storage/proprietaire.h"
 
@@ -41,6 +42,7 @@ Operation Outbox::mettreEnFile(Operation operation)
         operation.creeLe = horodatageIso(m_horloge());
     operation.tentatives = 0;
     m_base.put(Magasin::Outbox, operation.versJson());
+    qCInfo(journalFile) << "mise en file" << operation.id << operation.methode << operation.chemin;
     prevenir();
     return operation;
 }
@@ -48,8 +50,13 @@ Operation Outbox::mettreEnFile(Operation operation)
 QList<Operation> Outbox::operationsEnAttente()
 {
     const QString proprietaire = m_proprietaire.proprietaireCourant();
+    QStringList illisibles;
+    const QList<QJsonObject> enregistrements = m_base.tous(Magasin::Outbox, &illisibles);
+    // Un enregistrement abîmé ne bloque pas le reste de la file : il part aux refus.
+    for (const QString &id : illisibles)
+        mettreDeCote(id);
     QList<Operation> resultat;
-    for (const QJsonObject &o : m_base.tous(Magasin::Outbox)) {
+    for (const QJsonObject &o : enregistrements) {
         Operation op = Operation::depuisJson(o);
         if (op.proprietaire == proprietaire)
             resultat.append(std::move(op));
@@ -62,11 +69,33 @@ int Outbox::nombreEnAttente()
     return static_cast<int>(operationsEnAttente().size());
 }
 
+void Outbox::mettreDeCote(const QString &id)
+{
+    qCCritical(journalFile) << "enregistrement illisible de la file mis de côté :" << id;
+    Refus refus;
+    refus.id = id;
+    refus.operation.id = id;
+    // Son propriétaire est illisible : il est montré au compte qui l'a trouvé.
+    refus.operation.proprietaire = m_proprietaire.proprietaireCourant();
+    refus.message = QString::fromUtf8(messageOperationIllisible);
+    refus.statut = 0;
+    refus.le = horodatageIso(m_horloge());
+    m_base.transaction([&] {
+        m_base.put(Magasin::Echecs, refus.versJson());
+        m_base.supprimer(Magasin::Outbox, id);
+        prevenir();
+    });
+}
+
 QList<Refus> Outbox::operationsRefusees()
 {
     const QString proprietaire = m_proprietaire.proprietaireCourant();
     QList<Refus> resultat;
-    for (const QJsonObject &o : m_base.tous(Magasin::Echecs)) {
+    QStringList illisibles;
+    const QList<QJsonObject> enregistrements = m_base.tous(Magasin::Echecs, &illisibles);
+    for (const QString &id : illisibles)
+        qCCritical(journalFile) << "refus illisible ignoré :" << id;
+    for (const QJsonObject &o : enregistrements) {
         Refus r = Refus::depuisJson(o);
         if (r.operation.proprietaire == proprietaire)
             resultat.append(std::move(r));
@@ -112,6 +141,7 @@ void Outbox::refuserOperation(const Operation &operation, int status, const QStr
         m_base.supprimer(Magasin::Outbox, operation.id);
         prevenir();
     });
+    m_pasAvant.erase(operation.id);
 }
 
 TableRemap Outbox::lireRemap()

@@ -19,14 +19,24 @@ namespace cerulia {
 
 class BaseLocale;
 class Connectivite;
+class Jetons;
 class Parametres;
 class Proprietaire;
 class Transport;
 
-// Après une passe arrêtée par une panne passagère (408, 429, ≥ 500), les rejeux
-// automatiques attendent ce délai : les cinq pannes tolérées sont alors cinq essais
-// espacés, pas cinq requêtes d'une même courte indisponibilité.
-inline constexpr std::chrono::milliseconds delaiRepriseRejeu{30000};
+// Après une passe arrêtée par une panne passagère (408, 429, ≥ 500), le rejeu qui
+// précède une lecture attend ce court délai : une page qui en lit plusieurs ne consume
+// pas les cinq essais d'une même brève indisponibilité. Une écriture, « Réessayer » et
+// le retour du réseau rejouent toujours : une écriture ne passe jamais devant la file
+// à cause de ce délai.
+inline constexpr std::chrono::milliseconds delaiRepriseRejeu{10000};
+
+// Message d'une écriture refusée parce que la file est bloquée par une session refusée.
+inline constexpr const char *messageSessionExpiree =
+    "Votre session a expiré : reconnectez-vous pour continuer. Les opérations en attente partiront après la connexion.";
+// Message d'un enregistrement de la file que la base locale ne sait plus lire.
+inline constexpr const char *messageOperationIllisible =
+    "Opération illisible dans la base locale : elle ne peut pas être envoyée et a été mise de côté.";
 
 // Envoie une opération et rend la réponse ; lève ErreurReseau sans réponse.
 using Envoyeur = std::function<QCoro::Task<ReponseBrute>(Operation operation)>;
@@ -62,12 +72,18 @@ public:
     void ecrireRemap(const TableRemap &table);
 
     void definirEnvoyeur(Envoyeur envoyeur);
+    // Chaque passe appartient à la session qui l'a lancée : elle s'arrête à la prochaine
+    // opération quand l'époque des jetons a changé (déconnexion, autre compte).
+    void suivreSession(const Jetons &jetons) { m_jetons = &jetons; }
+    // Vrai quand la dernière passe s'est arrêtée sur un 401 (renouvellement refusé) et que
+    // la paire de jetons n'a pas changé depuis : la session est morte.
+    bool sessionRefusee() const;
     // Une passe à la fois : un appel pendant une passe en partage le bilan.
     QCoro::Task<BilanRejeu> rejouerOutbox();
-    // Rejoue quand le client est en ligne, que des opérations attendent et que le délai
-    // de reprise d'une panne passagère est écoulé. Sert aux déclencheurs automatiques ;
-    // les demandes explicites appellent rejouerOutbox, qui part tout de suite.
-    QCoro::Task<void> rejouerSiEnLigne();
+    // Rejoue quand le client est en ligne et que des opérations attendent. Avant une
+    // lecture (avantEcriture faux), attend en plus la fin du court délai de reprise d'une
+    // panne passagère ; avant une écriture, rejoue toujours.
+    QCoro::Task<void> rejouerSiEnLigne(bool avantEcriture = false);
     // Vrai pendant le délai qui suit une passe arrêtée par une panne passagère.
     bool repriseDifferee() const;
     bool rejeuEnCours() const { return m_passe.enCours(); }
@@ -82,6 +98,9 @@ public:
 private:
     QCoro::Task<BilanRejeu> passe();
     void prevenir();
+    quint64 epoque() const;
+    // Un enregistrement illisible de la file va aux refus, avec un message clair.
+    void mettreDeCote(const QString &id);
     void noterRaison(const Operation &operation, const QString &raison);
 
     BaseLocale &m_base;
@@ -93,6 +112,12 @@ private:
     // Fin de la dernière passe arrêtée par une panne passagère ; vide sinon.
     std::optional<QDateTime> m_dernierePanne;
     Envoyeur m_envoyeur;
+    const Jetons *m_jetons = nullptr;
+    // Version des jetons au 401 qui a arrêté la dernière passe ; vide sinon.
+    std::optional<quint64> m_refus401;
+    quint64 m_epoquePasse = 0; // session de la dernière passe lancée
+    // Opérations que le serveur a demandé de ne pas renvoyer avant ce moment (Retry-After).
+    std::map<QString, QDateTime> m_pasAvant;
     VolUnique<BilanRejeu> m_passe;
     std::map<int, std::function<void()>> m_abonnes;
     int m_prochainAbonne = 0;

@@ -1,10 +1,13 @@
 #include "core/outbox/outbox.h"
 
+#include "core/journal.h"
 #include "core/outbox/identifiants.h"
 #include "core/storage/base_locale.h"
+#include "core/storage/proprietaire.h"
 #include "core/texte_json.h"
 #include "core/transport/connectivite.h"
 #include "core/transport/erreurs.h"
+#include "core/transport/jetons.h"
 #include "core/transport/transport.h"
 
 #include <QJsonObject>
@@ -64,11 +67,26 @@ bool Outbox::repriseDifferee() const
         && maintenant < m_dernierePanne->addMSecs(delaiRepriseRejeu.count());
 }
 
-QCoro::Task<void> Outbox::rejouerSiEnLigne()
+QCoro::Task<void> Outbox::rejouerSiEnLigne(bool avantEcriture)
 {
-    if (m_connectivite.horsLigne() || repriseDifferee() || nombreEnAttente() == 0)
+    if (m_connectivite.horsLigne() || (!avantEcriture && repriseDifferee()) || nombreEnAttente() == 0)
         co_return;
+    const quint64 session = epoque();
     co_await rejouerOutbox();
+    // La passe partagée était celle d'une session finie (elle s'est arrêtée sans envoyer
+    // la file de ce compte) : une passe de plus, pour que rien ne passe devant cette file.
+    if (m_epoquePasse != session && epoque() == session && !m_connectivite.horsLigne() && nombreEnAttente() > 0)
+        co_await rejouerOutbox();
+}
+
+quint64 Outbox::epoque() const
+{
+    return m_jetons ? m_jetons->epoque() : 0;
+}
+
+bool Outbox::sessionRefusee() const
+{
+    return m_refus401 && m_jetons && *m_refus401 == m_jetons->version();
 }
 
 void Outbox::noterRaison(const Operation &operation, const QString &raison)
@@ -92,13 +110,24 @@ QCoro::Task<BilanRejeu> Outbox::passe()
         throw std::runtime_error("Outbox : aucun envoyeur configuré.");
     const Envoyeur envoyeur = m_envoyeur;
     const std::weak_ptr<bool> vivant = m_vivant;
+    // La passe appartient à cette session et à ce propriétaire.
+    const quint64 epoqueDepart = epoque();
+    m_epoquePasse = epoqueDepart;
+    const QString proprietaire = m_proprietaire.proprietaireCourant();
 
     TableRemap table = lireRemap();
     BilanRejeu bilan;
     bool pannePassagere = false;
+    bool sessionFinie = false;
     // La file est lue une fois : ce qui arrive pendant la passe attend la suivante.
     const QList<Operation> file = operationsEnAttente();
     for (const Operation &stockee : file) {
+        // Retry-After : le serveur a demandé d'attendre ; la file attend derrière.
+        if (const auto pasAvant = m_pasAvant.find(stockee.id);
+            pasAvant != m_pasAvant.end() && m_horloge() < pasAvant->second) {
+            bilan.interrompue = true;
+            break;
+        }
         Operation copie = stockee;
         copie.chemin = substituerIds(stockee.chemin, table);
         if (stockee.corps)
@@ -122,13 +151,27 @@ QCoro::Task<BilanRejeu> Outbox::passe()
         }
         if (vivant.expired())
             co_return bilan;
+        // Déconnexion ou autre compte pendant l'envoi : la réponse n'est plus la nôtre.
+        // L'opération reste telle quelle, pour son propriétaire.
+        if (epoque() != epoqueDepart || m_proprietaire.proprietaireCourant() != proprietaire) {
+            qCInfo(journalFile) << "passe arrêtée : la session a changé pendant l'envoi de" << stockee.id;
+            bilan.interrompue = true;
+            sessionFinie = true;
+            break;
+        }
         if (!envoyee) {
-            noterRaison(stockee, QStringLiteral("Pas de réponse du serveur."));
+            // Sans réponse, le serveur l'a peut-être enregistrée : ses pages relues la
+            // montrent peut-être déjà, l'effet hors ligne ne doit plus s'y ajouter.
+            Operation incertaine = stockee;
+            incertaine.envoiIncertain = true;
+            noterRaison(incertaine, QStringLiteral("Pas de réponse du serveur."));
+            qCInfo(journalFile) << "passe interrompue : pas de réponse pour" << stockee.methode << stockee.chemin;
             bilan.interrompue = true;
             break;
         }
 
         const int status = reponse.status;
+        m_pasAvant.erase(stockee.id);
         if (status >= 200 && status <= 299) {
             const QJsonValue id = reponse.data.toObject().value(QStringLiteral("id"));
             m_base.transaction([&] {
@@ -140,16 +183,22 @@ QCoro::Task<BilanRejeu> Outbox::passe()
                 m_base.supprimer(Magasin::Outbox, stockee.id);
             });
             ++bilan.envoyees;
+            m_refus401.reset();
             prevenir();
             continue;
         }
         if (status == 401) {
+            // Renouvellement refusé : la session est morte ; rien n'est refusé pour autant.
+            qCWarning(journalFile) << "passe arrêtée : session refusée (401)";
+            m_refus401 = m_jetons ? std::optional<quint64>(m_jetons->version()) : std::nullopt;
             noterRaison(stockee, QStringLiteral("Session expirée : reconnectez-vous."));
             bilan.interrompue = true;
             break;
         }
         if (estPassagere(status)) {
             const int n = stockee.tentatives + 1;
+            qCWarning(journalFile) << "panne passagère" << status << "pour" << stockee.methode << stockee.chemin
+                                   << "essai" << n;
             if (n >= limiteTentatives) {
                 const QString message = messageRefus(reponse.data);
                 refuserOperation(stockee, status,
@@ -157,8 +206,13 @@ QCoro::Task<BilanRejeu> Outbox::passe()
                 ++bilan.echecs;
                 continue;
             }
+            if (reponse.reessayerApresMs)
+                m_pasAvant[stockee.id] = m_horloge().addMSecs(*reponse.reessayerApresMs);
             Operation suivante = stockee;
             suivante.tentatives = n;
+            // 502 et 504 : une passerelle a pu transmettre l'écriture au serveur.
+            if (status == 502 || status == 504)
+                suivante.envoiIncertain = true;
             ++suivante.essais;
             const QString message = messageRefus(reponse.data);
             suivante.derniereRaison = message.isEmpty() ? QStringLiteral("Erreur serveur %1.").arg(status) : message;
@@ -169,6 +223,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
             break;
         }
         const QString message = messageRefus(reponse.data);
+        qCWarning(journalFile) << "opération refusée" << status << stockee.methode << stockee.chemin;
         refuserOperation(stockee, status, message.isEmpty() ? QStringLiteral("Refusé (%1).").arg(status) : message);
         ++bilan.echecs;
     }
@@ -176,7 +231,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
     // Le délai de reprise part de la fin de cette passe ; toute autre issue le lève.
     if (pannePassagere)
         m_dernierePanne = m_horloge();
-    else
+    else if (!sessionFinie)
         m_dernierePanne.reset();
     prevenir();
     bilan.restantes = nombreEnAttente();

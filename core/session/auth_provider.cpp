@@ -1,7 +1,9 @@
 #include "core/session/auth_provider.h"
 
 #include "core/api/api.h"
+#include "core/journal.h"
 #include "core/storage/proprietaire.h"
+#include "core/transport/erreurs.h"
 #include "core/transport/jetons.h"
 
 #include <QPointer>
@@ -71,12 +73,18 @@ void AuthProvider::ouvrirSession(const ReponseConnexion &reponse)
 {
     // Un autre rôle n'entre pas : ni jeton, ni changement de propriétaire.
     if (reponse.user.role != QLatin1String(roleAdminPharmacie))
-        throw std::runtime_error(messageRoleRefuse);
+        throw ErreurMessage(messageRoleRefuse);
     // Propriétaire d'abord : les jetons, puis l'utilisateur, trouvent déjà les données
-    // du bon compte (le contrôleur relit la file dès que la session change).
+    // du bon compte (le contrôleur relit la file dès que la session change). S'il ne
+    // peut être écrit, le compte travaillerait sous celui d'avant : la connexion échoue,
+    // et rien de ce compte n'est gardé.
+    if (!m_proprietaire.definirProprietaire(reponse.user.id)) {
+        qCWarning(journalSession) << "connexion refusée : propriétaire impossible à écrire";
+        throw ErreurMessage(messageProprietaireImpossible);
+    }
     m_ouvertureEnCours = true;
-    m_proprietaire.definirProprietaire(reponse.user.id);
     m_jetons.set(reponse.accessToken, reponse.refreshToken);
+    qCInfo(journalSession) << "connexion";
     m_ouvertureEnCours = false;
     m_user = reponse.user;
     Q_EMIT sessionChangee();
@@ -86,6 +94,7 @@ void AuthProvider::logout()
 {
     // Rien d'autre ne quitte le poste : cache, file, refus et propriétaire restent.
     m_jetons.clear();
+    qCInfo(journalSession) << "déconnexion";
     if (!m_user)
         return;
     m_user.reset();

@@ -17,6 +17,9 @@ class Proprietaire;
 
 inline constexpr const char *roleAdminPharmacie = "ADMIN_PHARMACIE";
 inline constexpr const char *messageRoleRefuse = "Ce compte n’est pas un administrateur de pharmacie.";
+inline constexpr const char *messageProprietaireImpossible =
+    "Connexion impossible : les réglages de ce poste ne peuvent pas être enregistrés (dossier de configuration "
+    "protégé ou disque plein).";
 
 // Session de connexion (« useAuth ») : le seul détenteur de « qui est connecté ».
 // Construite une fois par cœur et passée par référence à l'interface (le cadre, l'écran
@@ -37,8 +40,9 @@ public:
     bool isAuthed() const { return m_user.has_value(); }
 
     // Connexion par identifiant (téléphone ou e-mail) et mot de passe. Lève ErreurApi
-    // (serveur injoignable, refus) ou std::runtime_error « Ce compte n’est pas un
-    // administrateur de pharmacie. » ; dans ces cas rien ne change ni n'est stocké.
+    // (serveur injoignable, refus) ou ErreurMessage (« Ce compte n’est pas un
+    // administrateur de pharmacie. », réglages impossibles à écrire) ; dans ces cas rien
+    // ne change ni n'est stocké.
     QCoro::Task<void> login(QString identifiant, QString password);
     // Demande l'envoi d'un code par SMS ; ne change rien localement.
     QCoro::Task<void> requestOtp(QString telephone);

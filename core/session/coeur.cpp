@@ -57,6 +57,7 @@ QCoro::Task<std::unique_ptr<Coeur>> Coeur::creer(ConfigurationCoeur config)
     c->m_cache = std::make_unique<CacheLecture>(*c->m_base, *c->m_proprietaire, horloge);
     c->m_outbox = std::make_unique<Outbox>(*c->m_base, *c->m_proprietaire, *c->m_connectivite, horloge);
     c->m_outbox->definirEnvoyeur(envoyeurTransport(*c->m_transport));
+    c->m_outbox->suivreSession(*c->m_jetons);
     c->m_ecriture = std::make_unique<EcritureHorsLigne>(*c->m_base, *c->m_cache, *c->m_outbox, horloge);
     c->m_politique = std::make_unique<PolitiqueRequetes>(*c->m_transport, *c->m_cache, *c->m_outbox,
                                                          *c->m_ecriture, config.delais);

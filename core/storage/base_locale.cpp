@@ -3,6 +3,8 @@
 #include "core/storage/droits_fichiers.h"
 #include "core/storage/sqlite_interne.h"
 
+#include "core/journal.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -47,7 +49,7 @@ std::string sql(const Table &t, int genre)
     case Supprimer:
         return "DELETE FROM " + n + " WHERE " + k + " = ?1";
     case Tous:
-        return "SELECT valeur FROM " + n + " ORDER BY " + k;
+        return "SELECT valeur, " + k + " FROM " + n + " ORDER BY " + k;
     case Prefixe:
         return "SELECT valeur FROM " + n + " WHERE " + k + " >= ?1 AND " + k + " < ?1 || char(1114111) ORDER BY " + k;
     case Derniere:
@@ -182,6 +184,7 @@ void BaseLocale::ouvrir(const std::string &chemin, bool memoire)
         }
     } catch (const std::exception &e) {
         m_erreurOuverture = e.what();
+        qCCritical(journalCache) << "ouverture de la base locale impossible :" << e.what();
         m_requetes.reset();
         m_requetesCache.reset();
         if (m_base) {
@@ -264,7 +267,7 @@ void BaseLocale::put(Magasin magasin, const QJsonObject &enregistrement)
     Remise remise{r};
     lier(r, 1, cle.toString());
     const QByteArray valeur = QJsonDocument(enregistrement).toJson(QJsonDocument::Compact);
-    sqlite3_bind_text(r, 2, valeur.constData(), static_cast<int>(valeur.size()), SQLITE_TRANSIENT);
+    lier(r, 2, valeur);
     if (sqlite3_step(r) != SQLITE_DONE)
         throw ErreurStockage(std::string("Base locale : ") + sqlite3_errmsg(m_base));
 }
@@ -303,7 +306,9 @@ void BaseLocale::supprimerPrefixe(Magasin magasin, const QString &debutCle)
 
 namespace {
 
-QList<QJsonObject> lireTout(sqlite3 *base, sqlite3_stmt *r)
+// illisibles non nul : la clé d'un enregistrement illisible (valeur NULL, JSON abîmé)
+// y est notée et la lecture continue ; sinon il fait échouer toute la lecture.
+QList<QJsonObject> lireTout(sqlite3 *base, sqlite3_stmt *r, QStringList *illisibles = nullptr)
 {
     QList<QJsonObject> resultat;
     for (;;) {
@@ -312,9 +317,13 @@ QList<QJsonObject> lireTout(sqlite3 *base, sqlite3_stmt *r)
             break;
         if (pas != SQLITE_ROW)
             throw ErreurStockage(std::string("Base locale : ") + sqlite3_errmsg(base));
-        const QJsonDocument doc = QJsonDocument::fromJson(colonneTexte(r, 0).toUtf8());
-        if (!doc.isObject())
-            throw ErreurStockage("Base locale : enregistrement illisible.");
+        const QJsonDocument doc = QJsonDocument::fromJson(colonneOctets(r, 0));
+        if (!doc.isObject()) {
+            if (!illisibles)
+                throw ErreurStockage("Base locale : enregistrement illisible.");
+            illisibles->append(colonneTexte(r, 1));
+            continue;
+        }
         resultat.append(doc.object());
     }
     return resultat;
@@ -322,13 +331,13 @@ QList<QJsonObject> lireTout(sqlite3 *base, sqlite3_stmt *r)
 
 } // namespace
 
-QList<QJsonObject> BaseLocale::tous(Magasin magasin)
+QList<QJsonObject> BaseLocale::tous(Magasin magasin, QStringList *illisibles)
 {
     if (magasin == Magasin::Cache)
         return entreesCache(requeteCache(TetesTous));
     sqlite3_stmt *r = requete(magasin, Tous);
     Remise remise{r};
-    return lireTout(m_base, r);
+    return lireTout(m_base, r, illisibles);
 }
 
 QList<QJsonObject> BaseLocale::prefixe(Magasin magasin, const QString &debutCle)
@@ -460,9 +469,21 @@ void BaseLocale::annuler()
         return;
     }
     if (m_profondeur == 1) {
-        controlerSansErreur(Annuler);
+        sqlite3_stmt *r = m_requetes->controle[Annuler];
+        const int pas = sqlite3_step(r);
+        sqlite3_reset(r);
         m_profondeur = 0;
         m_apresValidation.clear();
+        // Une annulation manquée laisse la connexion dans une transaction à moitié faite :
+        // la suite la validerait en silence. Dit au journal, et la base refuse désormais
+        // toute opération avec ce message.
+        if (pas != SQLITE_DONE && !sqlite3_get_autocommit(m_base)) {
+            const std::string erreur = std::string("Base locale : annulation impossible : ") + sqlite3_errmsg(m_base);
+            qCCritical(journalCache) << erreur.c_str();
+            m_erreurOuverture = erreur;
+        } else if (pas != SQLITE_DONE) {
+            qCWarning(journalCache) << "annulation :" << sqlite3_errmsg(m_base);
+        }
     }
 }
 

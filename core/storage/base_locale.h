@@ -70,8 +70,10 @@ public:
     // Insère ou remplace ; la clé est lue dans le champ clé de l'enregistrement (texte non vide).
     void put(Magasin magasin, const QJsonObject &enregistrement);
     void supprimer(Magasin magasin, const QString &cle);
-    // Tous les enregistrements, dans l'ordre des clés.
-    QList<QJsonObject> tous(Magasin magasin);
+    // Tous les enregistrements, dans l'ordre des clés. illisibles non nul (magasins
+    // autres que « cache ») : les clés des enregistrements illisibles y sont rendues au
+    // lieu de faire échouer la lecture.
+    QList<QJsonObject> tous(Magasin magasin, QStringList *illisibles = nullptr);
     // Les enregistrements dont la clé commence par debutCle, dans l'ordre des clés
     // (intervalle de clés sur la clé primaire, jamais un parcours complet).
     QList<QJsonObject> prefixe(Magasin magasin, const QString &debutCle);

@@ -79,7 +79,7 @@ void lierId(sqlite3_stmt *r, int rang, const QJsonValue &element)
     if (id.isString())
         lier(r, rang, id.toString());
     else
-        sqlite3_bind_null(r, rang);
+        lierNul(r, rang);
 }
 
 QJsonValue lireElement(const QByteArray &texte)
@@ -207,7 +207,7 @@ void BaseLocale::ecrireEntreeCache(const QString &cle, const QJsonObject &enregi
         {
             Remise remise{r};
             lier(r, 1, cle);
-            sqlite3_bind_int(r, 2, data.isArray() ? 1 : 0);
+            lierEntier(r, 2, data.isArray() ? 1 : 0);
             lier(r, 3, QJsonDocument(tete).toJson(QJsonDocument::Compact));
             terminer(m_base, r);
         }
@@ -218,7 +218,7 @@ void BaseLocale::ecrireEntreeCache(const QString &cle, const QJsonObject &enregi
         for (qsizetype i = 0; i < liste.size(); ++i) {
             Remise remise{e};
             lier(e, 1, cle);
-            sqlite3_bind_int64(e, 2, i);
+            lierEntier(e, 2, i);
             lierId(e, 3, liste.at(i));
             lier(e, 4, texteJson(liste.at(i)));
             terminer(m_base, e);
@@ -347,7 +347,7 @@ void BaseLocale::remplacerElement(const QString &cle, qint64 position, const QJs
         sqlite3_stmt *r = requeteCache(genre);
         Remise remise{r};
         lier(r, 1, cle);
-        sqlite3_bind_int64(r, 2, position);
+        lierEntier(r, 2, position);
         lierId(r, 3, valeur);
         lier(r, 4, texte);
         terminer(m_base, r);
@@ -362,7 +362,7 @@ void BaseLocale::supprimerElement(const QString &cle, qint64 position)
     compterEcriture();
     Remise remise{r};
     lier(r, 1, cle);
-    sqlite3_bind_int64(r, 2, position);
+    lierEntier(r, 2, position);
     terminer(m_base, r);
 }
 
@@ -385,7 +385,7 @@ bool BaseLocale::insererEnTete(const QString &cle, const QJsonValue &valeur, qin
             sqlite3_stmt *r = requeteCache(ElementInserer);
             Remise remise{r};
             lier(r, 1, cle);
-            sqlite3_bind_int64(r, 2, position);
+            lierEntier(r, 2, position);
             lierId(r, 3, valeur);
             lier(r, 4, texteJson(valeur));
             terminer(m_base, r);
@@ -394,7 +394,7 @@ bool BaseLocale::insererEnTete(const QString &cle, const QJsonValue &valeur, qin
             sqlite3_stmt *r = requeteCache(Couper);
             Remise remise{r};
             lier(r, 1, cle);
-            sqlite3_bind_int64(r, 2, limite);
+            lierEntier(r, 2, limite);
             terminer(m_base, r);
         }
     });

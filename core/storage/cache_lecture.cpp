@@ -41,6 +41,8 @@ std::optional<EntreeLue> CacheLecture::lire(const QString &chemin)
 
 void CacheLecture::ecrire(const QString &chemin, const QJsonValue &data)
 {
+    if (!permis(chemin))
+        return;
     m_base.put(Magasin::Cache,
                QJsonObject{{champCle, cle(chemin)},
                            {champChemin, chemin},
@@ -50,6 +52,8 @@ void CacheLecture::ecrire(const QString &chemin, const QJsonValue &data)
 
 bool CacheLecture::patcher(const QString &chemin, const Transformation &transformation)
 {
+    if (!permis(chemin))
+        return false;
     return m_base.transaction([&] {
         std::optional<QJsonObject> entree = m_base.get(Magasin::Cache, cle(chemin));
         if (!entree)
@@ -67,12 +71,16 @@ int CacheLecture::patcherPrefixe(const QString &prefixe, const TransformationChe
         // Intervalle sur la clé « <propriétaire>|<préfixe> » : jamais les entrées d'un
         // autre compte, jamais tout le cache.
         const QList<QJsonObject> entrees = m_base.prefixe(Magasin::Cache, cle(prefixe));
+        int transformees = 0;
         for (QJsonObject entree : entrees) {
+            if (!permis(entree.value(champChemin).toString()))
+                continue;
+            ++transformees;
             const QJsonValue nouvelle = transformation(entree.value(champData), entree.value(champChemin).toString());
             entree.insert(champData, nouvelle.isUndefined() ? QJsonValue(QJsonValue::Null) : nouvelle);
             m_base.put(Magasin::Cache, entree);
         }
-        return static_cast<int>(entrees.size());
+        return transformees;
     });
 }
 
@@ -82,6 +90,8 @@ int CacheLecture::patcherListes(const QString &prefixe, const TransformationChem
         const QString debut = cle(QString());
         int transformees = 0;
         for (const QString &cleListe : m_base.clesListes(cle(prefixe))) {
+            if (!permis(cleListe.mid(debut.size())))
+                continue;
             std::optional<QJsonObject> entree = m_base.get(Magasin::Cache, cleListe);
             if (!entree || !entree->value(champData).isArray())
                 continue;
@@ -130,9 +140,11 @@ std::optional<QJsonObject> CacheLecture::lireElement(const QString &chemin, cons
 QList<QJsonObject> CacheLecture::transformer(const QString &chemin, const QJsonValue &id, bool premierSeulement,
                                              const TransformationElement &transformation)
 {
+    QList<QJsonObject> transformes;
+    if (!permis(chemin))
+        return transformes;
     const QString cleListe = cle(chemin);
     const QList<ElementListe> trouves = elementsDe(cleListe, id, premierSeulement);
-    QList<QJsonObject> transformes;
     const auto remplacer = [&] {
         for (const ElementListe &element : trouves) {
             transformes.append(transformation(element.valeur.toObject()));
@@ -164,11 +176,15 @@ QList<QJsonObject> CacheLecture::patcherElements(const QString &chemin, const QJ
 
 bool CacheLecture::insererEnTete(const QString &chemin, const QJsonValue &valeur, qsizetype limite)
 {
+    if (!permis(chemin))
+        return false;
     return m_base.insererEnTete(cle(chemin), valeur.isUndefined() ? QJsonValue(QJsonValue::Null) : valeur, limite);
 }
 
 int CacheLecture::retirerElements(const QString &chemin, const Predicat &retirer)
 {
+    if (!permis(chemin))
+        return 0;
     const QString cleListe = cle(chemin);
     QList<qint64> positions;
     for (const ElementListe &element : m_base.elements(cleListe))

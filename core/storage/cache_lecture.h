@@ -81,7 +81,13 @@ public:
     // des clés (intervalle de clés).
     QStringList listesSousPrefixe(const QString &prefixe);
 
+    // Tant qu'une restriction est posée, seules les écritures de ce chemin exact ont lieu ;
+    // les autres sont ignorées sans erreur et les lectures restent libres. Sert à rejouer
+    // l'effet des opérations en file sur la seule page qui vient d'être relue.
+    void restreindre(std::optional<QString> chemin) { m_seul = std::move(chemin); }
+
 private:
+    bool permis(const QString &chemin) const { return !m_seul || *m_seul == chemin; }
     QString cle(const QString &chemin) const;
     QList<ElementListe> elementsDe(const QString &cle, const QJsonValue &id, bool premierSeulement);
     QList<QJsonObject> transformer(const QString &chemin, const QJsonValue &id, bool premierSeulement,
@@ -90,6 +96,7 @@ private:
     BaseLocale &m_base;
     const Proprietaire &m_proprietaire;
     Horloge m_horloge;
+    std::optional<QString> m_seul;
 };
 
 } // namespace cerulia

@@ -19,13 +19,15 @@ QString Proprietaire::proprietaireCourant() const
     return QString::fromLatin1(anonyme);
 }
 
-void Proprietaire::definirProprietaire(const QString &identifiant)
+bool Proprietaire::definirProprietaire(const QString &identifiant)
 {
     try {
         m_parametres.ecrire(QString::fromLatin1(cles::proprietaire), identifiant);
     } catch (const std::exception &) {
-        // Sans réglages, le cloisonnement retombe sur « anonyme » : rien à faire de plus.
+        return false;
     }
+    // Relu : un magasin qui accepte sans garder ne doit pas passer pour réussi.
+    return proprietaireCourant() == (identifiant.isEmpty() ? QString::fromLatin1(anonyme) : identifiant);
 }
 
 } // namespace cerulia

@@ -17,8 +17,9 @@ public:
 
     // « anonyme » quand la clé est absente, vide, ou que les réglages ne répondent pas.
     QString proprietaireCourant() const;
-    // Une panne des réglages est ignorée.
-    void definirProprietaire(const QString &identifiant);
+    // Faux quand les réglages ne l'ont pas pris : l'appelant ne doit pas poursuivre
+    // sous l'ancien propriétaire (la connexion échoue).
+    bool definirProprietaire(const QString &identifiant);
 
 private:
     Parametres &m_parametres;

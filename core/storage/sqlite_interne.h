@@ -50,15 +50,33 @@ struct Remise
     }
 };
 
-inline void lier(sqlite3_stmt *r, int rang, const QString &texte)
+// Résultat d'un sqlite3_bind_* : un paramètre non lié ferait écrire NULL, ou lire une
+// autre ligne, sans rien dire.
+inline void verifierLien(int resultat)
 {
-    const QByteArray utf8 = texte.toUtf8();
-    sqlite3_bind_text(r, rang, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    if (resultat != SQLITE_OK)
+        throw ErreurStockage(std::string("Base locale : paramètre impossible à lier : ")
+                             + sqlite3_errstr(resultat));
 }
 
 inline void lier(sqlite3_stmt *r, int rang, const QByteArray &utf8)
 {
-    sqlite3_bind_text(r, rang, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    verifierLien(sqlite3_bind_text(r, rang, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
+}
+
+inline void lier(sqlite3_stmt *r, int rang, const QString &texte)
+{
+    lier(r, rang, texte.toUtf8());
+}
+
+inline void lierEntier(sqlite3_stmt *r, int rang, qint64 valeur)
+{
+    verifierLien(sqlite3_bind_int64(r, rang, valeur));
+}
+
+inline void lierNul(sqlite3_stmt *r, int rang)
+{
+    verifierLien(sqlite3_bind_null(r, rang));
 }
 
 inline QString colonneTexte(sqlite3_stmt *r, int colonne)

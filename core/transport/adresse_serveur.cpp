@@ -3,6 +3,7 @@
 #include "core/storage/cles_parametres.h"
 #include "core/storage/parametres.h"
 #include "core/transport/echange.h"
+#include "core/transport/erreurs.h"
 #include "identite.h"
 
 #include <QNetworkAccessManager>
@@ -98,7 +99,7 @@ QString AdresseServeur::enregistrerAdresse(const QString &saisie)
 {
     const QString adresse = normaliserAdresse(saisie);
     if (adresse.isEmpty())
-        throw std::runtime_error("Adresse du serveur vide.");
+        throw ErreurMessage("Adresse du serveur vide.");
     m_parametres.ecrire(QString::fromLatin1(cles::adresseServeur), adresse);
     return adresse;
 }

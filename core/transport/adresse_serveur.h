@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/transport/delais.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -9,8 +11,6 @@ namespace cerulia {
 
 class Parametres;
 
-inline constexpr int delaiTestAdresse = 70000; // le serveur peut devoir sortir de veille
-inline constexpr int delaiPing = 4000;
 
 // Adresse de base normalisée d'un texte saisi, ou texte vide.
 QString normaliserAdresse(const QString &saisie);

@@ -66,6 +66,7 @@ QCoro::Task<ResultatEchange> echangerHttp(QNetworkAccessManager &reseau, QNetwor
         resultat.status = status.toInt();
         resultat.raison = reponse->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
         resultat.corps = reponse->readAll();
+        resultat.reessayerApres = reponse->rawHeader("Retry-After");
     }
     // La coroutine reprend dans le signal finished : jamais de delete direct.
     reponse->deleteLater();

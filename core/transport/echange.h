@@ -19,6 +19,7 @@ struct ResultatEchange
     int status = 0;
     QByteArray raison;
     QByteArray corps;
+    QByteArray reessayerApres; // en-tête « Retry-After », tel quel
 };
 
 // delai > 0 : borne tout l'échange, lecture du corps comprise. multipart, s'il est

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 namespace cerulia {
@@ -17,6 +18,19 @@ public:
     QString message;
     int status = 0;
 };
+
+// Erreur simple dont le texte, en français, est fait pour l'utilisateur (rôle refusé,
+// adresse vide, réglages impossibles à écrire) : les pages le montrent tel quel. Toute
+// autre exception est interne et n'est jamais montrée.
+class ErreurMessage : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Le texte à montrer pour un échec : celui d'une ErreurApi ou d'une ErreurMessage ; pour
+// toute autre exception, le repli, et le détail va au journal.
+QString messagePourUtilisateur(std::exception_ptr echec, const QString &repli);
 
 // Signal interne : aucune réponse exploitable (connexion, délai, corps illisible).
 // Il n'atteint jamais les pages.

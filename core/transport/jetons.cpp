@@ -51,6 +51,7 @@ QCoro::Task<void> Jetons::chargerJetons()
             m_access = ancienAcces;
             m_refresh = ancienRenouvellement;
             ++m_generation;
+            ++m_epoque;
             Q_EMIT jetonsChanges();
             co_await enregistrer();
         }
@@ -77,6 +78,7 @@ QCoro::Task<void> Jetons::chargerJetons()
         co_return;
     m_access = acces;
     m_refresh = renouvellement;
+    ++m_epoque;
     Q_EMIT jetonsChanges();
 }
 
@@ -85,8 +87,23 @@ void Jetons::set(const QString &access, const QString &refresh)
     m_access = access;
     m_refresh = refresh;
     ++m_generation;
+    ++m_epoque;
     Q_EMIT jetonsChanges();
     enregistrer();
+}
+
+bool Jetons::renouveler(quint64 epoque, const QString &access, const QString &refresh)
+{
+    // Session fermée ou remplacée pendant le renouvellement : sa paire ne doit ni
+    // rouvrir la session, ni s'écrire sous le compte qui a pris la place.
+    if (epoque != m_epoque || !m_access)
+        return false;
+    m_access = access;
+    m_refresh = refresh;
+    ++m_generation;
+    Q_EMIT jetonsChanges();
+    enregistrer();
+    return true;
 }
 
 void Jetons::clear()
@@ -94,6 +111,7 @@ void Jetons::clear()
     m_access.reset();
     m_refresh.reset();
     ++m_generation;
+    ++m_epoque;
     Q_EMIT jetonsChanges();
     enregistrer();
 }

@@ -29,9 +29,20 @@ public:
 
     std::optional<QString> access() const { return m_access; }
     std::optional<QString> refresh() const { return m_refresh; }
-    // Mémoire tout de suite, coffre ensuite (dans l'ordre des changements).
+    // Mémoire tout de suite, coffre ensuite (dans l'ordre des changements). set ouvre
+    // une nouvelle session (connexion), clear la ferme : l'époque change.
     void set(const QString &access, const QString &refresh);
     void clear();
+    // Renouvellement : la paire n'est remplacée que si la session qui l'a demandé est
+    // toujours celle-ci (epoque inchangée) ; faux sinon, et rien n'est écrit.
+    bool renouveler(quint64 epoque, const QString &access, const QString &refresh);
+
+    // Époque de la session : change à chaque connexion, déconnexion ou session reprise
+    // du coffre, jamais à un renouvellement. Tout travail commencé sous une époque
+    // (renouvellement, requête, passe du rejeu) s'arrête quand elle a changé.
+    quint64 epoque() const { return m_epoque; }
+    // Change à chaque changement de la paire, renouvellement compris.
+    quint64 version() const { return m_generation; }
 
     // Faux quand le coffre ne répond pas : la session ne survivra pas à la fermeture.
     bool sessionMemorisee() const { return m_sessionMemorisee; }
@@ -56,6 +67,7 @@ private:
     bool m_sessionMemorisee = true;
     bool m_indisponibiliteSignalee = false;
     quint64 m_generation = 0;
+    quint64 m_epoque = 0;
     quint64 m_generationEnregistree = 0;
     bool m_enregistrementEnCours = false;
     std::shared_ptr<bool> m_vivant;

@@ -1,6 +1,7 @@
 #include "core/transport/transport.h"
 
 #include "core/agent.h"
+#include "core/journal.h"
 #include "core/texte_json.h"
 #include "core/transport/connectivite.h"
 #include "core/transport/echange.h"
@@ -9,10 +10,13 @@
 
 #include <QHttpMultiPart>
 #include <QJsonArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QStringList>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace cerulia {
 
@@ -24,14 +28,19 @@ bool estSucces(int status)
 }
 
 // Données d'une réponse : null si le corps est vide, { message: raison } s'il n'est
-// pas du JSON.
-QJsonValue donneesReponse(const ResultatEchange &r)
+// pas du JSON (la réponse est alors marquée illisible).
+ReponseBrute reponseDe(const ResultatEchange &r)
 {
+    ReponseBrute reponse{r.status, QJsonValue(QJsonValue::Null)};
     if (r.corps.isEmpty())
-        return QJsonValue(QJsonValue::Null);
-    if (const std::optional<QJsonValue> lu = lireJson(r.corps))
-        return *lu;
-    return QJsonObject{{QStringLiteral("message"), QString::fromUtf8(r.raison)}};
+        return reponse;
+    if (std::optional<QJsonValue> lu = lireJson(r.corps)) {
+        reponse.data = std::move(*lu);
+        return reponse;
+    }
+    reponse.data = QJsonObject{{QStringLiteral("message"), QString::fromUtf8(r.raison)}};
+    reponse.illisible = true;
+    return reponse;
 }
 
 // Nom de fichier sûr dans l'en-tête Content-Disposition : les guillemets et les fins
@@ -48,6 +57,34 @@ QByteArray sansFinDeLigne(QByteArray texte)
     texte.replace('\r', "").replace('\n', "");
     return texte;
 }
+
+// « Retry-After » : un nombre de secondes ou une date HTTP ; rien s'il est illisible.
+// Borné à une heure : une valeur extravagante ne doit pas bloquer la file indéfiniment.
+std::optional<qint64> lireReessayerApres(const QByteArray &brut)
+{
+    const QByteArray texte = brut.trimmed();
+    if (texte.isEmpty())
+        return std::nullopt;
+    constexpr qint64 maximum = 3600 * 1000;
+    bool nombre = false;
+    const qint64 secondes = texte.toLongLong(&nombre);
+    if (nombre)
+        return secondes < 0 ? std::nullopt : std::optional<qint64>(std::min(secondes * 1000, maximum));
+    const QDateTime date = QDateTime::fromString(QString::fromLatin1(texte), Qt::RFC2822Date);
+    if (!date.isValid())
+        return std::nullopt;
+    return std::clamp<qint64>(QDateTime::currentDateTimeUtc().msecsTo(date), 0, maximum);
+}
+
+// Compte un échange du départ au retour, quelle qu'en soit l'issue.
+struct EchangeCompte
+{
+    int &compteur;
+    explicit EchangeCompte(int &c) : compteur(c) { ++compteur; }
+    ~EchangeCompte() { --compteur; }
+    EchangeCompte(const EchangeCompte &) = delete;
+    EchangeCompte &operator=(const EchangeCompte &) = delete;
+};
 
 } // namespace
 
@@ -96,18 +133,30 @@ QCoro::Task<ReponseBrute> Transport::requeteBrute(QString methode, QString chemi
     if (corps)
         texte = texteJson(*corps);
 
+    const EchangeCompte compte(m_enCours);
     const ResultatEchange r = co_await echangerHttp(*m_reseau, requete, methode.toUtf8(), texte,
                                                     options.delai > 0 ? options.delai : delaiStandard);
-    if (!r.repondu)
+    if (!r.repondu) {
+        qCInfo(journalTransport) << methode << chemin << ": pas de réponse";
         throw ErreurReseau();
-    co_return ReponseBrute{r.status, donneesReponse(r)};
+    }
+    ReponseBrute reponse = reponseDe(r);
+    reponse.reessayerApresMs = lireReessayerApres(r.reessayerApres);
+    co_return reponse;
 }
 
 QCoro::Task<ReponseBrute> Transport::requeteAuthentifiee(QString methode, QString chemin,
                                                          std::optional<QJsonValue> corps, OptionsRequete options)
 {
+    // La reprise n'a lieu que dans la session qui a fait la requête : après une
+    // déconnexion ou un changement de compte, elle partirait avec le jeton d'un autre.
+    // (Pas de co_await dans une condition composée : g++ 12 la compile mal.)
+    const quint64 epoque = m_jetons.epoque();
     ReponseBrute reponse = co_await requeteBrute(methode, chemin, corps, options);
-    if (reponse.status == 401 && options.auth && co_await renouvelerSession())
+    if (reponse.status != 401 || !options.auth || m_jetons.epoque() != epoque)
+        co_return reponse;
+    const bool renouvelee = co_await renouvelerSession();
+    if (renouvelee && m_jetons.epoque() == epoque)
         reponse = co_await requeteBrute(methode, chemin, corps, options);
     co_return reponse;
 }
@@ -124,6 +173,7 @@ QCoro::Task<bool> Transport::renouveler()
     const std::optional<QString> refresh = m_jetons.refresh();
     if (!refresh)
         co_return false;
+    const quint64 epoque = m_jetons.epoque();
     OptionsRequete options;
     options.auth = false;
     // g++ 12 refuse QStringLiteral dans l'expression d'un co_await : des variables.
@@ -132,16 +182,21 @@ QCoro::Task<bool> Transport::renouveler()
     QJsonObject corps;
     corps.insert(QString::fromLatin1("refreshToken"), *refresh);
     const ReponseBrute r = co_await requeteBrute(methode, chemin, QJsonValue(corps), options);
-    if (!estSucces(r.status))
+    if (!estSucces(r.status)) {
+        qCWarning(journalSession) << "renouvellement refusé :" << r.status;
         co_return false;
+    }
     const QJsonObject paire = r.data.toObject();
     const QString acces = paire.value(QStringLiteral("accessToken")).toString();
     const QString nouveau = paire.value(QStringLiteral("refreshToken")).toString();
     // Une réponse sans la paire ne doit pas effacer une session qui marche encore.
     if (acces.isEmpty() || nouveau.isEmpty())
         co_return false;
-    m_jetons.set(acces, nouveau);
-    co_return true;
+    // Rien n'est gardé si la session a pris fin pendant l'échange.
+    const bool garde = m_jetons.renouveler(epoque, acces, nouveau);
+    if (!garde)
+        qCInfo(journalSession) << "renouvellement ignoré : la session a pris fin entre-temps";
+    co_return garde;
 }
 
 QCoro::Task<QJsonValue> Transport::envoyerFichier(QString chemin, FichierEnvoye fichier)
@@ -161,8 +216,12 @@ QCoro::Task<QJsonValue> Transport::envoyerFichier(QString chemin, FichierEnvoye 
     if (const std::optional<QString> acces = m_jetons.access())
         requete.setRawHeader("Authorization", "Bearer " + acces->toUtf8());
 
-    const ResultatEchange r = co_await echangerHttp(*m_reseau, requete, "POST", std::nullopt, 0, formulaire);
+    const EchangeCompte compte(m_enCours);
+    // Un envoi a son délai comme toute requête : dépassé, il vaut une absence de réponse.
+    const ResultatEchange r = co_await echangerHttp(*m_reseau, requete, "POST", std::nullopt, m_delaiEnvoi,
+                                                    formulaire);
     if (!r.repondu) {
+        qCInfo(journalTransport) << "POST" << chemin << ": envoi de fichier sans réponse";
         m_connectivite.setReseau(false);
         throw ErreurApi(QStringLiteral("Envoi impossible : le serveur est injoignable."), 0);
     }

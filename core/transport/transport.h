@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/transport/adresse_serveur.h"
+#include "core/transport/delais.h"
 #include "core/vol_unique.h"
 
 #include <QByteArray>
@@ -20,8 +21,6 @@ namespace cerulia {
 class Connectivite;
 class Jetons;
 
-inline constexpr int delaiStandard = 30000;
-inline constexpr int delaiCourt = 8000; // lecture quand une copie en cache existe
 
 // Résultat d'un échange : le statut, quel qu'il soit, et le corps JSON (null si vide ;
 // { message: phrase de raison } s'il n'est pas du JSON).
@@ -29,6 +28,10 @@ struct ReponseBrute
 {
     int status = 0;
     QJsonValue data;
+    // Un corps non vide qui n'est pas du JSON (page d'un portail captif, réponse coupée).
+    bool illisible = false;
+    // « Retry-After » de la réponse, en millisecondes, quand il est lisible.
+    std::optional<qint64> reessayerApresMs;
 };
 
 struct OptionsRequete
@@ -75,6 +78,11 @@ public:
     QCoro::Task<QJsonValue> envoyerFichier(QString chemin, FichierEnvoye fichier);
     // GET « /health » sur l'adresse courante, 4 s ; ne lève jamais.
     QCoro::Task<bool> pingServeur(int delai = delaiPing);
+    // Échanges partis et pas encore revenus (les tests attendent qu'il n'y en ait plus
+    // pour montrer qu'une requête n'est pas partie).
+    int echangesEnCours() const { return m_enCours; }
+    // Délai des envois de fichiers (les tests le raccourcissent).
+    void definirDelaiEnvoi(int delai) { m_delaiEnvoi = delai; }
 
     QNetworkAccessManager &reseau() { return *m_reseau; }
     Jetons &jetons() { return m_jetons; }
@@ -89,6 +97,8 @@ private:
     Connectivite &m_connectivite;
     QNetworkAccessManager *m_reseau;
     VolUnique<bool> m_renouvellement;
+    int m_delaiEnvoi = delaiEnvoiFichier;
+    int m_enCours = 0;
 };
 
 } // namespace cerulia

@@ -402,6 +402,96 @@ private Q_SLOTS:
         QCOMPARE(m.outbox.nombreEnAttente(), 0);
     }
 
+    // La file est arrêtée sur une panne passagère : une nouvelle écriture part
+    // directement (elle ne disparaît pas de sa page à la relecture suivante), et la page
+    // relue du serveur montre encore l'effet de l'opération en file, une seule fois. Celle
+    // dont l'envoi est resté sans réponse n'est pas rejouée sur la page : le serveur la
+    // montre peut-être déjà.
+    void ecritureDirectePendantFileArretee()
+    {
+        MondeApi m(delaisTest);
+        const QString chemin = QStringLiteral("/api/officine/fournisseurs");
+        QJsonArray serveur; // ce que le serveur a enregistré
+        m.serveur.definirGestionnaire([&](const RequeteRecue &r) {
+            if (r.methode == "GET")
+                return ReponseScriptee::json(200, compact(serveur));
+            const QString nom = jj(r.corps.constData()).toObject().value(u"nom").toString();
+            if (nom == u"A")
+                return ReponseScriptee::vide(503);
+            const QJsonObject fiche{{QStringLiteral("id"), QStringLiteral("srv-") + nom}, {QStringLiteral("nom"), nom}};
+            if (serveur.size() < 2)
+                serveur.append(fiche);
+            if (nom == u"C")
+                return ReponseScriptee::blocage(); // enregistrée, mais la réponse se perd
+            return ReponseScriptee::json(201, compact(fiche));
+        });
+        m.cache.ecrire(QStringLiteral("/officine/fournisseurs"), QJsonArray());
+        m.connectivite.setForce(true);
+        attendre(m.api->creerFournisseur(QJsonObject{{QStringLiteral("nom"), QStringLiteral("A")}}));
+        m.connectivite.setForce(false);
+
+        const Fournisseur b = attendre(m.api->creerFournisseur(QJsonObject{{QStringLiteral("nom"), QStringLiteral("B")}}));
+        QCOMPARE(b.id, QStringLiteral("srv-B"));
+        QCOMPARE(m.outbox.nombreEnAttente(), 1);
+        QVERIFY(!m.connectivite.horsLigne());
+        const QList<RequeteRecue> envois = m.serveur.requetes("POST", chemin);
+        QCOMPARE(envois.size(), 2);
+        QCOMPARE(envois[0].entete("X-Hors-Ligne"), QByteArray("1")); // A d'abord, refusé 503
+        QVERIFY(!envois[1].aEntete("X-Hors-Ligne"));
+
+        const auto noms = [](const QList<Fournisseur> &liste) {
+            QStringList n;
+            for (const Fournisseur &f : liste)
+                n << f.nom + QLatin1Char('=') + (f.id.startsWith(QLatin1String("off-")) ? QStringLiteral("local") : f.id);
+            return n;
+        };
+        QCOMPARE(noms(attendre(m.api->fournisseurs())), QStringList({QStringLiteral("A=local"), QStringLiteral("B=srv-B")}));
+
+        m.connectivite.setReseau(true);
+        const Fournisseur c = attendre(m.api->creerFournisseur(QJsonObject{{QStringLiteral("nom"), QStringLiteral("C")}}));
+        QVERIFY(c.id.startsWith(QLatin1String("off-")));
+        QCOMPARE(m.outbox.nombreEnAttente(), 2);
+        QVERIFY(m.outbox.operationsEnAttente().last().envoiIncertain);
+        m.connectivite.setReseau(true);
+        QCOMPARE(noms(attendre(m.api->fournisseurs())),
+                 QStringList({QStringLiteral("A=local"), QStringLiteral("B=srv-B"), QStringLiteral("C=srv-C")}));
+        QCOMPARE(m.outbox.nombreEnAttente(), 2); // la liste d'attente les montre toujours
+    }
+
+    // Un succès dont le corps n'est pas du JSON (portail captif) n'est jamais gardé : la
+    // copie en cache reste et sert, ou un message dit la réponse illisible.
+    void lectureIllisible_data()
+    {
+        QTest::addColumn<bool>("enCache");
+        QTest::newRow("copie en cache") << true;
+        QTest::newRow("aucune copie") << false;
+    }
+    void lectureIllisible()
+    {
+        QFETCH(bool, enCache);
+        MondeApi m(delaisTest);
+        const QString page = QStringLiteral("/officine/fournisseurs");
+        const QJsonArray bonne{QJsonObject{{QStringLiteral("id"), QStringLiteral("f1")}, {QStringLiteral("nom"), QStringLiteral("Ubipharm")}}};
+        if (enCache)
+            m.cache.ecrire(page, bonne);
+        m.serveur.programmerToujours("GET", QStringLiteral("/api") + page,
+                                     ReponseScriptee::texte(200, "<html><body>Connectez-vous au Wi-Fi</body></html>"));
+
+        const Issue issue = executer(m.politique->lireDonnees(page));
+
+        if (enCache) {
+            QVERIFY(issue.valeur);
+            QCOMPARE(*issue.valeur, QJsonValue(bonne));
+            QCOMPARE(m.page(page), QJsonValue(bonne));
+        } else {
+            QVERIFY(issue.erreur);
+            QCOMPARE(issue.erreur->message, QString::fromUtf8(messages::reponseIllisible));
+            QCOMPARE(issue.erreur->status, 0);
+            QCOMPARE(m.page(page), QJsonValue(QJsonValue::Undefined));
+        }
+        QVERIFY(m.connectivite.horsLigne());
+    }
+
     // Les commandes en ligne n'ont pas d'applicateur : hors ligne, rien ne part ni n'attend.
     void commandesHorsLigne_data()
     {

@@ -3,7 +3,12 @@
 #include "monde_rejeu.h"
 
 #include <QJsonArray>
+#include "support/attente.h"
+
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace cerulia;
 using namespace cerulia::tests;
@@ -112,6 +117,63 @@ private Q_SLOTS:
         m->outbox.abandonnerRefus(file[0].id);
         QVERIFY(m->outbox.operationsRefusees().isEmpty());
         QCOMPARE(m->outbox.nombreEnAttente(), 1);
+    }
+
+    // Un enregistrement de la file devenu illisible (valeur NULL, JSON abîmé) ne rend pas
+    // la file entière illisible : il part aux refus avec un message clair, et le reste de
+    // la file est montré et envoyé.
+    void enregistrementIllisibleMisDeCote_data()
+    {
+        QTest::addColumn<QByteArray>("valeur"); // vide : NULL
+        QTest::newRow("valeur NULL") << QByteArray();
+        QTest::newRow("JSON coupé") << QByteArray("{'id':'x','methode':'PO");
+    }
+    void enregistrementIllisibleMisDeCote()
+    {
+        QFETCH(QByteArray, valeur);
+        QTemporaryDir dossier;
+        const QString fichier = dossier.filePath(QStringLiteral("cerulia-local.sqlite"));
+        auto base = BaseLocale::ouvrirFichier(fichier);
+        Outbox outbox(*base, m->proprietaire, m->connectivite, m->horloge);
+        QVERIFY(m->demarrer());
+        outbox.definirEnvoyeur(envoyeurTransport(*m->transport));
+        m->serveur.programmerToujours("POST", QStringLiteral("/api/officine/ventes"), ReponseScriptee::json(201, "{}"));
+        Operation op;
+        op.methode = QStringLiteral("POST");
+        op.chemin = QStringLiteral("/officine/ventes");
+        QList<Operation> ops;
+        for (int i = 0; i < 3; ++i) {
+            op.cle = QStringLiteral("cle-%1").arg(i);
+            ops << outbox.mettreEnFile(op);
+        }
+
+        // Une seconde connexion abîme l'enregistrement du milieu.
+        sqlite3 *brute = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(fichier).constData(), &brute), SQLITE_OK);
+        sqlite3_stmt *maj = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(brute, "UPDATE outbox SET valeur = ?1 WHERE id = ?2", -1, &maj, nullptr), SQLITE_OK);
+        if (valeur.isEmpty())
+            sqlite3_bind_null(maj, 1);
+        else
+            sqlite3_bind_text(maj, 1, valeur.constData(), int(valeur.size()), SQLITE_TRANSIENT);
+        const QByteArray id = ops[1].id.toUtf8();
+        sqlite3_bind_text(maj, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        QCOMPARE(sqlite3_step(maj), SQLITE_DONE);
+        sqlite3_finalize(maj);
+        sqlite3_close(brute);
+
+        QStringList cles;
+        for (const Operation &o : outbox.operationsEnAttente())
+            cles << o.cle;
+        QCOMPARE(cles, QStringList({QStringLiteral("cle-0"), QStringLiteral("cle-2")}));
+        const QList<Refus> refus = outbox.operationsRefusees();
+        QCOMPARE(refus.size(), 1);
+        QCOMPARE(refus[0].id, ops[1].id);
+        QCOMPARE(refus[0].message, QString::fromUtf8(messageOperationIllisible));
+        QCOMPARE(refus[0].statut, 0);
+        const BilanRejeu bilan = attendre(outbox.rejouerOutbox());
+        QCOMPARE(bilan.envoyees, 2);
+        QCOMPARE(bilan.restantes, 0);
     }
 
     void tableDesIds()

@@ -313,9 +313,10 @@ private Q_SLOTS:
         QCOMPARE(m->outbox.nombreEnAttente(), 0);
     }
 
-    // Après une panne passagère, rejouerSiEnLigne attend 30 s (à la milliseconde près),
-    // rejouerOutbox jamais ; une horloge remise en arrière ne bloque pas le rejeu, et une
-    // passe menée à son terme lève le délai.
+    // Après une panne passagère, le rejeu qui précède une lecture attend 10 s (à la
+    // milliseconde près) ; celui qui précède une écriture et rejouerOutbox jamais. Une
+    // horloge remise en arrière ne bloque pas le rejeu, et une passe menée à son terme
+    // lève le délai.
     void delaiDeRepriseApresPannePassagere()
     {
         const QString ventes = QStringLiteral("/api/officine/ventes");
@@ -325,31 +326,57 @@ private Q_SLOTS:
         QVERIFY(m->outbox.repriseDifferee());
 
         const QDateTime panne = m->moment;
-        m->moment = panne.addMSecs(29999);
+        m->moment = panne.addMSecs(9999);
         attendre(m->outbox.rejouerSiEnLigne());
         QCOMPARE(m->serveur.nombre("POST", ventes), 1);
         QCOMPARE(m->stockee(op.id)->tentatives, 1);
 
-        attendre(m->outbox.rejouerOutbox()); // demande explicite : part tout de suite
+        attendre(m->outbox.rejouerSiEnLigne(true)); // avant une écriture : part tout de suite
         QCOMPARE(m->serveur.nombre("POST", ventes), 2);
         QCOMPARE(m->stockee(op.id)->tentatives, 2);
 
-        m->moment = m->moment.addMSecs(30000); // le délai repart de la dernière panne
-        attendre(m->outbox.rejouerSiEnLigne());
+        attendre(m->outbox.rejouerOutbox()); // demande explicite : part tout de suite
         QCOMPARE(m->serveur.nombre("POST", ventes), 3);
         QCOMPARE(m->stockee(op.id)->tentatives, 3);
 
-        m->moment = m->moment.addSecs(-3600);
+        m->moment = m->moment.addMSecs(10000); // le délai repart de la dernière panne
         attendre(m->outbox.rejouerSiEnLigne());
         QCOMPARE(m->serveur.nombre("POST", ventes), 4);
+        QCOMPARE(m->stockee(op.id)->tentatives, 4);
 
         m->serveur.programmerToujours("POST", ventes, ReponseScriptee::json(201, "{}"));
-        QCOMPARE(attendre(m->outbox.rejouerOutbox()).envoyees, 1);
+        m->moment = m->moment.addSecs(-3600);
+        attendre(m->outbox.rejouerSiEnLigne());
+        QCOMPARE(m->serveur.nombre("POST", ventes), 5);
         QVERIFY(!m->outbox.repriseDifferee());
         m->enFile(QStringLiteral("POST"), QStringLiteral("/officine/ventes"));
         attendre(m->outbox.rejouerSiEnLigne());
         QCOMPARE(m->serveur.nombre("POST", ventes), 6);
         QCOMPARE(m->outbox.nombreEnAttente(), 0);
+    }
+
+    // « Retry-After » : l'opération ne repart pas avant, quel que soit le déclencheur, et la
+    // file attend derrière elle ; une date HTTP vaut comme un nombre de secondes.
+    void reessayerApres()
+    {
+        const QString ventes = QStringLiteral("/api/officine/ventes");
+        ReponseScriptee attendez = ReponseScriptee::json(503, "{}");
+        attendez.entetes = {{"Retry-After", "120"}};
+        m->serveur.programmer("POST", ventes, attendez);
+        m->serveur.programmerToujours("POST", ventes, ReponseScriptee::json(201, "{}"));
+        m->enFile(QStringLiteral("POST"), QStringLiteral("/officine/ventes"));
+        m->enFile(QStringLiteral("POST"), QStringLiteral("/officine/ventes"));
+        QVERIFY(attendre(m->outbox.rejouerOutbox()).interrompue);
+
+        m->moment = m->moment.addSecs(119);
+        const BilanRejeu tot = attendre(m->outbox.rejouerOutbox());
+        QVERIFY(tot.interrompue);
+        QCOMPARE(m->serveur.nombre("POST", ventes), 1);
+        QCOMPARE(tot.restantes, 2);
+
+        m->moment = m->moment.addSecs(2);
+        QCOMPARE(attendre(m->outbox.rejouerOutbox()).envoyees, 2);
+        QCOMPARE(m->serveur.nombre("POST", ventes), 3);
     }
 
     void sansEnvoyeur()

@@ -19,6 +19,7 @@
 #include "core/storage/proprietaire.h"
 #include "core/transport/connectivite.h"
 #include "core/transport/jetons.h"
+#include "core/transport/transport.h"
 #include "support/attente.h"
 #include "support/faux_serveur.h"
 #include "support/info_reseau_factice.h"
@@ -132,9 +133,23 @@ struct MondeSession
     }
     int sondages() const { return serveur.nombre("GET", QStringLiteral("/api/health")); }
 
-    // Laisse passer ce qui est déjà parti (réponses du serveur local comprises) ; sert à
-    // montrer qu'une requête n'a PAS été envoyée.
-    static void laisserTourner() { QTest::qWait(150); }
+    // Laisse aller le cœur jusqu'au repos : plus aucun échange en route, plus de passe du
+    // rejeu (borne de 5 s). Les minuteries sont factices : au repos, plus rien ne part.
+    // Sert à montrer qu'une requête n'a PAS été envoyée.
+    void laisserTourner()
+    {
+        const auto auRepos = [this] {
+            return coeur->transport().echangesEnCours() == 0 && !coeur->outbox().rejeuEnCours()
+                && !coeur->synchro().syncing();
+        };
+        // Deux constats de repos séparés par un tour de boucle : une suite lancée au
+        // retour d'une réponse a eu le temps de partir.
+        for (int constats = 0; constats < 2;) {
+            QVERIFY(QTest::qWaitFor(auRepos, 5000));
+            QCoreApplication::processEvents();
+            constats = auRepos() ? constats + 1 : 0;
+        }
+    }
 
     // Serveur par défaut : santé, connexion par compte, créations avec un id, pages vides.
     ReponseScriptee repondre(const RequeteRecue &r)

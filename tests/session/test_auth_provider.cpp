@@ -89,7 +89,7 @@ void TestAuthProvider::demarrage()
     }
     QVERIFY(monde.synchro().offline());
     monde.temps.avancer(std::chrono::minutes(6)); // sondages et lecture d'avance échus
-    MondeSession::laisserTourner();
+    monde.laisserTourner();
     QCOMPARE(monde.cheminsHorsSondage().size(), 0);
     QCOMPARE(monde.synchro().pending(), 1);
 }
@@ -242,7 +242,7 @@ void TestAuthProvider::deconnexionGardeLesDonnees()
     QVERIFY(monde.base->get(Magasin::Cache, QStringLiteral("u1|/pharmacies/me/clients")));
     QCOMPARE(monde.base->tous(Magasin::Outbox).size(), 1);
     QCOMPARE(monde.outbox().nombreEnAttente(), 1);
-    MondeSession::laisserTourner();
+    monde.laisserTourner();
     QCOMPARE(monde.serveur.requetes().size(), 0);
 }
 
@@ -273,7 +273,7 @@ void TestAuthProvider::autreCompteNeVoitRienPuisRetour()
     QVERIFY(horsLigne);
     QCOMPARE(horsLigne->message, QString::fromUtf8(messages::jamaisOuverte));
     monde.synchro().forcerHorsLigne(false);
-    MondeSession::laisserTourner();
+    monde.laisserTourner();
     QCOMPARE(monde.serveur.nombre("POST", QStringLiteral("/api/pharmacies/me/clients")), 0);
     monde.session().logout();
 

@@ -115,7 +115,7 @@ void TestOfflineProvider::retourDuReseauSansRienEnFile()
     monde.info.annoncer(true);
     QTRY_VERIFY(monde.synchro().online());
     QCOMPARE(attendre(monde.synchro().synchroniser()), 0);
-    MondeSession::laisserTourner();
+    monde.laisserTourner();
 
     QCOMPARE(monde.cheminsHorsSondage(), QStringList());
     QCOMPARE(monde.synchro().lastSync(), std::optional<QString>(QStringLiteral("2024-01-01T00:00:00.000Z")));
@@ -204,7 +204,7 @@ void TestOfflineProvider::retourDuReseauSansAvis()
     monde.enFile(QStringLiteral("A"));
     monde.temps.avancer(periodeSondage);
     QTRY_VERIFY(monde.sondages() >= 2);
-    MondeSession::laisserTourner();
+    monde.laisserTourner();
     QVERIFY(monde.synchro().offline());
     QCOMPARE(monde.synchro().pending(), 1);
 
@@ -239,7 +239,7 @@ void TestOfflineProvider::horsLigneForce()
     QVERIFY(monde.synchro().offline());
     monde.temps.avancer(periodePrechargement);
     QCOMPARE(attendre(monde.synchro().synchroniser()), 0);
-    MondeSession::laisserTourner();
+    monde.laisserTourner();
     QTRY_VERIFY(monde.sondages() >= 2 + 15);
     QCOMPARE(monde.cheminsHorsSondage(), QStringList());
     QCOMPARE(monde.synchro().pending(), 2);
@@ -269,7 +269,7 @@ void TestOfflineProvider::deconnecte()
 
     QCOMPARE(attendre(monde.synchro().synchroniser()), 0);
     monde.temps.avancer(periodePrechargement * 2);
-    MondeSession::laisserTourner();
+    monde.laisserTourner();
 
     QCOMPARE(monde.cheminsHorsSondage(), QStringList());
     QCOMPARE(monde.synchro().pending(), 1);
@@ -298,14 +298,14 @@ void TestOfflineProvider::lectureAvanceMinutee()
     QTRY_COMPARE(monde.serveur.nombre("GET", QStringLiteral("/api/pharmacies/me")), 3);
     monde.temps.avancer(periodePrechargement);
     monde.attendrePrechargement(3);
-    MondeSession::laisserTourner();
+    monde.laisserTourner();
     QCOMPARE(monde.serveur.nombre("GET", QStringLiteral("/api/pharmacies/me")), 3);
 
     // Une opération en file (sans changement de connexion, donc sans rejeu) : sautée.
     monde.enFile(QStringLiteral("A"));
     monde.serveur.effacerRequetes();
     monde.temps.avancer(periodePrechargement);
-    MondeSession::laisserTourner();
+    monde.laisserTourner();
     QCOMPARE(monde.cheminsHorsSondage(), QStringList());
 }
 

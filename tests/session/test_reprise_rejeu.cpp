@@ -1,10 +1,12 @@
 // Reprise du rejeu après une panne passagère du serveur : une courte indisponibilité
 // (503 pendant quelques secondes) ne doit pas épuiser les cinq tentatives d'une vente en
-// file, et une écriture faite pendant ce temps ne double pas la file.
+// file, et une écriture faite pendant ce temps part directement (elle ne disparaît pas
+// de sa page), sauf si elle nomme un id local que le serveur n'a pas encore remplacé.
 #include "monde_session.h"
 
 #include "core/outbox/outbox.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 using namespace cerulia;
@@ -83,7 +85,7 @@ void TestRepriseRejeu::lectureAvanceNUsePasLesTentatives()
     QVERIFY(monde.synchro().online());
 
     // Encore dans le délai : la page est lue sans rejeu.
-    monde.temps.avancer(29999ms);
+    monde.temps.avancer(9999ms);
     QVERIFY_THROWS_NO_EXCEPTION(attendre(monde.api().clients()));
     QCOMPARE(monde.serveur.nombre("POST", cheminVentes), 1);
 
@@ -95,7 +97,7 @@ void TestRepriseRejeu::lectureAvanceNUsePasLesTentatives()
 
     // Le serveur est revenu : après le délai, la vente part enfin, une fois.
     monde.serveur.programmerToujours("POST", cheminVentes, ReponseScriptee::json(201, R"({"id":"v-1"})"));
-    monde.temps.avancer(30s);
+    monde.temps.avancer(10s);
     QVERIFY_THROWS_NO_EXCEPTION(attendre(monde.api().clients()));
     QCOMPARE(monde.serveur.nombre("POST", cheminVentes), 3);
     QCOMPARE(tentatives(monde, vente), -1);
@@ -123,51 +125,72 @@ void TestRepriseRejeu::synchroniserNAttendPas()
     QCOMPARE(monde.synchro().pending(), 0);
 }
 
-// Une écriture pendant le délai : avec un applicateur, elle passe hors ligne derrière la
-// vente en attente (rien n'est envoyé avant elle) ; sans applicateur (commandes en
-// ligne, hors de la file), elle part directement comme avant.
+// Une écriture pendant la panne : la file est d'abord retentée (rien ne passe devant
+// elle sans qu'elle ait eu sa chance), puis l'écriture part directement, avec ou sans
+// applicateur. Seule celle qui nomme un id local encore inconnu du serveur (la vente
+// d'un client créé hors ligne, en file derrière la vente) attend derrière la file.
 void TestRepriseRejeu::ecritureDerriereLaFile_data()
 {
-    QTest::addColumn<bool>("applicateur");
-    QTest::newRow("client créé : en file derrière la vente") << true;
-    QTest::newRow("commande : envoyée, aucune file possible") << false;
+    QTest::addColumn<QString>("ecriture");
+    QTest::newRow("client créé : envoyé directement") << "client";
+    QTest::newRow("commande : envoyée directement") << "commande";
+    QTest::newRow("vente d'un client encore local : en file derrière") << "vente";
 }
 void TestRepriseRejeu::ecritureDerriereLaFile()
 {
-    QFETCH(bool, applicateur);
+    QFETCH(QString, ecriture);
     MondeSession monde;
     const Operation vente = venteEnPanne(monde);
     QTRY_COMPARE(monde.serveur.nombre("POST", cheminVentes), 1);
     QTRY_VERIFY(!monde.synchro().syncing());
+    Operation creation;
+    creation.cle = QStringLiteral("cle-client");
+    creation.methode = QStringLiteral("POST");
+    creation.chemin = QStringLiteral("/pharmacies/me/clients");
+    creation.corps = QJsonObject{{QStringLiteral("nom"), QStringLiteral("Awa")}};
+    creation.localId = QStringLiteral("off-0b4e7c1a-5d2f-4e8a-9c3b-7f6a5e4d3c2b");
+    if (ecriture == u"vente")
+        creation = monde.outbox().mettreEnFile(creation);
     monde.serveur.effacerRequetes();
 
-    if (!applicateur) {
+    if (ecriture == u"commande") {
         QVERIFY_THROWS_NO_EXCEPTION(attendre(monde.api().confirmerCommande(QStringLiteral("o1"))));
-        QCOMPARE(monde.cheminsHorsSondage().size(), 1);
-        QCOMPARE(monde.cheminsHorsSondage().constFirst(), QStringLiteral("POST /api/routage/commandes/o1/confirmer"));
+        QCOMPARE(monde.cheminsHorsSondage(), QStringList({QStringLiteral("POST ") + cheminVentes,
+                                                          QStringLiteral("POST /api/routage/commandes/o1/confirmer")}));
         QCOMPARE(monde.synchro().pending(), 1);
         return;
     }
+    if (ecriture == u"client") {
+        const Client client = attendre(monde.api().creerClient(QJsonObject{{QStringLiteral("nom"), QStringLiteral("Binta")}}));
+        QVERIFY(!client.id.startsWith(QLatin1String("off-")));
+        QCOMPARE(monde.cheminsHorsSondage(),
+                 QStringList({QStringLiteral("POST ") + cheminVentes, QStringLiteral("POST ") + cheminClients}));
+        QVERIFY(!monde.serveur.requetes("POST", cheminClients).constFirst().aEntete("X-Hors-Ligne"));
+        QCOMPARE(monde.synchro().pending(), 1);
+        QCOMPARE(tentatives(monde, vente), 2);
+        return;
+    }
 
-    const Client client = attendre(monde.api().creerClient(QJsonObject{{QStringLiteral("nom"), QStringLiteral("Awa")}}));
-    QVERIFY(client.id.startsWith(QLatin1String("off-")));
-    MondeSession::laisserTourner();
-    QCOMPARE(monde.cheminsHorsSondage(), QStringList());
+    const QJsonObject corps{{QStringLiteral("modePaiement"), QStringLiteral("ESPECES")},
+                            {QStringLiteral("clientId"), *creation.localId},
+                            {QStringLiteral("lignes"), QJsonArray()}};
+    const Vente nouvelle = attendre(monde.api().creerVente(corps));
+    QVERIFY(nouvelle.id.startsWith(QLatin1String("off-")));
+    QCOMPARE(monde.cheminsHorsSondage(), QStringList({QStringLiteral("POST ") + cheminVentes}));
     const QList<Operation> file = monde.outbox().operationsEnAttente();
-    QCOMPARE(file.size(), 2);
+    QCOMPARE(file.size(), 3);
     QCOMPARE(file[0].id, vente.id);
-    QCOMPARE(file[1].chemin, QStringLiteral("/pharmacies/me/clients"));
-    QCOMPARE(file[1].localId, std::optional<QString>(client.id));
+    QCOMPARE(file[1].id, creation.id);
 
-    // Le serveur revenu, la file part dans l'ordre : la vente, puis le client.
+    // Le serveur revenu, la file part dans l'ordre, la nouvelle vente avec l'id du client.
     monde.serveur.programmerToujours("POST", cheminVentes, ReponseScriptee::json(201, R"({"id":"v-1"})"));
-    QCOMPARE(attendre(monde.synchro().synchroniser()), 2);
+    QCOMPARE(attendre(monde.synchro().synchroniser()), 3);
     const QStringList envois = monde.cheminsHorsSondage();
-    QVERIFY(envois.size() >= 2);
-    QCOMPARE(envois[0], QStringLiteral("POST ") + cheminVentes);
-    QCOMPARE(envois[1], QStringLiteral("POST ") + cheminClients);
-    QCOMPARE(monde.serveur.requetes("POST", cheminClients).constFirst().entete("Idempotency-Key"),
-             file[1].cle.toUtf8());
+    QVERIFY(envois.size() >= 4);
+    QCOMPARE(envois.mid(1, 3), QStringList({QStringLiteral("POST ") + cheminVentes, QStringLiteral("POST ") + cheminClients,
+                                            QStringLiteral("POST ") + cheminVentes}));
+    const QJsonObject envoyee = QJsonDocument::fromJson(monde.serveur.requetes("POST", cheminVentes).constLast().corps).object();
+    QVERIFY(envoyee.value(u"clientId").toString().startsWith(QLatin1String("srv-")));
     QCOMPARE(monde.synchro().pending(), 0);
 }
 

@@ -119,6 +119,22 @@ private Q_SLOTS:
         }
         QCOMPARE(m->connectivite.etat(), (EtatConnexion{false, false}));
     }
+
+    // Un serveur qui ne répond jamais : l'envoi a son délai, et son dépassement vaut une
+    // absence de réponse.
+    void delaiDepasse()
+    {
+        m->serveur.programmerToujours("POST", QStringLiteral("/api/pharmacies/me/logo"), ReponseScriptee::blocage());
+        m->transport->definirDelaiEnvoi(300);
+        QString message;
+        try {
+            attendre(m->transport->envoyerFichier(QStringLiteral("/pharmacies/me/logo"), photo()));
+        } catch (const ErreurApi &e) {
+            message = e.message;
+        }
+        QCOMPARE(message, QStringLiteral("Envoi impossible : le serveur est injoignable."));
+        QCOMPARE(m->connectivite.etat(), (EtatConnexion{false, false}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEnvoiFichier)

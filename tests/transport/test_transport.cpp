@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <new>
+
 using namespace cerulia;
 using namespace cerulia::tests;
 
@@ -303,6 +305,85 @@ private Q_SLOTS:
         attendre(std::move(t2));
         QCOMPARE(erreurs, 2);
         QCOMPARE(m->jetons.refresh(), std::optional<QString>(QStringLiteral("r1")));
+    }
+
+    // Les délais de production, réunis en une table : chacun a la valeur convenue.
+    void tableDesDelais_data()
+    {
+        QTest::addColumn<int>("delai");
+        QTest::addColumn<int>("attendu");
+        QTest::newRow("requête standard") << delaiStandard << 30000;
+        QTest::newRow("lecture avec copie en cache") << delaiCourt << 8000;
+        QTest::newRow("sondage de santé") << delaiPing << 4000;
+        QTest::newRow("test d'une adresse") << delaiTestAdresse << 70000;
+        QTest::newRow("envoi d'un fichier") << delaiEnvoiFichier << 120000;
+    }
+    void tableDesDelais()
+    {
+        QFETCH(int, delai);
+        QFETCH(int, attendu);
+        QCOMPARE(delai, attendu);
+    }
+
+    // Seules les erreurs faites pour l'utilisateur montrent leur texte ; une panne interne
+    // (« std::bad_alloc ») donne le repli.
+    void messagePourUtilisateur_data()
+    {
+        QTest::addColumn<int>("genre");
+        QTest::addColumn<QString>("attendu");
+        QTest::newRow("ErreurApi") << 0 << "Stock insuffisant.";
+        QTest::newRow("ErreurApi sans texte") << 1 << "Repli.";
+        QTest::newRow("erreur simple") << 2 << "Adresse du serveur vide.";
+        QTest::newRow("bad_alloc") << 3 << "Repli.";
+        QTest::newRow("runtime_error interne") << 4 << "Repli.";
+        QTest::newRow("autre type") << 5 << "Repli.";
+    }
+    void messagePourUtilisateur()
+    {
+        QFETCH(int, genre);
+        QFETCH(QString, attendu);
+        std::exception_ptr echec;
+        try {
+            switch (genre) {
+            case 0:
+                throw ErreurApi(QStringLiteral("Stock insuffisant."), 422);
+            case 1:
+                throw ErreurApi(QString(), 500);
+            case 2:
+                throw ErreurMessage("Adresse du serveur vide.");
+            case 3:
+                throw std::bad_alloc();
+            case 4:
+                throw std::runtime_error("Base locale : disk I/O error");
+            default:
+                throw 42;
+            }
+        } catch (...) {
+            echec = std::current_exception();
+        }
+        QCOMPARE(cerulia::messagePourUtilisateur(echec, QStringLiteral("Repli.")), attendu);
+    }
+
+    // « Retry-After » : un nombre de secondes est lu ; un texte quelconque est ignoré.
+    void reessayerApresLu_data()
+    {
+        QTest::addColumn<QByteArray>("entete");
+        QTest::addColumn<qint64>("attendu"); // -1 : rien
+        QTest::newRow("secondes") << QByteArray("120") << qint64(120000);
+        QTest::newRow("borné à une heure") << QByteArray("999999") << qint64(3600000);
+        QTest::newRow("illisible") << QByteArray("bientôt") << qint64(-1);
+        QTest::newRow("absent") << QByteArray() << qint64(-1);
+    }
+    void reessayerApresLu()
+    {
+        QFETCH(QByteArray, entete);
+        QFETCH(qint64, attendu);
+        ReponseScriptee r = ReponseScriptee::json(503, "{}");
+        if (!entete.isEmpty())
+            r.entetes = {{"Retry-After", entete}};
+        m->serveur.programmer("GET", QStringLiteral("/api/a"), r);
+        const ReponseBrute reponse = attendre(m->transport->requeteBrute(QStringLiteral("GET"), QStringLiteral("/a")));
+        QCOMPARE(reponse.reessayerApresMs.value_or(-1), attendu);
     }
 };
 

@@ -70,6 +70,10 @@ std::optional<QString> lireOptions(const QStringList &arguments, Options &o, boo
     const auto conservation = opt("conservation-cles-jours",
                                   "Durée de conservation des clés d'idempotence (90 au moins)",
                                   "jours", QString::number(o.conservationClesJours));
+    const auto produits = opt("produits",
+                              "Avec --donnees-demo : nombre de produits du catalogue (lots, quelques photos) "
+                              "au lieu du catalogue usuel ; 0 : catalogue usuel",
+                              "n", QString::number(o.produits));
     const auto routes = drapeau("lister-routes",
                                 "Écrit les routes servies (« MÉTHODE /api/motif accès », une par ligne) puis s'arrête.");
 
@@ -108,6 +112,9 @@ std::optional<QString> lireOptions(const QStringList &arguments, Options &o, boo
     if (auto e = entier(conservation, 90, 36500, v))
         return e;
     o.conservationClesJours = int(v);
+    if (auto e = entier(produits, 0, 200000, v))
+        return e;
+    o.produits = int(v);
 
     o.base = p.value(base);
     o.donneesDemo = p.isSet(demo);

@@ -28,6 +28,7 @@ struct Options
     qint64 tailleMaxOctets = 10LL * 1024 * 1024;
     bool hachageLeger = false;
     int conservationClesJours = 120;
+    int produits = 0; // > 0 : catalogue de cette taille au lieu du catalogue usuel
     bool listerRoutes = false;
 };
 

@@ -49,6 +49,8 @@ private:
     QString instant(const QDateTime &t) const { return horodatage(t); }
     QString codeBarre();
     void catalogue();
+    void grandCatalogue();
+    QByteArray photoProduit(int rang);
     void fournisseursEtLots();
     void clients();
     void historique();
@@ -135,6 +137,65 @@ void Semeur::catalogue()
                 m_produits.append(p);
             }
         }
+    }
+}
+
+QByteArray Semeur::photoProduit(int rang)
+{
+    // Une boîte de couleur avec l'initiale : de vraies images PNG, petites.
+    QImage image(96, 96, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((rang * 47) % 360, 90, 235));
+    QPainter peintre(&image);
+    peintre.setPen(QColor::fromHsv((rang * 47) % 360, 200, 120));
+    peintre.setBrush(Qt::white);
+    peintre.drawRoundedRect(QRect(18, 26, 60, 44), 6, 6);
+    QFont f = peintre.font();
+    f.setPixelSize(26);
+    f.setBold(true);
+    peintre.setFont(f);
+    peintre.drawText(QRect(18, 26, 60, 44), Qt::AlignCenter, QString::number(rang % 100));
+    peintre.end();
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "PNG");
+    return octets;
+}
+
+// Grande officine pour les mesures : n produits tirés des molécules, un sur huit avec photo.
+void Semeur::grandCatalogue()
+{
+    QList<std::pair<const Molecule *, QString>> presentations;
+    for (const Molecule &m : molecules)
+        for (const QString &p : QString::fromUtf8(m.presentations).split(QLatin1Char(';')))
+            presentations.append({&m, p});
+    for (int n = 0; n < m_o.produits; ++n) {
+        const auto &[m, presentation] = presentations[n % presentations.size()];
+        const QString forme = presentation.section(QLatin1Char(':'), 0, 0);
+        const QString dosage = presentation.section(QLatin1Char(':'), 1);
+        Produit p;
+        p.id = id();
+        p.libelle = QStringLiteral("%1 %2 %3 n° %4").arg(QString::fromUtf8(m->dci), dosage, forme).arg(n + 1);
+        p.prix = std::max(500.0, std::round(double(m->prixBase) * (0.8 + double(entre(0, 60)) / 100.0) / 500.0) * 500.0);
+        p.achat = std::round(p.prix * double(entre(62, 76)) / 100.0 / 50.0) * 50.0;
+        const int seuil = m->ordonnance ? 5 : 10;
+        const int tirage = entre(1, 100);
+        p.statut = tirage <= 5 ? QStringLiteral("RUPTURE") : tirage <= 8 ? QStringLiteral("RETIRE") : QStringLiteral("ACTIF");
+        p.stock = tirage <= 5 ? 0 : tirage <= 20 ? entre(1, seuil) : entre(seuil + 5, 160);
+        const bool photo = n % 8 == 0;
+        const QByteArray image = photo ? photoProduit(n) : QByteArray();
+        m_base.executer(
+            QStringLiteral("INSERT INTO medicaments (id, pharmacie_id, libelle, dci, code, code_barre, forme, dosage, "
+                           "conditionnement, categorie, fabricant, prix, prix_achat, stock, seuil_alerte, "
+                           "necessite_ordonnance, statut, photo, photo_type, photo_cle, cree_le) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {p.id, m_pharmacie, p.libelle, QString::fromUtf8(m->dci), QStringLiteral("P%1").arg(n + 1, 5, 10, QLatin1Char('0')),
+             chance(90) ? QVariant(codeBarre()) : QVariant(), forme, dosage, QStringLiteral("Boîte de 10"),
+             QString::fromUtf8(m->categorie), QString::fromUtf8(laboratoires[m_hasard.bounded(int(std::size(laboratoires)))]),
+             p.prix, p.achat, p.stock, seuil, m->ordonnance ? 1 : 0, p.statut,
+             photo ? QVariant(image) : QVariant(), photo ? QVariant(QStringLiteral("image/png")) : QVariant(),
+             photo ? QVariant(QStringLiteral("photos/%1/semence").arg(p.id)) : QVariant(), instant(m_maintenant.addDays(-200))});
+        m_produits.append(p);
     }
 }
 
@@ -415,7 +476,10 @@ void Semeur::semer()
     // Second compte : se connecte, mais n'administre aucune pharmacie.
     creerUtilisateur(m_base, m_o, m_o.telephoneSecond, QString(), QStringLiteral("Ousmane Touré (démo)"),
                      QStringLiteral("PATIENT"), QString(), m_o.motDePasseSecond, instant(m_maintenant.addDays(-100)), id());
-    catalogue();
+    if (m_o.produits > 0)
+        grandCatalogue();
+    else
+        catalogue();
     fournisseursEtLots();
     clients();
     historique();

@@ -2,6 +2,7 @@
 
 #include "core/outbox/outbox.h"
 #include "core/session/offline_provider.h"
+#include "core/transport/erreurs.h"
 #include "ui/frame/description_operation.h"
 #include "ui/frame/etiquette.h"
 #include "ui/frame/formats.h"
@@ -81,8 +82,12 @@ void DialogueAttente::reconstruire()
     QList<Operation> file;
     try {
         file = m_outbox.operationsEnAttente();
-    } catch (const std::exception &e) {
-        auto *erreur = etiquetteTexte(QString::fromUtf8(e.what()), QStringLiteral("erreurAttente"), contenu, "erreur");
+    } catch (const std::exception &) {
+        // Le détail d'une panne interne va au journal, jamais à l'écran.
+        auto *erreur = etiquetteTexte(
+            messagePourUtilisateur(std::current_exception(),
+                                   QStringLiteral("Liste d'attente illisible : la base locale ne répond pas.")),
+            QStringLiteral("erreurAttente"), contenu, "erreur");
         erreur->setWordWrap(true);
         colonne->addWidget(erreur);
     }

@@ -2,6 +2,7 @@
 
 #include "core/outbox/outbox.h"
 #include "core/session/offline_provider.h"
+#include "core/transport/erreurs.h"
 #include "ui/frame/description_operation.h"
 #include "ui/frame/modale.h"
 #include "ui/frame/etiquette.h"
@@ -128,8 +129,9 @@ void DialogueRefus::reessayer(const QString &id)
     m_erreur.clear();
     try {
         m_outbox.reessayerRefus(id);
-    } catch (const std::exception &e) {
-        m_erreur = QString::fromUtf8(e.what());
+    } catch (const std::exception &) {
+        m_erreur = messagePourUtilisateur(std::current_exception(),
+                                          QStringLiteral("Réessai impossible : la base locale ne répond pas."));
         reconstruire();
         return;
     }
@@ -152,8 +154,9 @@ void DialogueRefus::abandonner(const QString &id)
     m_erreur.clear();
     try {
         m_outbox.abandonnerRefus(id);
-    } catch (const std::exception &e) {
-        m_erreur = QString::fromUtf8(e.what());
+    } catch (const std::exception &) {
+        m_erreur = messagePourUtilisateur(std::current_exception(),
+                                          QStringLiteral("Abandon impossible : la base locale ne répond pas."));
         reconstruire();
     }
 }

@@ -41,19 +41,11 @@ QLineEdit *champ(const QString &indication, QWidget *parent, bool masque = false
     return c;
 }
 
-// Le message d'un échec : celui de l'erreur, ou le repli quand elle n'en porte pas.
+// Le message d'un échec : celui de l'erreur faite pour l'utilisateur, sinon le repli
+// (le détail d'une panne interne va au journal, jamais à l'écran).
 QString messageEchec(std::exception_ptr echec, const QString &repli)
 {
-    try {
-        std::rethrow_exception(echec);
-    } catch (const ErreurApi &e) {
-        return e.message.isEmpty() ? repli : e.message;
-    } catch (const std::exception &e) {
-        const QString m = QString::fromUtf8(e.what());
-        return m.isEmpty() ? repli : m;
-    } catch (...) {
-    }
-    return repli;
+    return messagePourUtilisateur(std::move(echec), repli);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/frame/panneau_adresse.h"
 
 #include "core/transport/adresse_serveur.h"
+#include "core/transport/erreurs.h"
 #include "ui/frame/repolir.h"
 #include "ui/frame/etiquette.h"
 
@@ -166,11 +167,12 @@ void PanneauAdresseServeur::enregistrer()
         m_champ->setText(enregistree);
         m_statut = Statut::Repos;
         m_message = QStringLiteral("Adresse enregistrée. Rechargement…");
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
+        // « Adresse du serveur vide. » est montrée ; une panne des réglages, son repli.
         m_statut = Statut::Echec;
-        m_message = QString::fromUtf8(e.what());
-        if (m_message.isEmpty())
-            m_message = QStringLiteral("Adresse invalide.");
+        m_message = messagePourUtilisateur(
+            std::current_exception(),
+            QStringLiteral("Adresse impossible à enregistrer : les réglages du poste ne répondent pas."));
         rafraichir();
         return;
     }
@@ -182,10 +184,12 @@ void PanneauAdresseServeur::retablir()
 {
     try {
         m_adresse.retablirAdresse();
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         // Réglages illisibles : l'adresse enregistrée reste, on le dit.
         m_statut = Statut::Echec;
-        m_message = QString::fromUtf8(e.what());
+        m_message = messagePourUtilisateur(
+            std::current_exception(),
+            QStringLiteral("Adresse d'origine impossible à rétablir : les réglages du poste ne répondent pas."));
         rafraichir();
         return;
     }

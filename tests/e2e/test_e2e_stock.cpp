@@ -1,0 +1,228 @@
+// De bout en bout : le stock, les fournisseurs et le catalogue devant le vrai serveur de
+// démonstration. Hors ligne : réception d'un lot, ajustement d'un autre produit, création
+// d'un fournisseur et d'un produit, visibles sur les trois pages ; puis rejeu, et le serveur
+// tient chaque écriture une seule fois, avec le bon stock et le bon lot.
+#include "serveur_demo_processus.h"
+#include "support/attente.h"
+#include "support/capture.h"
+#include "support/info_reseau_factice.h"
+#include "support/reponses_boites.h"
+#include "support/serveur_demo_e2e.h"
+#include "support/socle_coeur.h"
+#include "support/temps_factice.h"
+
+#include "core/api/api.h"
+#include "core/outbox/outbox.h"
+#include "core/session/auth_provider.h"
+#include "core/session/coeur.h"
+#include "core/session/offline_provider.h"
+#include "core/storage/base_locale.h"
+#include "core/storage/coffre_secrets.h"
+#include "core/storage/parametres.h"
+#include "ui/frame/combo_creation.h"
+#include "ui/frame/theme.h"
+#include "ui/stock/modele_catalogue.h"
+#include "ui/stock/page_catalogue.h"
+#include "ui/stock/page_fournisseurs.h"
+#include "ui/stock/page_stock.h"
+#include "ui/stock/vue_formulaire_produit.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace cerulia;
+using namespace cerulia::tests;
+
+namespace {
+
+const QString telephoneDemo = QStringLiteral("+224620000079");
+const QString motDePasseDemo = QStringLiteral("e2e-stock-79");
+const QString nomFournisseur = QStringLiteral("Grossiste de la Minière (e2e)");
+const QString nomProduit = QStringLiteral("Sirop e2e hors ligne");
+const QString numeroLot = QStringLiteral("E2E-LOT-7");
+
+// Une page dans sa fenêtre, le temps d'un regard.
+template <typename Page, typename... Args>
+struct Vue
+{
+    QWidget fenetre;
+    Page *page = nullptr;
+    explicit Vue(Args &&...args)
+    {
+        fenetre.resize(1280, 1000);
+        auto *v = new QVBoxLayout(&fenetre);
+        page = new Page(std::forward<Args>(args)..., &fenetre);
+        v->addWidget(page);
+        fenetre.show();
+    }
+    bool attendre() const
+    {
+        return QTest::qWaitFor([this] { return !page->chargementEnCours(); }, 60000);
+    }
+};
+
+void saisir(QLineEdit *champ, const QString &texte)
+{
+    champ->setFocus();
+    champ->selectAll();
+    champ->insert(texte);
+}
+
+template <typename T, typename F>
+int compter(const QList<T> &liste, F predicat)
+{
+    return int(std::count_if(liste.begin(), liste.end(), predicat));
+}
+
+} // namespace
+
+class TestE2eStock : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { appliquerTheme(*qApp); }
+
+    void horsLignePuisRejeu()
+    {
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
+                                    optionsServeurDemo(telephoneDemo, motDePasseDemo));
+        QVERIFY2(serveur.lancer(), serveur.journal().constData());
+        ParametresMemoire parametres;
+        auto base = BaseLocale::enMemoire();
+        CoffreMemoire coffre;
+        TempsFactice temps(QDateTime::currentDateTimeUtc());
+        InfoReseauFactice info;
+        auto coeur = attendre(Coeur::creer(configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresseApi())));
+        attendre(coeur->session().login(telephoneDemo, motDePasseDemo));
+        QVERIFY(coeur->session().isAuthed());
+        Api &api = coeur->api();
+        QNetworkAccessManager &reseau = coeur->transport().reseau();
+        const QString images = dossier.filePath(QStringLiteral("images"));
+
+        // En ligne, une première visite des trois pages remplit le cache.
+        Medicament recu, ajuste;
+        int stockRecu = 0;
+        {
+            Vue<PageStock, Api &> stock(api);
+            QVERIFY(stock.attendre());
+            QCOMPARE(stock.page->message(), std::nullopt);
+            for (const Medicament &m : stock.page->produits()) {
+                if (recu.id.isEmpty() && m.statut == QLatin1String("ACTIF") && m.stock > 0)
+                    recu = m;
+                else if (ajuste.id.isEmpty() && m.statut == QLatin1String("ACTIF") && m.stock > 2)
+                    ajuste = m;
+            }
+            QVERIFY(!recu.id.isEmpty() && !ajuste.id.isEmpty());
+            stockRecu = recu.stock;
+            Vue<PageFournisseurs, Api &> fournisseurs(api);
+            QVERIFY(fournisseurs.attendre());
+            Vue<PageCatalogue, DependancesCatalogue> catalogue(DependancesCatalogue{.api = api, .reseau = reseau, .dossierImages = images});
+            QVERIFY(catalogue.attendre());
+        }
+
+        coeur->synchro().forcerHorsLigne(true);
+        {
+            Vue<PageStock, Api &> stock(api);
+            QVERIFY(stock.attendre());
+            // Un fournisseur créé sur place, puis un lot reçu de lui.
+            stock.fenetre.findChild<ComboCreation *>(QStringLiteral("choixFournisseur"))->onCreate(nomFournisseur);
+            QSignalSpy ecritures(stock.page, &PageStock::ecritureTerminee);
+            QTest::mouseClick(stock.fenetre.findChild<QPushButton *>(QStringLiteral("boutonEnregistrerFournisseur")), Qt::LeftButton);
+            QVERIFY(ecritures.count() > 0 || ecritures.wait(10000));
+            QCOMPARE(stock.page->message(), std::nullopt);
+            QVERIFY(stock.page->fournisseurChoisi().startsWith(QLatin1String("off-")));
+            stock.fenetre.findChild<ComboCreation *>(QStringLiteral("choixProduit"))->onSelect(recu.id);
+            saisir(stock.fenetre.findChild<QLineEdit *>(QStringLiteral("champQuantite")), QStringLiteral("7"));
+            saisir(stock.fenetre.findChild<QLineEdit *>(QStringLiteral("champNumeroLot")), numeroLot);
+            ecritures.clear();
+            QTest::mouseClick(stock.fenetre.findChild<QPushButton *>(QStringLiteral("boutonReceptionner")), Qt::LeftButton);
+            QVERIFY(ecritures.count() > 0 || ecritures.wait(10000));
+            QCOMPARE(stock.page->message(), std::nullopt);
+            // Un autre produit ajusté à 33.
+            int rang = -1;
+            for (int i = 0; i < stock.page->produits().size(); ++i)
+                if (stock.page->produits().at(i).id == ajuste.id)
+                    rang = i;
+            ecritures.clear();
+            stock.page->ajuster(rang);
+            QVERIFY(test::repondreInvite(QStringLiteral("33")));
+            QVERIFY(ecritures.count() > 0 || ecritures.wait(10000));
+            QCOMPARE(stock.page->message(), std::nullopt);
+        }
+        {
+            // Un produit créé depuis le catalogue.
+            Vue<PageCatalogue, DependancesCatalogue> catalogue(DependancesCatalogue{.api = api, .reseau = reseau, .dossierImages = images});
+            QVERIFY(catalogue.attendre());
+            catalogue.page->ouvrirNouveau();
+            VueFormulaireProduit *form = catalogue.page->formulaire();
+            saisir(form->champ(QStringLiteral("libelle")), nomProduit);
+            saisir(form->champ(QStringLiteral("prix")), QStringLiteral("6 500"));
+            saisir(form->champ(QStringLiteral("stock")), QStringLiteral("12"));
+            QSignalSpy fin(catalogue.page, &PageCatalogue::actionTerminee);
+            QTest::mouseClick(form->bouton(), Qt::LeftButton);
+            QVERIFY(fin.count() > 0 || fin.wait(10000));
+            QCOMPARE(catalogue.page->message(), std::nullopt);
+        }
+        QCOMPARE(coeur->synchro().pending(), 4);
+
+        // Les trois pages, relues du cache, montrent tout.
+        {
+            Vue<PageStock, Api &> stock(api);
+            QVERIFY(stock.attendre());
+            const QList<Medicament> &p = stock.page->produits();
+            QCOMPARE(compter(p, [&](const Medicament &m) { return m.id == recu.id && m.stock == stockRecu + 7; }), 1);
+            QCOMPARE(compter(p, [&](const Medicament &m) { return m.id == ajuste.id && m.stock == 33; }), 1);
+            QCOMPARE(compter(p, [&](const Medicament &m) { return m.libelle == nomProduit && m.stock == 12; }), 1);
+            QCOMPARE(stock.page->lots().first().numeroLot, std::optional<QString>(numeroLot));
+            enregistrerCapture(&stock.fenetre, QStringLiteral("e2e-stock-hors-ligne"));
+            Vue<PageFournisseurs, Api &> fournisseurs(api);
+            QVERIFY(fournisseurs.attendre());
+            QCOMPARE(fournisseurs.page->fournisseurs().first().nom, nomFournisseur);
+            Vue<PageCatalogue, DependancesCatalogue> catalogue(DependancesCatalogue{.api = api, .reseau = reseau, .dossierImages = images});
+            QVERIFY(catalogue.attendre());
+            QCOMPARE(compter(catalogue.page->modele().produits(), [&](const Medicament &m) { return m.libelle == nomProduit; }), 1);
+        }
+
+        // Retour en ligne : la file part, dans l'ordre, une fois.
+        coeur->synchro().forcerHorsLigne(false);
+        attendre(coeur->synchro().synchroniser());
+        QVERIFY(QTest::qWaitFor([&] { return coeur->synchro().pending() == 0 && !coeur->synchro().syncing(); }, 60000));
+        QVERIFY(coeur->outbox().operationsRefusees().isEmpty());
+
+        // Le serveur, relu directement.
+        const QList<Medicament> produits = attendre(api.catalogue());
+        QCOMPARE(compter(produits, [&](const Medicament &m) { return m.id == recu.id && m.stock == stockRecu + 7; }), 1);
+        QCOMPARE(compter(produits, [&](const Medicament &m) { return m.id == ajuste.id && m.stock == 33; }), 1);
+        QCOMPARE(compter(produits, [&](const Medicament &m) { return m.libelle == nomProduit; }), 1);
+        QCOMPARE(compter(produits, [&](const Medicament &m) { return m.libelle == nomProduit && m.stock == 12; }), 1);
+        const QList<Fournisseur> fournisseurs = attendre(api.fournisseurs());
+        QCOMPARE(compter(fournisseurs, [&](const Fournisseur &f) { return f.nom == nomFournisseur; }), 1);
+        QString idFournisseur;
+        for (const Fournisseur &f : fournisseurs)
+            if (f.nom == nomFournisseur)
+                idFournisseur = f.id;
+        const QList<Lot> lots = attendre(api.lots());
+        QCOMPARE(compter(lots, [&](const Lot &l) { return l.numeroLot == numeroLot; }), 1);
+        for (const Lot &l : lots) {
+            if (l.numeroLot != numeroLot)
+                continue;
+            QCOMPARE(l.quantite, 7);
+            QCOMPARE(l.medicament.libelle, recu.libelle);
+            QVERIFY(l.fournisseur);
+            QCOMPARE(l.fournisseur->nom, nomFournisseur);
+        }
+        QVERIFY(!idFournisseur.startsWith(QLatin1String("off-")));
+        coeur.reset();
+    }
+};
+
+QTEST_MAIN(TestE2eStock)
+#include "test_e2e_stock.moc"

@@ -1,0 +1,159 @@
+#include "ui/frame/chargeur_images.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace cerulia {
+
+namespace {
+
+constexpr int delaiImage = 30000;
+// Les vignettes visibles tiennent largement dans 4 Mio ; les autres se relisent du disque.
+constexpr int coutMaxReduitesKo = 4 * 1024;
+
+QString cleReduite(const QString &adresse, const QSize &taille)
+{
+    return adresse + QLatin1Char('#') + QString::number(taille.width()) + QLatin1Char('x') + QString::number(taille.height());
+}
+
+} // namespace
+
+ChargeurImages::ChargeurImages(QNetworkAccessManager &reseau, QString dossierCache, int plafond, QObject *parent)
+    : QObject(parent), m_reseau(reseau), m_dossier(std::move(dossierCache)), m_plafond(std::max(1, plafond)),
+      m_reduites(coutMaxReduitesKo)
+{
+    if (!m_dossier.isEmpty())
+        QDir().mkpath(m_dossier);
+}
+
+ChargeurImages::~ChargeurImages() = default;
+
+QString ChargeurImages::dossierParDefaut()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+}
+
+QString ChargeurImages::cheminDisque(const QString &adresse) const
+{
+    // L'adresse entière, version comprise : une nouvelle version est une autre image.
+    const QByteArray empreinte = QCryptographicHash::hash(adresse.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return m_dossier + QLatin1Char('/') + QString::fromLatin1(empreinte);
+}
+
+QByteArray ChargeurImages::lireDisque(const QString &adresse) const
+{
+    if (m_dossier.isEmpty())
+        return {};
+    QFile f(cheminDisque(adresse));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QPixmap ChargeurImages::image(const QString &adresse, const QSize &taille)
+{
+    if (adresse.isEmpty() || m_echecs.contains(adresse) || m_demandees.contains(adresse))
+        return {};
+    const QString cle = cleReduite(adresse, taille);
+    if (const QPixmap *p = m_reduites.object(cle))
+        return *p;
+    const QByteArray octets = m_octets.contains(adresse) ? m_octets.value(adresse) : lireDisque(adresse);
+    const QImage complete = octets.isEmpty() ? QImage() : QImage::fromData(octets);
+    if (complete.isNull()) {
+        if (m_surDisque.remove(adresse) || m_octets.remove(adresse)) {
+            // Tenue mais illisible (fichier du cache abîmé) : elle n'est plus tenue.
+            m_echecs.insert(adresse);
+            return {};
+        }
+        if (!m_demandees.contains(adresse)) {
+            m_demandees.insert(adresse);
+            m_file.append(adresse);
+            demarrerSuivantes();
+        }
+        return {};
+    }
+    if (!m_dossier.isEmpty())
+        m_surDisque.insert(adresse);
+    auto *reduite = new QPixmap(QPixmap::fromImage(
+        complete.scaled(taille, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    const QPixmap copie = *reduite;
+    m_reduites.insert(cle, reduite, std::max<qint64>(1, qint64(reduite->width()) * reduite->height() * 4 / 1024));
+    return copie;
+}
+
+void ChargeurImages::oublier(const QString &prefixe, int derniereVersion)
+{
+    for (auto it = m_octets.begin(); it != m_octets.end();)
+        it = it.key().startsWith(prefixe) ? m_octets.erase(it) : std::next(it);
+    for (auto it = m_surDisque.begin(); it != m_surDisque.end();) {
+        if (it->startsWith(prefixe)) {
+            QFile::remove(cheminDisque(*it));
+            it = m_surDisque.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const QList<QString> cles = m_reduites.keys();
+    for (const QString &c : cles)
+        if (c.startsWith(prefixe))
+            m_reduites.remove(c);
+    for (auto it = m_echecs.begin(); it != m_echecs.end();)
+        it = it->startsWith(prefixe) ? m_echecs.erase(it) : std::next(it);
+    // Sur le disque, aussi les versions que ce chargeur n'a pas lues.
+    if (!m_dossier.isEmpty()) {
+        for (int v = 0; v <= derniereVersion; ++v)
+            QFile::remove(cheminDisque(prefixe + QStringLiteral("?v=") + QString::number(v)));
+    }
+}
+
+void ChargeurImages::demarrerSuivantes()
+{
+    while (m_enCours < m_plafond && !m_file.isEmpty()) {
+        // La dernière demandée d'abord : ce sont les vignettes à l'écran quand on fait défiler.
+        const QString adresse = m_file.takeLast();
+        QNetworkRequest requete{QUrl(adresse)};
+        requete.setTransferTimeout(delaiImage);
+        QNetworkReply *reponse = m_reseau.get(requete);
+        ++m_enCours;
+        ++m_envoyees;
+        ++m_parAdresse[adresse];
+        connect(reponse, &QNetworkReply::finished, this, [this, reponse, adresse] { terminer(reponse, adresse); });
+    }
+}
+
+void ChargeurImages::terminer(QNetworkReply *reponse, const QString &adresse)
+{
+    --m_enCours;
+    m_demandees.remove(adresse);
+    const int status = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray octets = reponse->error() == QNetworkReply::NoError && status >= 200 && status < 300
+        ? reponse->readAll() : QByteArray();
+    reponse->deleteLater();
+    // Une réponse qui n'est pas une image ne s'affiche jamais : la page garde son repli.
+    if (octets.isEmpty() || QImage::fromData(octets).isNull()) {
+        m_echecs.insert(adresse);
+        Q_EMIT echec(adresse);
+    } else {
+        bool ecrite = false;
+        if (!m_dossier.isEmpty()) {
+            QSaveFile f(cheminDisque(adresse));
+            ecrite = f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size() && f.commit();
+        }
+        // Sans disque (ou disque plein), l'image reste tenue en mémoire.
+        if (ecrite)
+            m_surDisque.insert(adresse);
+        else
+            m_octets.insert(adresse, octets);
+        Q_EMIT chargee(adresse);
+    }
+    demarrerSuivantes();
+}
+
+} // namespace cerulia

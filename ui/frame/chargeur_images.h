@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QSet>
+#include <QSize>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace cerulia {
+
+// Images du serveur (photos, logo) chargées comme de simples adresses, sans jeton.
+// Une image n'est demandée qu'une fois : tenue en mémoire, ou sur le disque sous son
+// adresse complète (requête « ?v= » comprise), elle est rendue sans requête ; une image
+// illisible ou absente n'est plus redemandée pendant la vie du chargeur. Les requêtes
+// simultanées sont plafonnées, les autres attendent leur tour.
+class ChargeurImages : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int plafondParDefaut = 4;
+
+    // dossierCache vide : aucun cache disque.
+    ChargeurImages(QNetworkAccessManager &reseau, QString dossierCache, int plafond = plafondParDefaut,
+                   QObject *parent = nullptr);
+    ~ChargeurImages() override;
+
+    // Le dossier du cache disque des images de la session en cours.
+    static QString dossierParDefaut();
+
+    // L'image réduite à taille (proportions gardées), si elle est tenue ; sinon une image
+    // nulle, et son chargement est lancé une fois (chargee ou echec suivra).
+    QPixmap image(const QString &adresse, const QSize &taille);
+    bool enEchec(const QString &adresse) const { return m_echecs.contains(adresse); }
+    // Oublie toute image dont l'adresse commence par prefixe (mémoire, échecs) et, sur le
+    // disque, les versions « prefixe?v=0 » à « prefixe?v=derniereVersion » : après un envoi,
+    // la version 0 d'une page rouverte ne montre plus l'ancienne photo.
+    void oublier(const QString &prefixe, int derniereVersion);
+
+    // Requêtes envoyées depuis la création (pour les tests et les bancs).
+    int requetesEnvoyees() const { return m_envoyees; }
+    int requetesEnvoyees(const QString &adresse) const { return m_parAdresse.value(adresse); }
+
+Q_SIGNALS:
+    void chargee(const QString &adresse);
+    void echec(const QString &adresse);
+
+private:
+    QString cheminDisque(const QString &adresse) const;
+    QByteArray lireDisque(const QString &adresse) const;
+    void demarrerSuivantes();
+    void terminer(QNetworkReply *reponse, const QString &adresse);
+
+    QNetworkAccessManager &m_reseau;
+    QString m_dossier;
+    int m_plafond;
+    int m_envoyees = 0;
+    QHash<QString, int> m_parAdresse;
+    QHash<QString, QByteArray> m_octets; // images tenues, encodées, quand il n'y a pas de disque
+    QSet<QString> m_surDisque; // images tenues sur le disque, relues à la demande
+    QCache<QString, QPixmap> m_reduites; // adresse + taille → image réduite
+    QSet<QString> m_echecs;
+    QSet<QString> m_demandees; // en file ou en cours
+    QList<QString> m_file;
+    int m_enCours = 0;
+};
+
+} // namespace cerulia

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/api/enregistrements.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+
+namespace cerulia {
+
+// Vrai quand le produit répond à la recherche, telle que tapée : dans le libellé ou la DCI
+// sans égard à la casse, ou dans le code-barres casse comprise. Vide : tout.
+bool correspondRecherche(const Medicament &m, const QString &recherche);
+
+// Les cartes du catalogue : la liste du serveur, filtrée par la recherche, dans son ordre.
+class ModeleCatalogue : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    static constexpr int RoleProduit = Qt::UserRole + 1;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void definirProduits(QList<Medicament> produits);
+    void definirRecherche(const QString &recherche);
+    const QList<Medicament> &produits() const { return m_produits; }
+    const Medicament &produit(int ligne) const { return m_produits.at(m_affiches.at(ligne)); }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_affiches.size()); }
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<int> filtrer() const;
+
+    QList<Medicament> m_produits;
+    QList<int> m_affiches;
+    QString m_recherche;
+};
+
+} // namespace cerulia

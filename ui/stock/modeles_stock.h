@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/api/enregistrements.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStyledItemDelegate>
+
+namespace cerulia {
+
+// Le tableau des produits du stock : « Médicament », « Stock », « Prix », « Inventaire ».
+class ModeleStock : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Colonne { ColMedicament, ColStock, ColPrix, ColInventaire, NbColonnes };
+    static constexpr int RoleDosage = Qt::UserRole + 1;
+
+    using QAbstractTableModel::QAbstractTableModel;
+    void definir(const QList<Medicament> &produits);
+    const Medicament &produit(int ligne) const { return m_produits.at(ligne); }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_produits.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : NbColonnes; }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<Medicament> m_produits;
+};
+
+// Lignes à deux textes (gauche, droite) : lots en stock, alertes. Le texte de droite peut
+// être en gras rouge (stock bas).
+class ModeleLignes : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit ModeleLignes(bool droiteRouge, QObject *parent) : QAbstractTableModel(parent), m_droiteRouge(droiteRouge) {}
+    void definir(QList<std::pair<QString, QString>> lignes);
+    const QList<std::pair<QString, QString>> &lignes() const { return m_lignes; }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_lignes.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    bool m_droiteRouge = false;
+    QList<std::pair<QString, QString>> m_lignes;
+};
+
+// Le libellé, suivi en gris de « · dosage » ; dessiné en texte brut.
+class DelegueMedicament : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *peintre, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+} // namespace cerulia

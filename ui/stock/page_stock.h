@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/api/enregistrements.h"
+#include "ui/frame/modale.h"
+#include "ui/stock/saisies_stock.h"
+#include "ui/stock/vue_formulaire_produit.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QVBoxLayout;
+
+namespace cerulia {
+
+class Api;
+class ChampDate;
+class ComboCreation;
+class ModeleLignes;
+class ModeleStock;
+
+// Le stock (« /stock ») : alertes, réception d'un lot (produit et fournisseur créables sur
+// place), tableau des produits avec « Ajuster », lots en stock. En ligne ou hors ligne, la
+// page ne fait pas de différence : la politique de requêtes et les applicateurs s'en chargent.
+class PageStock : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PageStock(Api &api, QWidget *parent = nullptr);
+    ~PageStock() override;
+
+    const QList<Medicament> &produits() const { return m_produits; }
+    const QList<Lot> &lots() const { return m_lots; }
+    const std::optional<AlertesStock> &alertes() const { return m_alertes; }
+    const QList<Fournisseur> &fournisseurs() const { return m_fournisseurs; }
+    std::optional<QString> message() const { return m_message; }
+    bool occupe() const { return m_occupe; }
+    bool chargementEnCours() const { return m_chargements > 0; }
+    QString produitChoisi() const { return m_produitChoisi; }
+    QString fournisseurChoisi() const { return m_fournisseurChoisi; }
+
+    Modale *dialogueProduit() const { return m_dialogueProduit; }
+    Modale *dialogueFournisseur() const { return m_dialogueFournisseur; }
+    VueFormulaireProduit *formulaireProduit() const { return m_formProduit; }
+    QTableView *tableProduits() const { return m_table; }
+
+    // « Ajuster » de la ligne donnée (comme le lien du tableau).
+    void ajuster(int ligne);
+
+Q_SIGNALS:
+    void charge(); // un chargement s'est terminé (réussi ou non)
+    void ecritureTerminee(); // réception, ajustement ou création terminés
+
+private:
+    QWidget *construireReception();
+    QWidget *construireDialogueFournisseur();
+    QCoro::Task<void> charger();
+    QCoro::Task<void> receptionner();
+    QCoro::Task<void> envoyerReception(DonneesReception corps);
+    QCoro::Task<void> envoyerAjustement(Medicament produit, qint64 quantite);
+    QCoro::Task<void> creerProduit();
+    QCoro::Task<void> creerFournisseur();
+    void demanderAjustement(const Medicament &produit, const QString &prerempli);
+    void ouvrirCreationProduit(const QString &texte);
+    void ouvrirCreationFournisseur(const QString &texte);
+    void definirMessage(std::optional<QString> message);
+    void actualiserAlertes();
+    void actualiserListes();
+    void actualiserBoutons();
+
+    Api &m_api;
+    QList<Medicament> m_produits;
+    QList<Lot> m_lots;
+    std::optional<AlertesStock> m_alertes;
+    QList<Fournisseur> m_fournisseurs;
+    std::optional<QString> m_message;
+    bool m_occupe = false;
+    int m_chargements = 0;
+    quint64 m_generation = 0;
+    QString m_produitChoisi;
+    QString m_fournisseurChoisi;
+
+    QLabel *m_banniere = nullptr;
+    QWidget *m_blocAlertes = nullptr;
+    ModeleLignes *m_modeleStockBas = nullptr;
+    ModeleLignes *m_modelePeremption = nullptr;
+    QTableView *m_tableStockBas = nullptr;
+    QTableView *m_tablePeremption = nullptr;
+    QLabel *m_aucunStockBas = nullptr;
+    QLabel *m_aucunePeremption = nullptr;
+    ComboCreation *m_choixProduit = nullptr;
+    ComboCreation *m_choixFournisseur = nullptr;
+    QLineEdit *m_quantite = nullptr;
+    QLineEdit *m_numeroLot = nullptr;
+    ChampDate *m_date = nullptr;
+    QLineEdit *m_prixAchat = nullptr;
+    QPushButton *m_receptionner = nullptr;
+    ModeleStock *m_modele = nullptr;
+    QTableView *m_table = nullptr;
+    ModeleLignes *m_modeleLots = nullptr;
+    QTableView *m_tableLots = nullptr;
+    QLabel *m_aucunLot = nullptr;
+
+    // Posées sur la fenêtre : détruites avec la page.
+    QPointer<Modale> m_dialogueProduit;
+    QPointer<VueFormulaireProduit> m_formProduit;
+    QPointer<Modale> m_dialogueFournisseur;
+    QLineEdit *m_nomFournisseur = nullptr;
+    QLineEdit *m_telFournisseur = nullptr;
+    QLineEdit *m_adresseFournisseur = nullptr;
+    QLabel *m_erreurFournisseur = nullptr;
+    QPushButton *m_enregistrerFournisseur = nullptr;
+};
+
+} // namespace cerulia

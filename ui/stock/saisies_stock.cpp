@@ -1,0 +1,167 @@
+#include "ui/stock/saisies_stock.h"
+
+#include "core/transport/erreurs.h"
+#include "ui/frame/formats.h"
+#include "ui/frame/saisie_nombres.h"
+
+namespace cerulia {
+
+std::optional<qint64> lireEntierAuMoins(const QString &texte, qint64 minimum)
+{
+    const std::optional<qint64> n = lireEntier(texte);
+    if (!n || *n < minimum)
+        return std::nullopt;
+    return n;
+}
+
+FormulaireProduit FormulaireProduit::depuis(const Medicament &m)
+{
+    FormulaireProduit f;
+    f.libelle = m.libelle;
+    f.prix = ecrireNombreSaisie(m.prix);
+    f.prixAchat = m.prixAchat ? ecrireNombreSaisie(*m.prixAchat) : QString();
+    f.dci = m.dci.value_or(QString());
+    f.codeBarre = m.codeBarre.value_or(QString());
+    f.forme = m.forme.value_or(QString());
+    f.dosage = m.dosage.value_or(QString());
+    f.conditionnement = m.conditionnement.value_or(QString());
+    f.categorie = m.categorie.value_or(QString());
+    f.fabricant = m.fabricant.value_or(QString());
+    f.description = m.description.value_or(QString());
+    f.stock = ecrireNombreSaisie(m.stock);
+    f.seuilAlerte = ecrireNombreSaisie(m.seuilAlerte);
+    f.necessiteOrdonnance = m.necessiteOrdonnance;
+    return f;
+}
+
+std::optional<DonneesMedicament> donneesProduit(const FormulaireProduit &f, const QString &messageObligatoire,
+                                                bool avecStock, QString &erreur)
+{
+    if (f.libelle.trimmed().size() < 2 || f.prix.trimmed().isEmpty()) {
+        erreur = messageObligatoire;
+        return std::nullopt;
+    }
+    const std::optional<double> prix = lireMontant(f.prix);
+    if (!prix) {
+        erreur = messagesStock::prixVente;
+        return std::nullopt;
+    }
+    // Un champ facultatif vide est omis ; rempli, il doit être un nombre.
+    auto facultatif = [](const QString &t, bool &ok) -> std::optional<double> {
+        if (t.trimmed().isEmpty())
+            return std::nullopt;
+        const std::optional<double> v = lireMontant(t);
+        ok = ok && v.has_value();
+        return v;
+    };
+    bool ok = true;
+    DonneesMedicament d;
+    d.libelle = f.libelle.trimmed();
+    d.prix = *prix;
+    d.prixAchat = facultatif(f.prixAchat, ok);
+    d.dci = f.dci;
+    d.codeBarre = f.codeBarre;
+    d.forme = f.forme;
+    d.dosage = f.dosage;
+    d.conditionnement = f.conditionnement;
+    d.categorie = f.categorie;
+    d.fabricant = f.fabricant;
+    d.description = f.description;
+    d.seuilAlerte = facultatif(f.seuilAlerte, ok);
+    d.necessiteOrdonnance = f.necessiteOrdonnance;
+    if (avecStock) {
+        const std::optional<double> s = facultatif(f.stock, ok);
+        // Le stock est un nombre d'unités : entier de 0 ou plus.
+        if (s && (*s < 0 || *s != double(qint64(*s))))
+            ok = false;
+        d.stock = s.value_or(0);
+    }
+    if (!ok) {
+        erreur = messagesStock::nombres;
+        return std::nullopt;
+    }
+    return d;
+}
+
+std::optional<DonneesReception> donneesReception(const SaisieReception &s, QString &erreur)
+{
+    const std::optional<qint64> quantite = lireEntierAuMoins(s.quantite, 1);
+    if (!quantite) {
+        erreur = messagesStock::quantite;
+        return std::nullopt;
+    }
+    DonneesReception d;
+    d.medicamentId = s.medicamentId;
+    d.quantite = double(*quantite);
+    d.numeroLot = s.numeroLot;
+    d.datePeremption = s.datePeremption;
+    d.fournisseurId = s.fournisseurId;
+    if (!s.prixAchat.trimmed().isEmpty()) {
+        const std::optional<double> prix = lireMontant(s.prixAchat);
+        if (!prix || *prix < 0) {
+            erreur = messagesStock::prixAchat;
+            return std::nullopt;
+        }
+        d.prixAchat = *prix;
+    }
+    return d;
+}
+
+bool peremptionPassee(const SaisieReception &s, const QDate &aujourdhui)
+{
+    const QDate d = QDate::fromString(s.datePeremption, Qt::ISODate);
+    return d.isValid() && d < aujourdhui;
+}
+
+std::optional<qint64> lireAjustement(const QString &reponse, QString &erreur)
+{
+    const std::optional<qint64> n = lireEntierAuMoins(reponse, 0);
+    if (!n)
+        erreur = messagesStock::ajustement;
+    return n;
+}
+
+QString messageEchec(const std::exception_ptr &echec, const QString &repli)
+{
+    try {
+        std::rethrow_exception(echec);
+    } catch (const ErreurApi &e) {
+        return e.message.isEmpty() ? repli : e.message;
+    } catch (...) {
+        return repli;
+    }
+}
+
+QString texteLotGauche(const Lot &l)
+{
+    QString t = l.medicament.libelle;
+    if (l.numeroLot && !l.numeroLot->isEmpty())
+        t += QStringLiteral(" · lot ") + *l.numeroLot;
+    if (l.fournisseur && !l.fournisseur->nom.isEmpty())
+        t += QStringLiteral(" · ") + l.fournisseur->nom;
+    return t;
+}
+
+QString texteLotDroite(const Lot &l)
+{
+    QString t = QString::number(l.quantite) + QStringLiteral(" u.");
+    if (l.datePeremption && !l.datePeremption->isEmpty())
+        t += QStringLiteral(" · exp. ") + formaterDate(*l.datePeremption);
+    return t;
+}
+
+QString textePeremptionGauche(const AlertePeremption &a)
+{
+    QString t = a.medicament;
+    if (a.numeroLot && !a.numeroLot->isEmpty())
+        t += QStringLiteral(" (") + *a.numeroLot + QLatin1Char(')');
+    return t;
+}
+
+QString textePeremptionDroite(const AlertePeremption &a)
+{
+    const QString date = a.datePeremption.isEmpty() ? QString() : formaterDate(a.datePeremption);
+    return date + QStringLiteral(" · ") + QString::number(a.quantite);
+}
+
+} // namespace cerulia

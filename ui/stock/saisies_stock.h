@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/api/corps_requete.h"
+#include "core/api/enregistrements.h"
+
+#include <QDate>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+// Les saisies du stock et du catalogue, lues et vérifiées hors de tout widget : ce qui
+// part au serveur est un nombre valide, sinon un message clair et rien n'est envoyé.
+namespace cerulia {
+
+// Stock au seuil ou en dessous : affiché en rouge.
+inline bool stockBas(const Medicament &m) { return m.stock <= m.seuilAlerte; }
+
+// Nombre entier saisi à la française (« 10 000 »), borné : vide, lettres, fraction ou
+// valeur sous le minimum donnent rien.
+std::optional<qint64> lireEntierAuMoins(const QString &texte, qint64 minimum);
+
+// Formulaire de produit (catalogue et création sur place à la réception) : des textes,
+// sauf l'ordonnance.
+struct FormulaireProduit
+{
+    QString libelle, prix, prixAchat, dci, codeBarre, forme, dosage, conditionnement, categorie, fabricant,
+        description;
+    QString stock = QStringLiteral("0");
+    QString seuilAlerte = QStringLiteral("10");
+    bool necessiteOrdonnance = false;
+
+    // Rempli depuis une fiche : nombres écrits sans exposant ni groupes.
+    static FormulaireProduit depuis(const Medicament &m);
+    bool operator==(const FormulaireProduit &) const = default;
+};
+
+// Le corps d'un produit, ou erreur. messageObligatoire : le texte des champs obligatoires
+// de l'écran appelant. avecStock : création (stock initial, 0 quand vide).
+std::optional<DonneesMedicament> donneesProduit(const FormulaireProduit &f, const QString &messageObligatoire,
+                                                bool avecStock, QString &erreur);
+
+// La saisie d'une réception.
+struct SaisieReception
+{
+    QString medicamentId;
+    QString quantite;
+    QString numeroLot;
+    QString datePeremption; // année-mois-jour, vide : aucune
+    QString prixAchat;
+    QString fournisseurId;
+};
+
+std::optional<DonneesReception> donneesReception(const SaisieReception &s, QString &erreur);
+// Vrai quand la date de péremption saisie est antérieure à aujourd'hui.
+bool peremptionPassee(const SaisieReception &s, const QDate &aujourdhui);
+
+// Réponse à « Ajuster » : entier de 0 ou plus, sinon erreur.
+std::optional<qint64> lireAjustement(const QString &reponse, QString &erreur);
+
+// Textes des lignes de la page du stock.
+QString texteLotGauche(const Lot &l);
+QString texteLotDroite(const Lot &l);
+QString textePeremptionGauche(const AlertePeremption &a);
+QString textePeremptionDroite(const AlertePeremption &a);
+
+// Le message d'un échec : celui de l'ErreurApi, sinon le repli de l'action.
+QString messageEchec(const std::exception_ptr &echec, const QString &repli);
+
+namespace messagesStock {
+inline const QString quantite = QStringLiteral("La quantité reçue doit être un nombre entier supérieur à 0 (ex. 10 000).");
+inline const QString prixAchat = QStringLiteral("Le prix d’achat doit être un nombre positif ou nul (ex. 1 500).");
+inline const QString ajustement = QStringLiteral("La quantité constatée doit être un nombre entier positif ou nul (ex. 12).");
+inline const QString prixVente = QStringLiteral("Le prix de vente doit être un nombre (ex. 2 500).");
+inline const QString nombres = QStringLiteral("Le prix d’achat, le stock initial et le seuil d’alerte doivent être des nombres.");
+} // namespace messagesStock
+
+} // namespace cerulia
