@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <stdexcept>
+
 namespace cerulia {
 
 using namespace Qt::StringLiterals;
@@ -15,6 +17,21 @@ QString encoderComposant(const QString &texte)
 {
     // Comme encodeURIComponent : les non-réservés de Qt (- . _ ~) plus ! * ' ( ).
     return QString::fromLatin1(QUrl::toPercentEncoding(texte, QByteArrayLiteral("!*'()")));
+}
+
+// Un identifiant reçu du serveur ou d'une page, posé dans un chemin : encodé comme
+// un composant (« / », « ? », « # » ne changent plus la ressource visée). « . » et
+// « .. » seraient résolus par Qt même encodés : ils sont refusés, rien ne part.
+bool segmentValide(const QString &id)
+{
+    return !id.isEmpty() && id != u"."_s && id != u".."_s;
+}
+
+QString segment(const QString &id)
+{
+    if (!segmentValide(id))
+        throw std::runtime_error("Identifiant invalide : l’opération n’a pas été envoyée.");
+    return encoderComposant(id);
 }
 
 Api::Api(PolitiqueRequetes &politique) : m_politique(politique) {}
@@ -88,7 +105,9 @@ QCoro::Task<void> Api::uploadLogo(FichierEnvoye fichier)
 
 QString Api::logoUrl(const QString &idPharmacie) const
 {
-    return apiUrl() + u"/pharmacies/"_s + idPharmacie + u"/logo"_s;
+    if (!segmentValide(idPharmacie))
+        return QString(); // rien à charger
+    return apiUrl() + u"/pharmacies/"_s + encoderComposant(idPharmacie) + u"/logo"_s;
 }
 
 QCoro::Task<QList<Medicament>> Api::catalogue()
@@ -105,18 +124,20 @@ QCoro::Task<Medicament> Api::createMedicament(QJsonObject donnees)
 QCoro::Task<Medicament> Api::updateMedicament(QString id, QJsonObject donnees)
 {
     co_return Medicament::depuisJson(
-        co_await ecrire(u"PATCH"_s, u"/pharmacies/me/catalogue/"_s + id, QJsonValue(donnees)));
+        co_await ecrire(u"PATCH"_s, u"/pharmacies/me/catalogue/"_s + segment(id), QJsonValue(donnees)));
 }
 
 QCoro::Task<void> Api::uploadPhotoMedicament(QString id, FichierEnvoye fichier)
 {
-    co_await m_politique.transport().envoyerFichier(u"/pharmacies/me/catalogue/"_s + id + u"/photo"_s,
+    co_await m_politique.transport().envoyerFichier(u"/pharmacies/me/catalogue/"_s + segment(id) + u"/photo"_s,
                                                     std::move(fichier));
 }
 
 QString Api::photoUrl(const QString &idMedicament) const
 {
-    return apiUrl() + u"/medicaments/"_s + idMedicament + u"/photo"_s;
+    if (!segmentValide(idMedicament))
+        return QString(); // rien à charger
+    return apiUrl() + u"/medicaments/"_s + encoderComposant(idMedicament) + u"/photo"_s;
 }
 
 QCoro::Task<Medicament> Api::parCodeBarre(QString code)
@@ -145,12 +166,12 @@ QCoro::Task<Client> Api::creerClient(QJsonObject donnees)
 QCoro::Task<Client> Api::majClient(QString id, QJsonObject donnees)
 {
     co_return Client::depuisJson(
-        co_await ecrire(u"PATCH"_s, u"/pharmacies/me/clients/"_s + id, QJsonValue(donnees)));
+        co_await ecrire(u"PATCH"_s, u"/pharmacies/me/clients/"_s + segment(id), QJsonValue(donnees)));
 }
 
 QCoro::Task<ClientDetail> Api::clientDetail(QString id)
 {
-    co_return ClientDetail::depuisJson(co_await lire(u"/pharmacies/me/clients/"_s + id));
+    co_return ClientDetail::depuisJson(co_await lire(u"/pharmacies/me/clients/"_s + segment(id)));
 }
 
 // --- Commandes en ligne ------------------------------------------------------------
@@ -162,14 +183,14 @@ QCoro::Task<QList<Commande>> Api::commandes()
 
 QCoro::Task<Commande> Api::commande(QString id)
 {
-    co_return Commande::depuisJson(co_await lire(u"/commandes/"_s + id));
+    co_return Commande::depuisJson(co_await lire(u"/commandes/"_s + segment(id)));
 }
 
 QCoro::Task<void> Api::transition(QString id, QString status, QString commentaire)
 {
     QJsonObject corps{{u"status"_s, status}};
     ajouterSiRenseigne(corps, u"commentaire", commentaire);
-    co_await ecrire(u"PATCH"_s, u"/commandes/"_s + id + u"/statut"_s, QJsonValue(corps));
+    co_await ecrire(u"PATCH"_s, u"/commandes/"_s + segment(id) + u"/statut"_s, QJsonValue(corps));
 }
 
 QCoro::Task<void> Api::definirLignes(QString id, QList<LigneQuantite> lignes)
@@ -180,22 +201,24 @@ QCoro::Task<void> Api::definirLignes(QString id, QList<LigneQuantite> lignes)
     // Corps bâti hors de l'expression co_await : g++ 12 rejette les listes d'initialisation
     // temporaires dans un co_await.
     const QJsonObject corps{{u"lignes"_s, tableau}};
-    co_await ecrire(u"PATCH"_s, u"/commandes/"_s + id + u"/lignes"_s, QJsonValue(corps));
+    co_await ecrire(u"PATCH"_s, u"/commandes/"_s + segment(id) + u"/lignes"_s, QJsonValue(corps));
 }
 
 QCoro::Task<void> Api::confirmerCommande(QString id)
 {
-    co_await ecrire(u"POST"_s, u"/routage/commandes/"_s + id + u"/confirmer"_s);
+    co_await ecrire(u"POST"_s, u"/routage/commandes/"_s + segment(id) + u"/confirmer"_s);
 }
 
 QCoro::Task<void> Api::refuserCommande(QString id)
 {
-    co_await ecrire(u"POST"_s, u"/routage/commandes/"_s + id + u"/refuser"_s);
+    co_await ecrire(u"POST"_s, u"/routage/commandes/"_s + segment(id) + u"/refuser"_s);
 }
 
 QString Api::ordonnanceUrl(const QString &idOrdonnance) const
 {
-    return apiUrl() + u"/ordonnances/"_s + idOrdonnance + u"/fichier"_s;
+    if (!segmentValide(idOrdonnance))
+        return QString(); // rien à charger
+    return apiUrl() + u"/ordonnances/"_s + encoderComposant(idOrdonnance) + u"/fichier"_s;
 }
 
 // --- Rapports, tableau de bord, stock ------------------------------------------------
@@ -223,7 +246,7 @@ QCoro::Task<QList<Lot>> Api::lots(QString medicamentId)
 {
     QString chemin = u"/officine/stock/lots"_s;
     if (!medicamentId.isEmpty())
-        chemin += u"?medicamentId="_s + medicamentId;
+        chemin += u"?medicamentId="_s + encoderComposant(medicamentId);
     co_return json::liste<Lot>(co_await lire(chemin));
 }
 
@@ -261,21 +284,21 @@ QCoro::Task<QList<Vente>> Api::ventes()
 
 QCoro::Task<Vente> Api::vente(QString id)
 {
-    co_return Vente::depuisJson(co_await lire(u"/officine/ventes/"_s + id));
+    co_return Vente::depuisJson(co_await lire(u"/officine/ventes/"_s + segment(id)));
 }
 
 QCoro::Task<QList<Credit>> Api::credits(QString clientId)
 {
     QString chemin = u"/officine/credits"_s;
     if (!clientId.isEmpty())
-        chemin += u"?clientId="_s + clientId;
+        chemin += u"?clientId="_s + encoderComposant(clientId);
     co_return json::liste<Credit>(co_await lire(chemin));
 }
 
 QCoro::Task<void> Api::reglerCredit(QString venteId, double montant)
 {
     const QJsonObject corps{{u"montant"_s, montant}};
-    co_await ecrire(u"POST"_s, u"/officine/ventes/"_s + venteId + u"/reglement"_s, QJsonValue(corps));
+    co_await ecrire(u"POST"_s, u"/officine/ventes/"_s + segment(venteId) + u"/reglement"_s, QJsonValue(corps));
 }
 
 QCoro::Task<std::optional<Caisse>> Api::caisseCourante()

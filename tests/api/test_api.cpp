@@ -234,6 +234,40 @@ private Q_SLOTS:
         QCOMPARE(duClient.size(), 1);
         QCOMPARE(duClient.first().restant, 50.0);
     }
+
+    // Un identifiant ne change jamais la ressource visée : encodé dans son segment ;
+    // « . », « .. » ou vide : refusé avant tout envoi.
+    void identifiantDansLeChemin_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("chemin"); // vide : refusé, rien n'est parti
+        QTest::newRow("ordinaire") << "v1" << "/api/officine/ventes/v1";
+        QTest::newRow("barre") << "../caisse/x" << "/api/officine/ventes/..%2Fcaisse%2Fx";
+        QTest::newRow("requête") << "v1?x=1#f" << "/api/officine/ventes/v1%3Fx%3D1%23f";
+        QTest::newRow("pour cent") << "a%2e" << "/api/officine/ventes/a%252e";
+        QTest::newRow("point") << "." << "";
+        QTest::newRow("deux points") << ".." << "";
+        QTest::newRow("vide") << "" << "";
+    }
+    void identifiantDansLeChemin()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, chemin);
+        MondeApi m;
+        m.serveur.definirGestionnaire([](const RequeteRecue &) { return ReponseScriptee::json(200, "{}"); });
+        bool refuse = false;
+        try {
+            attendre(m.api->reglerCredit(id, 100));
+        } catch (const std::runtime_error &) {
+            refuse = true;
+        }
+        QCOMPARE(refuse, chemin.isEmpty());
+        const QList<RequeteRecue> recues = m.serveur.requetes();
+        QCOMPARE(recues.size(), chemin.isEmpty() ? 0 : 1);
+        if (!chemin.isEmpty())
+            QCOMPARE(recues.first().chemin, chemin + QStringLiteral("/reglement"));
+        QCOMPARE(m.api->photoUrl(id).isEmpty(), chemin.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestApi)
