@@ -8,6 +8,7 @@
 #include "ui/frame/disposition_centree.h"
 #include "ui/frame/etiquette.h"
 #include "ui/frame/formats.h"
+#include "ui/frame/nom_produit.h"
 #include "ui/frame/routeur.h"
 #include "ui/orders/visionneuse_ordonnance.h"
 
@@ -576,7 +577,7 @@ void PageCommande::actualiserProduits()
         auto *b = new QPushButton(m_produits->parentWidget());
         b->setObjectName(QStringLiteral("produitDevis_") + m.id);
         b->setProperty("variante", "ligneProduit");
-        b->setText(QStringLiteral("%1 — %2").arg(m.libelle, formaterMontant(m.prix)));
+        b->setText(QStringLiteral("%1 — %2").arg(libelleEtDosage(m), formaterMontant(m.prix)));
         b->setCursor(Qt::PointingHandCursor);
         const QString id = m.id;
         connect(b, &QPushButton::clicked, this, [this, id] {

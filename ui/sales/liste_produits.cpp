@@ -1,5 +1,6 @@
 #include "ui/sales/liste_produits.h"
 
+#include "ui/frame/nom_produit.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/recherche_texte.h"
 #include "ui/sales/logique_point_de_vente.h"
@@ -33,8 +34,7 @@ MarquesProduit marquesProduit(const Medicament &produit)
 
 QString intituleProduit(const Medicament &produit)
 {
-    const QString dosage = produit.dosage.value_or(QString());
-    QString t = dosage.isEmpty() ? produit.libelle : produit.libelle + QLatin1Char(' ') + dosage;
+    QString t = libelleEtDosage(produit);
     // La forme et la DCI distinguent des produits aux libellés proches ; jamais deux fois.
     const QString libellePlie = plierTexte(produit.libelle);
     const QString forme = produit.forme.value_or(QString()).trimmed();

@@ -1,4 +1,5 @@
 #include "ui/stock/modele_catalogue.h"
+#include "ui/frame/nom_produit.h"
 
 namespace cerulia {
 
@@ -49,7 +50,7 @@ QVariant ModeleCatalogue::data(const QModelIndex &index, int role) const
         return {};
     const Medicament &m = produit(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return m.dosage && !m.dosage->isEmpty() ? m.libelle + QLatin1Char(' ') + *m.dosage : m.libelle;
+        return libelleEtDosage(m);
     return {};
 }
 
