@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -32,6 +33,31 @@ bool booleen(const QJsonValue &v);
 // Objet, ou objet vide quand la valeur n'en est pas un.
 QJsonObject objet(const QJsonValue &v);
 
+// Textes égaux d'une même liste ramenés à une seule copie partagée (formes, catégories,
+// fabricants… se répètent sur des milliers de produits).
+class ReserveTextes
+{
+public:
+    void partager(QString &t)
+    {
+        if (t.isEmpty())
+            return;
+        const auto it = m_vus.constFind(t);
+        if (it != m_vus.cend())
+            t = *it;
+        else
+            m_vus.insert(t);
+    }
+    void partager(std::optional<QString> &t)
+    {
+        if (t)
+            partager(*t);
+    }
+
+private:
+    QSet<QString> m_vus;
+};
+
 // Liste des éléments objets d'un tableau, lus par T::depuisJson ; les éléments qui ne
 // sont pas des objets sont ignorés, une valeur qui n'est pas un tableau donne la liste vide.
 template <typename T>
@@ -42,9 +68,13 @@ QList<T> liste(const QJsonValue &v)
         return resultat;
     const QJsonArray tableau = v.toArray();
     resultat.reserve(tableau.size());
+    ReserveTextes reserve;
     for (const QJsonValue &element : tableau) {
-        if (element.isObject())
-            resultat.append(T::depuisJson(element));
+        if (!element.isObject())
+            continue;
+        resultat.append(T::depuisJson(element));
+        if constexpr (requires(T &t) { t.partagerTextes(reserve); })
+            resultat.last().partagerTextes(reserve);
     }
     return resultat;
 }
