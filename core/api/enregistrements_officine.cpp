@@ -49,7 +49,7 @@ Medicament Medicament::depuisJson(const QJsonValue &v)
     return m;
 }
 
-void Medicament::partagerTextes(json::ReserveTextes &reserve)
+void Medicament::partagerTextes(ReserveTextes &reserve)
 {
     for (std::optional<QString> *t : {&dci, &forme, &dosage, &conditionnement, &categorie, &fabricant})
         reserve.partager(*t);

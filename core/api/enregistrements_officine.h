@@ -9,9 +9,7 @@
 // tels que le serveur les envoie. Lecture tolérante : voir lecture_json.h.
 namespace cerulia {
 
-namespace json {
 class ReserveTextes;
-}
 
 // Réponse de maPharmacie et majProfil ; aussi l'objet « pharmacie » d'une vente.
 struct Pharmacie
@@ -56,7 +54,7 @@ struct Medicament
 
     static Medicament depuisJson(const QJsonValue &v);
     // Les champs qui se répètent d'un produit à l'autre, partagés dans une liste lue.
-    void partagerTextes(json::ReserveTextes &reserve);
+    void partagerTextes(ReserveTextes &reserve);
     bool operator==(const Medicament &) const = default;
 };
 

@@ -6,7 +6,7 @@ namespace cerulia {
 
 using namespace cerulia::json;
 
-void Lot::partagerTextes(json::ReserveTextes &reserve)
+void Lot::partagerTextes(ReserveTextes &reserve)
 {
     medicament.partagerTextes(reserve);
     reserve.partager(medicament.libelle);

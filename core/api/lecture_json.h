@@ -11,27 +11,7 @@
 
 // Lecture tolérante des réponses du serveur : un champ absent, nul ou mal typé donne
 // « rien » (ou 0, texte vide, faux quand le champ est obligatoire), jamais une exception.
-namespace cerulia::json {
-
-// Nombre : un nombre JSON, ou un texte décimal (« . » comme séparateur) ; le serveur
-// envoie ses montants stockés sous forme de texte. Tout le reste donne 0.
-double nombre(const QJsonValue &v);
-// Comme nombre(), mais absent, nul ou illisible donnent rien.
-std::optional<double> nombreOuRien(const QJsonValue &v);
-// Entier tronqué vers zéro ; hors de la plage d'un int ou illisible, 0.
-int entier(const QJsonValue &v);
-
-// Texte : un texte JSON, ou un nombre écrit en décimal (des identifiants numériques
-// restent utilisables). Tout le reste donne le texte vide.
-QString texte(const QJsonValue &v);
-// Comme texte(), mais absent, nul ou mal typé donnent rien.
-std::optional<QString> texteOuRien(const QJsonValue &v);
-
-// Booléen : seul le booléen JSON vrai donne vrai.
-bool booleen(const QJsonValue &v);
-
-// Objet, ou objet vide quand la valeur n'en est pas un.
-QJsonObject objet(const QJsonValue &v);
+namespace cerulia {
 
 // Textes égaux d'une même liste ramenés à une seule copie partagée (formes, catégories,
 // fabricants… se répètent sur des milliers de produits).
@@ -57,6 +37,30 @@ public:
 private:
     QSet<QString> m_vus;
 };
+
+} // namespace cerulia
+
+namespace cerulia::json {
+
+// Nombre : un nombre JSON, ou un texte décimal (« . » comme séparateur) ; le serveur
+// envoie ses montants stockés sous forme de texte. Tout le reste donne 0.
+double nombre(const QJsonValue &v);
+// Comme nombre(), mais absent, nul ou illisible donnent rien.
+std::optional<double> nombreOuRien(const QJsonValue &v);
+// Entier tronqué vers zéro ; hors de la plage d'un int ou illisible, 0.
+int entier(const QJsonValue &v);
+
+// Texte : un texte JSON, ou un nombre écrit en décimal (des identifiants numériques
+// restent utilisables). Tout le reste donne le texte vide.
+QString texte(const QJsonValue &v);
+// Comme texte(), mais absent, nul ou mal typé donnent rien.
+std::optional<QString> texteOuRien(const QJsonValue &v);
+
+// Booléen : seul le booléen JSON vrai donne vrai.
+bool booleen(const QJsonValue &v);
+
+// Objet, ou objet vide quand la valeur n'en est pas un.
+QJsonObject objet(const QJsonValue &v);
 
 // Liste des éléments objets d'un tableau, lus par T::depuisJson ; les éléments qui ne
 // sont pas des objets sont ignorés, une valeur qui n'est pas un tableau donne la liste vide.
