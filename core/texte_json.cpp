@@ -21,6 +21,16 @@ QByteArray texteJson(const QJsonValue &valeur)
 std::optional<QJsonValue> lireJson(const QByteArray &texte)
 {
     QJsonParseError erreur{};
+    // Un objet ou une liste se lit tel quel : pas de copie d'un corps de plusieurs Mio.
+    const QByteArray debut = texte.left(64).trimmed();
+    if (debut.startsWith('{') || debut.startsWith('[')) {
+        QJsonDocument doc = QJsonDocument::fromJson(texte, &erreur);
+        if (erreur.error != QJsonParseError::NoError)
+            return std::nullopt;
+        if (doc.isObject())
+            return QJsonValue(doc.object());
+        return QJsonValue(doc.array());
+    }
     const QByteArray enveloppe = '[' + texte + ']';
     const QJsonDocument doc = QJsonDocument::fromJson(enveloppe, &erreur);
     if (erreur.error != QJsonParseError::NoError || !doc.isArray())

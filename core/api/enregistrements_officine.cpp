@@ -49,6 +49,13 @@ Medicament Medicament::depuisJson(const QJsonValue &v)
     return m;
 }
 
+void Medicament::partagerTextes(ReserveTextes &reserve)
+{
+    for (std::optional<QString> *t : {&dci, &forme, &dosage, &conditionnement, &categorie, &fabricant})
+        reserve.partager(*t);
+    reserve.partager(statut);
+}
+
 Client Client::depuisJson(const QJsonValue &v)
 {
     const QJsonObject o = objet(v);

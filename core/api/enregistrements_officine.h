@@ -9,6 +9,8 @@
 // tels que le serveur les envoie. Lecture tolérante : voir lecture_json.h.
 namespace cerulia {
 
+class ReserveTextes;
+
 // Réponse de maPharmacie et majProfil ; aussi l'objet « pharmacie » d'une vente.
 struct Pharmacie
 {
@@ -51,6 +53,8 @@ struct Medicament
     QString statut; // « ACTIF », « RUPTURE » ou « RETIRE »
 
     static Medicament depuisJson(const QJsonValue &v);
+    // Les champs qui se répètent d'un produit à l'autre, partagés dans une liste lue.
+    void partagerTextes(ReserveTextes &reserve);
     bool operator==(const Medicament &) const = default;
 };
 

@@ -6,6 +6,14 @@ namespace cerulia {
 
 using namespace cerulia::json;
 
+void Lot::partagerTextes(ReserveTextes &reserve)
+{
+    medicament.partagerTextes(reserve);
+    reserve.partager(medicament.libelle);
+    if (fournisseur)
+        reserve.partager(fournisseur->nom);
+}
+
 Lot Lot::depuisJson(const QJsonValue &v)
 {
     const QJsonObject o = objet(v);

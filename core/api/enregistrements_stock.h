@@ -21,6 +21,7 @@ struct Lot
     std::optional<Fournisseur> fournisseur; // seul nom est envoyé
 
     static Lot depuisJson(const QJsonValue &v);
+    void partagerTextes(ReserveTextes &reserve);
     bool operator==(const Lot &) const = default;
 };
 

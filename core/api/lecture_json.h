@@ -4,12 +4,42 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
 
 // Lecture tolérante des réponses du serveur : un champ absent, nul ou mal typé donne
 // « rien » (ou 0, texte vide, faux quand le champ est obligatoire), jamais une exception.
+namespace cerulia {
+
+// Textes égaux d'une même liste ramenés à une seule copie partagée (formes, catégories,
+// fabricants… se répètent sur des milliers de produits).
+class ReserveTextes
+{
+public:
+    void partager(QString &t)
+    {
+        if (t.isEmpty())
+            return;
+        const auto it = m_vus.constFind(t);
+        if (it != m_vus.cend())
+            t = *it;
+        else
+            m_vus.insert(t);
+    }
+    void partager(std::optional<QString> &t)
+    {
+        if (t)
+            partager(*t);
+    }
+
+private:
+    QSet<QString> m_vus;
+};
+
+} // namespace cerulia
+
 namespace cerulia::json {
 
 // Nombre : un nombre JSON, ou un texte décimal (« . » comme séparateur) ; le serveur
@@ -42,9 +72,13 @@ QList<T> liste(const QJsonValue &v)
         return resultat;
     const QJsonArray tableau = v.toArray();
     resultat.reserve(tableau.size());
+    ReserveTextes reserve;
     for (const QJsonValue &element : tableau) {
-        if (element.isObject())
-            resultat.append(T::depuisJson(element));
+        if (!element.isObject())
+            continue;
+        resultat.append(T::depuisJson(element));
+        if constexpr (requires(T &t) { t.partagerTextes(reserve); })
+            resultat.last().partagerTextes(reserve);
     }
     return resultat;
 }

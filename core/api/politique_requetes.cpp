@@ -119,6 +119,9 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
             throw refus(*reponse); // un refus n'est jamais masqué par le cache
         }
         QJsonValue valeur = valeurSucces(*reponse);
+        // La copie du cache et la réponse brute ne servent plus : pas deux pages en mémoire.
+        entree.reset();
+        reponse.reset();
         if (auth) {
             m_connectivite.setReseau(true);
             // Les opérations encore en file restent visibles sur la page relue.

@@ -2,6 +2,7 @@
 
 #include "core/agent.h"
 #include "core/journal.h"
+#include "core/memoire.h"
 #include "core/texte_json.h"
 #include "core/transport/connectivite.h"
 #include "core/transport/echange.h"
@@ -34,6 +35,9 @@ ReponseBrute reponseDe(const ResultatEchange &r)
     ReponseBrute reponse{r.status, QJsonValue(QJsonValue::Null)};
     if (r.corps.isEmpty())
         return reponse;
+    // Une grande page laisse derrière elle ses copies passagères (corps, analyse).
+    if (r.corps.size() >= seuilRenduMemoire)
+        planifierRenduMemoire();
     if (std::optional<QJsonValue> lu = lireJson(r.corps)) {
         reponse.data = std::move(*lu);
         return reponse;

@@ -4,6 +4,7 @@
 #include "core/api/corps_requete.h"
 #include "core/api/enregistrements.h"
 #include "core/api/lecture_json.h"
+#include "core/texte_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -253,6 +254,55 @@ void TestEnregistrements::caisseCourante()
     QVERIFY(c);
     QCOMPARE(c->fondInitial, 50000.0);
     QCOMPARE(c->totalTheorique, 80000.0);
+}
+
+// Un corps de réponse : une seule valeur JSON, quelle qu'elle soit ; le reste est illisible.
+void TestEnregistrements::lectureCorps_data()
+{
+    QTest::addColumn<QByteArray>("corps");
+    QTest::addColumn<QByteArray>("attendu"); // vide : illisible
+
+    QTest::newRow("objet") << QByteArray(R"({"a":[1,2]})") << QByteArray(R"({"a":[1,2]})");
+    QTest::newRow("liste précédée de blancs") << QByteArray(" \n [1, {\"b\":null}] ") << QByteArray(R"([1,{"b":null}])");
+    QTest::newRow("nombre") << QByteArray("42") << QByteArray("42");
+    QTest::newRow("texte") << QByteArray(R"("ok")") << QByteArray(R"("ok")");
+    QTest::newRow("null") << QByteArray("null") << QByteArray("null");
+    QTest::newRow("deux listes") << QByteArray("[1],[2]") << QByteArray();
+    QTest::newRow("objet suivi d'autre chose") << QByteArray(R"({"a":1} x)") << QByteArray();
+    QTest::newRow("deux nombres") << QByteArray("1,2") << QByteArray();
+    QTest::newRow("objet coupé") << QByteArray(R"({"a":)") << QByteArray();
+    QTest::newRow("page HTML") << QByteArray("<html></html>") << QByteArray();
+    QTest::newRow("vide") << QByteArray() << QByteArray();
+}
+
+void TestEnregistrements::lectureCorps()
+{
+    QFETCH(QByteArray, corps);
+    QFETCH(QByteArray, attendu);
+    const std::optional<QJsonValue> lu = lireJson(corps);
+    if (attendu.isEmpty()) {
+        QVERIFY(!lu);
+        return;
+    }
+    QVERIFY(lu);
+    QCOMPARE(texteJson(*lu), attendu);
+}
+
+// Les textes égaux d'une liste n'ont qu'une copie ; les valeurs lues n'en changent pas.
+void TestEnregistrements::listePartageLesTextes()
+{
+    const QJsonValue v = lire(R"([{"id":"a","libelle":"A","forme":"comprimé","fabricant":"Lab","statut":"ACTIF"},
+                                   {"id":"b","libelle":"B","forme":"comprimé","fabricant":"Autre","statut":"ACTIF"},
+                                   {"id":"c","libelle":"C","forme":"sirop","statut":"RETIRE"}])");
+    const QList<Medicament> produits = json::liste<Medicament>(v);
+    QCOMPARE(produits.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(produits.at(i), Medicament::depuisJson(v.toArray().at(i)));
+    QCOMPARE(produits.at(0).forme->constData(), produits.at(1).forme->constData());
+    QCOMPARE(produits.at(0).statut.constData(), produits.at(1).statut.constData());
+    QCOMPARE(*produits.at(1).fabricant, QStringLiteral("Autre"));
+    QCOMPARE(*produits.at(2).forme, QStringLiteral("sirop"));
+    QVERIFY(!produits.at(2).fabricant);
 }
 
 // Les champs facultatifs vides sont omis ; les obligatoires partent toujours.

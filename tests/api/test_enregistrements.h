@@ -16,6 +16,9 @@ private Q_SLOTS:
     void champsMalTypes();
     void exemplesComplets();
     void caisseCourante();
+    void lectureCorps_data();
+    void lectureCorps();
+    void listePartageLesTextes();
     void corps_data();
     void corps();
 };

@@ -225,6 +225,16 @@ private Q_SLOTS:
         QCOMPARE(l.lignes().size(), 1);
         QCOMPARE(l.mode(), QStringLiteral("CARTE"));
         QVERIFY(!l.erreur());
+        // La page fermée lâche le catalogue, jamais le panier ; la relecture rend la liste.
+        const QList<Medicament> catalogue = l.produits();
+        l.definirRecherche(catalogue.at(1).libelle);
+        l.oublierProduits();
+        QVERIFY(l.produits().isEmpty());
+        QVERIFY(l.produitsListes().isEmpty());
+        QCOMPARE(l.lignes().size(), 1);
+        QCOMPARE(l.lignes().first().med, catalogue.at(1));
+        l.definirProduits(catalogue);
+        QVERIFY(l.produitsListes().contains(catalogue.at(1)));
         QVERIFY(l.commencerVente());
         l.reprendreVisite();
         QVERIFY(l.lignes().isEmpty());

@@ -52,6 +52,12 @@ void LogiquePointDeVente::definirProduits(QList<Medicament> produits)
         m_textesRecherche.append({plierTexte(m.libelle), plierTexte(m.dci.value_or(QString()))});
 }
 
+void LogiquePointDeVente::oublierProduits()
+{
+    m_produits = {};
+    m_textesRecherche = {};
+}
+
 void LogiquePointDeVente::definirRecherche(const QString &texte)
 {
     m_recherche = texte;

@@ -27,6 +27,8 @@ class LogiquePointDeVente
 public:
     // Données chargées.
     void definirProduits(QList<Medicament> produits);
+    // La page quittée : le catalogue (relu à chaque visite) n'est plus tenu ; le panier reste.
+    void oublierProduits();
     void definirClients(QList<Client> clients) { m_clients = std::move(clients); }
     const QList<Medicament> &produits() const { return m_produits; }
     const QList<Client> &clients() const { return m_clients; }

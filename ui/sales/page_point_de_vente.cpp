@@ -95,6 +95,8 @@ PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget 
 PagePointDeVente::~PagePointDeVente()
 {
     qApp->removeEventFilter(this);
+    // Des milliers de produits ne restent pas en mémoire pour une page fermée.
+    m_logique.oublierProduits();
     // Les boîtes sont posées sur la fenêtre : elles partent avec la page.
     delete m_dialogueClient;
 }
