@@ -56,6 +56,9 @@ int main(int argc, char **argv)
     }
     try {
         ServeurDemo serveur(options);
+        // Avant d'annoncer le port : un SIGTERM reçu juste après l'annonce (ou pendant la
+        // semence) arrête proprement au lieu de tuer le processus.
+        arreterProprementSurSignal(serveur);
         if (options.donneesDemo)
             semerDemo(serveur.base(), options);
         const quint16 port = serveur.ecouter();
@@ -71,7 +74,6 @@ int main(int argc, char **argv)
         if (options.donneesDemo)
             std::fprintf(stderr, "serveur-demo : compte de démonstration %s / %s (mot de passe : voir --help)\n",
                          options.telephoneDemo.toUtf8().constData(), options.emailDemo.toUtf8().constData());
-        arreterProprementSurSignal(serveur);
         return app.exec();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "serveur-demo : %s\n", e.what());
