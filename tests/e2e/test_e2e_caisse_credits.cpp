@@ -126,7 +126,8 @@ class TestE2eCaisseCredits : public QObject
             return {};
         const QString id = comptoir->vueFacture()->vente()->id;
         QTest::mouseClick(poste.bouton(QStringLiteral("boutonFermerFacture")), Qt::LeftButton);
-        QTest::qWaitFor([&] { return !comptoir->chargementEnCours(); }, delai);
+        if (!QTest::qWaitFor([&] { return !comptoir->chargementEnCours(); }, delai))
+            return {};
         return id;
     }
 

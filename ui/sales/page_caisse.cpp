@@ -151,26 +151,9 @@ QCoro::Task<void> PageCaisse::ouvrir()
     const std::optional<double> fond = saisie.trimmed().isEmpty() ? std::optional<double>(0) : lireMontant(saisie);
     if (m_occupee || !fond || *fond < 0)
         co_return;
-    QPointer<PageCaisse> vivante(this);
-    m_occupee = true;
-    m_erreur.reset();
-    actualiser();
-    std::exception_ptr echec;
-    try {
-        co_await m_api.ouvrirCaisse(*fond);
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!vivante)
-        co_return;
-    m_occupee = false;
-    if (echec) {
-        m_erreur = messageErreur(echec, QStringLiteral("Ouverture impossible."));
-        actualiser();
-        co_return;
-    }
-    m_fondSaisi->clear();
-    co_await charger();
+    const double montant = *fond;
+    co_await envoyer([this, montant] { return m_api.ouvrirCaisse(montant); }, QStringLiteral("Ouverture impossible."),
+                     m_fondSaisi);
 }
 
 QCoro::Task<void> PageCaisse::cloturer()
@@ -179,13 +162,23 @@ QCoro::Task<void> PageCaisse::cloturer()
     const std::optional<double> compte = lireMontant(m_compte->text());
     if (m_occupee || !compte || *compte < 0)
         co_return;
+    const double montant = *compte;
+    co_await envoyer([this, montant] { return m_api.fermerCaisse(montant); }, QStringLiteral("Clôture impossible."),
+                     m_compte);
+}
+
+// Ouverture et clôture : page occupée avant que l'envoi parte, message en cas d'échec,
+// sinon le champ est vidé et la caisse relue.
+QCoro::Task<void> PageCaisse::envoyer(std::function<QCoro::Task<void>()> envoi, QString messageEchec,
+                                      QLineEdit *champ)
+{
     QPointer<PageCaisse> vivante(this);
     m_occupee = true;
     m_erreur.reset();
     actualiser();
     std::exception_ptr echec;
     try {
-        co_await m_api.fermerCaisse(*compte);
+        co_await envoi();
     } catch (...) {
         echec = std::current_exception();
     }
@@ -193,11 +186,11 @@ QCoro::Task<void> PageCaisse::cloturer()
         co_return;
     m_occupee = false;
     if (echec) {
-        m_erreur = messageErreur(echec, QStringLiteral("Clôture impossible."));
+        m_erreur = messageErreur(echec, messageEchec);
         actualiser();
         co_return;
     }
-    m_compte->clear();
+    champ->clear();
     co_await charger();
 }
 

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
+
 #include <optional>
 
 class QFrame;
@@ -39,6 +41,7 @@ private:
     QCoro::Task<void> charger();
     QCoro::Task<void> ouvrir();
     QCoro::Task<void> cloturer();
+    QCoro::Task<void> envoyer(std::function<QCoro::Task<void>()> envoi, QString messageEchec, QLineEdit *champ);
     void actualiser();
 
     Api &m_api;
