@@ -40,18 +40,19 @@ struct Banc
 
     void monter()
     {
+        // La lecture d'avance du cœur (crédits et clients compris) se finit avant la page :
+        // les lectures comptées ensuite sont celles de la page seule, quelle que soit la charge.
+        if (!QTest::qWaitFor([&] { return !officine.monde.monde.requetesHorsSante()
+                                                .filter(QStringLiteral("GET /api/officine/rapports"))
+                                                .isEmpty(); },
+                             10000))
+            QFAIL("lecture d'avance inachevée");
         fenetre.resize(1100, 800);
         auto *v = new QVBoxLayout(&fenetre);
         v->setContentsMargins(16, 24, 16, 24);
         page = new PageClients(officine.api(), &fenetre);
         v->addWidget(page);
         fenetre.show();
-    }
-    bool attendreListe(int lectures)
-    {
-        return QTest::qWaitFor([&] { return officine.serveur.nombre("GET", "/api/pharmacies/me/clients") >= lectures
-                                            && lecturesFinies >= lectures; },
-                               5000);
     }
     int lecturesFinies = 0;
 
