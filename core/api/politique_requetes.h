@@ -73,6 +73,8 @@ private:
     QCoro::Task<QJsonValue> ecritureAnonyme(QString methode, QString chemin,
                                             std::optional<QJsonValue> corps);
     QCoro::Task<void> rejouerAvant(bool avantEcriture);
+    // La copie en cache du chemin, relue sur le fil de travail ; sans elle, ErreurApi(sinon).
+    QCoro::Task<QJsonValue> copieEnCache(QString chemin, bool enCache, const char *sinon);
 
     Transport &m_transport;
     Connectivite &m_connectivite;

@@ -43,7 +43,13 @@ public:
 
     CacheLecture(BaseLocale &base, const Proprietaire &proprietaire, Horloge horloge = {});
 
+    // Le propriétaire courant et le moment présent, tels que les opérations les prennent.
+    QString proprietaireCourant() const;
+    QDateTime maintenant() const { return m_horloge(); }
+
     std::optional<EntreeLue> lire(const QString &chemin);
+    // Vrai quand l'entrée existe ; sa donnée n'est pas lue (une page de 50 000 produits).
+    bool existe(const QString &chemin);
     // Remplace l'entrée ; at = maintenant.
     void ecrire(const QString &chemin, const QJsonValue &data);
     // Sans entrée pour ce chemin : rien, et la transformation n'est pas appelée.
