@@ -29,6 +29,7 @@ class SourceTemps;
 inline constexpr std::chrono::milliseconds periodeSondage{20000};
 inline constexpr std::chrono::milliseconds periodePrechargement{300000};
 inline constexpr int joursAvantRapport = 29; // aujourd'hui et les 29 jours d'avant
+inline constexpr int nombrePagesPrechargees = 13;
 
 // Ce dont le contrôleur a besoin ; tout doit lui survivre.
 struct DependancesSynchro
@@ -65,6 +66,13 @@ public:
     const QList<Refus> &echecs() const { return m_echecs; }
     // Horodatage ISO UTC de la dernière synchronisation qui a envoyé quelque chose.
     const std::optional<QString> &lastSync() const { return m_lastSync; }
+    // La lecture d'avance en cours : pages lues sur le total (la dernière lancée).
+    struct Progression
+    {
+        int faites = 0;
+        int total = 0;
+    };
+    const std::optional<Progression> &prechargement() const { return m_prechargement; }
     // Une synchronisation lancée par synchroniser() est en cours.
     bool syncing() const { return m_synchros > 0; }
 
@@ -99,6 +107,8 @@ private:
     std::optional<QString> m_lastSync;
     int m_synchros = 0;
     bool m_prechargementMinuteEnCours = false;
+    std::optional<Progression> m_prechargement;
+    quint64 m_passesPrechargement = 0;
     quint64 m_generationSession = 0; // change à chaque connexion ou déconnexion
     quint64 m_pertesAnnoncees = 0; // avis « réseau perdu » de la plateforme
     std::unique_ptr<Minuteur> m_minuteurSondage;

@@ -1,6 +1,7 @@
 #include "ui/stock/page_stock.h"
 
 #include "core/api/api.h"
+#include "core/travail.h"
 #include "ui/stock/attente_taches.h"
 #include "ui/frame/boites_dialogue.h"
 #include "ui/frame/combo_creation.h"
@@ -125,6 +126,10 @@ PageStock::PageStock(Api &api, QWidget *parent) : QWidget(parent), m_api(api)
             ajuster(i.row());
     });
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &i) { ajuster(i.row()); });
+    // Tant que rien n'est lu, la page dit qu'elle charge : des listes vides diraient
+    // qu'il n'y a pas de stock.
+    m_chargementStock = etiquetteTexte(QStringLiteral("Chargement…"), QStringLiteral("chargementStock"), this, "vide");
+    v->addWidget(m_chargementStock);
     v->addWidget(m_table);
 
     auto *lots = new QFrame(this);
@@ -143,6 +148,8 @@ PageStock::PageStock(Api &api, QWidget *parent) : QWidget(parent), m_api(api)
     lv->addWidget(m_tableLots);
     m_aucunLot = etiquetteTexte(QStringLiteral("Aucun lot enregistré."), QStringLiteral("aucunLot"), lots, "vide");
     lv->addWidget(m_aucunLot);
+    m_chargementLots = etiquetteTexte(QStringLiteral("Chargement…"), QStringLiteral("chargementLots"), lots, "vide");
+    lv->addWidget(m_chargementLots);
     v->addWidget(lots);
     v->addStretch(1);
 
@@ -272,18 +279,29 @@ QCoro::Task<void> PageStock::charger()
     co_await attendreDans(std::move(lectureFournisseurs), fournisseurs, echec);
     if (!vivante)
         co_return;
+    // Les lignes se bâtissent sur un fil de travail (les listes lui sont confiées en copie,
+    // lues seulement) ; la page ne change qu'à leur retour, toujours en chargement.
+    std::optional<Lignes> lignes;
+    if (!echec && generation == m_generation) {
+        auto batir = [produits, lots] { return batirLignes(produits, lots); };
+        lignes = co_await auTravail(std::move(batir));
+        if (!vivante)
+            co_return;
+    }
     --m_chargements;
     if (generation != m_generation)
         co_return;
+    m_dejaCharge = true;
     if (echec) {
         definirMessage(messageEchec(echec, QStringLiteral("Erreur de chargement.")));
+        actualiserListes();
     } else {
         m_produits = std::move(produits);
         m_lots = std::move(lots);
         m_alertes = std::move(alertes);
         m_fournisseurs = std::move(fournisseurs);
         actualiserAlertes();
-        actualiserListes();
+        poserLignes(std::move(*lignes));
     }
     actualiserBoutons();
     Q_EMIT charge();
@@ -311,24 +329,37 @@ void PageStock::actualiserAlertes()
     }
 }
 
+PageStock::Lignes PageStock::batirLignes(const QList<Medicament> &produits, const QList<Lot> &lots)
+{
+    Lignes lignes;
+    lignes.lots.reserve(lots.size());
+    for (const Lot &l : lots)
+        lignes.lots.append({texteLotGauche(l), texteLotDroite(l)});
+    lignes.produits.reserve(produits.size());
+    for (const Medicament &m : produits)
+        lignes.produits.append({m.id, m.libelle, QString::number(m.stock) + QStringLiteral(" en stock")});
+    return lignes;
+}
+
 void PageStock::actualiserListes()
 {
+    poserLignes(batirLignes(m_produits, m_lots));
+}
+
+void PageStock::poserLignes(Lignes lignes)
+{
+    const bool enAttente = !m_dejaCharge;
+    m_chargementStock->setVisible(enAttente);
+    m_chargementLots->setVisible(enAttente);
+    m_table->setVisible(!enAttente);
     m_modele->definir(m_produits);
     ajusterHauteur(m_table);
-    QList<std::pair<QString, QString>> lignes;
-    lignes.reserve(m_lots.size());
-    for (const Lot &l : std::as_const(m_lots))
-        lignes.append({texteLotGauche(l), texteLotDroite(l)});
-    m_modeleLots->definir(std::move(lignes));
-    m_tableLots->setVisible(!m_lots.isEmpty());
-    m_aucunLot->setVisible(m_lots.isEmpty());
+    m_modeleLots->definir(std::move(lignes.lots));
+    m_tableLots->setVisible(!enAttente && !m_lots.isEmpty());
+    m_aucunLot->setVisible(!enAttente && m_lots.isEmpty());
     ajusterHauteur(m_tableLots);
 
-    QList<OptionCombo> produits;
-    produits.reserve(m_produits.size());
-    for (const Medicament &m : std::as_const(m_produits))
-        produits.append({m.id, m.libelle, QString::number(m.stock) + QStringLiteral(" en stock")});
-    m_choixProduit->setOptions(produits);
+    m_choixProduit->setOptions(lignes.produits);
     m_choixProduit->setValue(m_produitChoisi);
     QList<OptionCombo> fournisseurs;
     fournisseurs.reserve(m_fournisseurs.size());
