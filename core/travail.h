@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -12,6 +13,16 @@
 #include <utility>
 
 namespace cerulia {
+
+// Le propriétaire d'un travail a disparu pendant l'attente : comme une réponse réseau
+// abandonnée à la destruction du transport, la coroutine ne reprend jamais (son cadre est
+// laissé), rien ne touche plus à ce qui a été détruit.
+struct JamaisRepris
+{
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
+};
 
 // Travail qui croît avec les données (analyser une grande réponse, l'écrire au cache,
 // bâtir les lignes d'une page), fait hors du fil de l'interface et attendu : le fil de

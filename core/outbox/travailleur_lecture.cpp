@@ -9,16 +9,6 @@
 
 namespace cerulia {
 
-namespace {
-
-void verifierVivant(const std::shared_ptr<bool> &vivant)
-{
-    if (!*vivant)
-        throw ErreurStockage("Base locale : fermée pendant une lecture de page.");
-}
-
-} // namespace
-
 TravailleurLecture::TravailleurLecture(QString cheminFichier) : m_chemin(std::move(cheminFichier))
 {
     m_fil.setMaxThreadCount(1);
@@ -49,7 +39,8 @@ QCoro::Task<QJsonValue> TravailleurLecture::ecrireLecture(QString proprietaire, 
         return ecrireLectureDans(base(), proprietaire, chemin, std::move(valeur), maintenant);
     };
     QJsonValue ecrite = co_await auTravail(std::move(ecriture), &m_fil);
-    verifierVivant(vivant);
+    if (!*vivant)
+        co_await JamaisRepris{};
     co_return ecrite;
 }
 
@@ -72,7 +63,8 @@ QCoro::Task<std::optional<EntreeLue>> TravailleurLecture::lire(QString proprieta
         return lireEntreeDans(base(), proprietaire, chemin);
     };
     std::optional<EntreeLue> lue = co_await auTravail(std::move(lecture), &m_fil);
-    verifierVivant(vivant);
+    if (!*vivant)
+        co_await JamaisRepris{};
     co_return lue;
 }
 

@@ -116,7 +116,10 @@ Transport::Transport(const AdresseServeur &adresse, Jetons &jetons, Connectivite
 {
 }
 
-Transport::~Transport() = default;
+Transport::~Transport()
+{
+    *m_vivant = false;
+}
 
 QCoro::Task<ReponseBrute> Transport::requeteBrute(QString methode, QString chemin, std::optional<QJsonValue> corps,
                                                   OptionsRequete options)
@@ -148,7 +151,10 @@ QCoro::Task<ReponseBrute> Transport::requeteBrute(QString methode, QString chemi
     const bool grande = r.corps.size() >= seuilRenduMemoire;
     const std::optional<qint64> reessayer = lireReessayerApres(r.reessayerApres);
     auto analyse = [r = std::move(r)] { return reponseDe(r); };
+    const std::shared_ptr<bool> vivant = m_vivant;
     ReponseBrute reponse = co_await auTravail(std::move(analyse));
+    if (!*vivant)
+        co_await JamaisRepris{};
     // Une grande page laisse derrière elle ses copies passagères (corps, analyse).
     if (grande)
         planifierRenduMemoire();
