@@ -538,9 +538,18 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(prepare));
         QVERIFY(QFile::copy(QStringLiteral(CERULIA_EXE_ESSAI), prepare + QStringLiteral("/cerulia.exe")));
         QVERIFY(QFile::copy(QStringLiteral(CERULIA_ICO), prepare + QStringLiteral("/cerulia.ico")));
+        // Les fichiers de l'installateur viennent du manifeste de l'arbre préparé.
+        QFile manifeste(d.filePath(QStringLiteral("manifeste.txt")));
+        QVERIFY(manifeste.open(QIODevice::WriteOnly));
+        manifeste.write("cerulia.exe\ncerulia.ico\n");
+        manifeste.close();
+        executer(QStringLiteral(CERULIA_CMAKE), {QStringLiteral("-DMANIFESTE=") + manifeste.fileName(),
+                                                 QStringLiteral("-DSORTIE=") + d.path(), QStringLiteral("-P"),
+                                                 QStringLiteral(CERULIA_FICHIERS_NSIS)});
         const QString sortie = d.filePath(QStringLiteral("cerulia-0.2.1-setup.exe"));
         executer(makensis, {QStringLiteral("-V2"), QStringLiteral("-DVERSION=0.2.1"), QStringLiteral("-DSOURCE=") + prepare,
-                            QStringLiteral("-DSORTIE=") + sortie, QStringLiteral(CERULIA_NSI)});
+                            QStringLiteral("-DFICHIERS=") + d.path(), QStringLiteral("-DSORTIE=") + sortie,
+                            QStringLiteral(CERULIA_NSI)});
         QFile f(sortie);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray installateur = f.readAll();
