@@ -41,7 +41,7 @@ CadreApplication::CadreApplication(ServicesPages &services, const RegistreRoutes
     racine->setContentsMargins(0, 0, 0, 0);
     racine->setSpacing(0);
 
-    m_barre = new BarreConnectivite(m_services.synchro, m_services.outbox, this);
+    m_barre = new BarreConnectivite(m_services.synchro, m_services.outbox, this, m_services.elementCache);
     racine->addWidget(m_barre);
     m_bandeau = new BandeauMarque(m_services.api, m_services.reseau, this);
     racine->addWidget(m_bandeau);
