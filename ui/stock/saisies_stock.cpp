@@ -142,12 +142,20 @@ QString texteLotGauche(const Lot &l)
     return t;
 }
 
-QString texteLotDroite(const Lot &l)
+QString texteLotDroite(const Lot &l, bool perime)
 {
     QString t = QString::number(l.quantite) + QStringLiteral(" u.");
     if (l.datePeremption && !l.datePeremption->isEmpty())
         t += QStringLiteral(" · exp. ") + formaterDate(*l.datePeremption);
+    if (perime)
+        t += QStringLiteral(" · Périmé");
     return t;
+}
+
+bool estPerime(const QString &datePeremption, const QDate &aujourdhui)
+{
+    const QDate d = QDate::fromString(datePeremption.left(10), Qt::ISODate);
+    return d.isValid() && d < aujourdhui;
 }
 
 QString textePeremptionGauche(const AlertePeremption &a)

@@ -60,7 +60,10 @@ std::optional<qint64> lireAjustement(const QString &reponse, QString &erreur);
 
 // Textes des lignes de la page du stock.
 QString texteLotGauche(const Lot &l);
-QString texteLotDroite(const Lot &l);
+// perime : « · Périmé » à la fin (la ligne est aussi dessinée en rouge).
+QString texteLotDroite(const Lot &l, bool perime = false);
+// Vrai quand la date (année-mois-jour) est passée : le lot ne se vend plus. Sans date : faux.
+bool estPerime(const QString &datePeremption, const QDate &aujourdhui);
 QString textePeremptionGauche(const AlertePeremption &a);
 QString textePeremptionDroite(const AlertePeremption &a);
 
