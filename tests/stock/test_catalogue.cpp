@@ -102,6 +102,7 @@ private Q_SLOTS:
         QTest::newRow("vide : tout") << "" << QStringList{"p1", "p2", "p3", "p4"};
         QTest::newRow("minuscules, nom en capitales et DCI") << "amox" << QStringList{"p2"};
         QTest::newRow("DCI, autre casse") << "PARACÉTAMOL" << QStringList{"p1"};
+        QTest::newRow("DCI sans accents") << "paracetamol" << QStringList{"p1"};
         QTest::newRow("partie du code-barres") << "093000" << QStringList{"p1"};
         QTest::newRow("espace gardée") << "toux " << QStringList{};
         QTest::newRow("rien") << "zzz" << QStringList{};

@@ -279,6 +279,40 @@ private Q_SLOTS:
         enregistrerCapture(&f.fenetre, QStringLiteral("stock-perime"));
     }
 
+    // Les deux choix de la réception : ordre français (É parmi les E, casse ignorée) et une
+    // saisie sans accents qui choisit l'existant au lieu d'offrir un doublon par Entrée.
+    void choixEnOrdreFrancais()
+    {
+        MondeStock monde;
+        monde.catalogue = QJsonArray{produitStock("a", "paracetamol", 1, 0), produitStock("b", "Zinc", 1, 0),
+                                     produitStock("c", "PARACÉTAMOL", 1, 0), produitStock("d", "métronidazole", 1, 0),
+                                     produitStock("e", "Érythromycine", 1, 0)};
+        monde.fournisseurs = QJsonArray{QJsonObject{{"id", "f1"}, {"nom", "Ubipharm"}},
+                                        QJsonObject{{"id", "f2"}, {"nom", "Éthica"}},
+                                        QJsonObject{{"id", "f3"}, {"nom", "laborex"}}};
+        FenetreStock f(monde.api(), &monde.monde.temps);
+        QVERIFY(f.attendreChargement());
+        auto ids = [](const ComboCreation *c) {
+            QStringList l;
+            for (const OptionCombo &o : c->options())
+                l << o.id;
+            return l;
+        };
+        auto *produit = f.enfant<ComboCreation>(QStringLiteral("choixProduit"));
+        auto *fournisseur = f.enfant<ComboCreation>(QStringLiteral("choixFournisseur"));
+        QCOMPARE(ids(produit), (QStringList{"e", "d", "a", "c", "b"}));
+        QCOMPARE(ids(fournisseur), (QStringList{"f2", "f3", "f1"}));
+        for (auto [combo, saisie, attendu] : {std::tuple{produit, QStringLiteral("Paracétamol"), QStringLiteral("a")},
+                                              std::tuple{fournisseur, QStringLiteral("ethica"), QStringLiteral("f2")}}) {
+            combo->champ()->setFocus();
+            saisir(combo->champ(), saisie);
+            QTest::keyClick(combo->champ(), Qt::Key_Return);
+            QCOMPARE(combo->value(), attendu);
+        }
+        QVERIFY(!f.page->dialogueProduit() || !f.page->dialogueProduit()->isVisible());
+        QVERIFY(!f.page->dialogueFournisseur() || !f.page->dialogueFournisseur()->isVisible());
+    }
+
     void tableauEtLots()
     {
         MondeStock monde;

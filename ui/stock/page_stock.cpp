@@ -8,6 +8,7 @@
 #include "ui/frame/etiquette.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/modale.h"
+#include "ui/frame/recherche_texte.h"
 #include "ui/frame/saisie_nombres.h"
 #include "ui/stock/champ_date.h"
 #include "ui/stock/modeles_stock.h"
@@ -349,12 +350,16 @@ void PageStock::actualiserListes()
     produits.reserve(m_produits.size());
     for (const Medicament &m : std::as_const(m_produits))
         produits.append({m.id, m.libelle, QString::number(m.stock) + QStringLiteral(" en stock")});
+    // Ordre français : « Érythromycine » parmi les E, pas après Z.
+    const auto libelle = [](const OptionCombo &o) -> const QString & { return o.label; };
+    trierEnFrancais(produits, libelle);
     m_choixProduit->setOptions(produits);
     m_choixProduit->setValue(m_produitChoisi);
     QList<OptionCombo> fournisseurs;
     fournisseurs.reserve(m_fournisseurs.size());
     for (const Fournisseur &f : std::as_const(m_fournisseurs))
         fournisseurs.append({f.id, f.nom, f.telephone.value_or(QString())});
+    trierEnFrancais(fournisseurs, libelle);
     m_choixFournisseur->setOptions(fournisseurs);
     m_choixFournisseur->setValue(m_fournisseurChoisi);
 }
