@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -365,6 +367,29 @@ private Q_SLOTS:
         QVERIFY(!apercu->pixmap().isNull());
         QVERIFY(apercu->pixmap().width() <= apercu->width() * apercu->devicePixelRatioF());
         QCOMPARE(c.page->message(), std::nullopt);
+    }
+
+    // La fiche rouverte après avoir défilé jusqu'à « Enregistrer » repart du haut, son
+    // premier champ (qui a le focus) en vue.
+    void ficheRouverteEnHaut()
+    {
+        MondeStock monde;
+        Catalogue c(monde);
+        c.fenetre.resize(1000, 420); // la fiche défile
+        QVERIFY(c.attendreChargement());
+        c.page->ouvrirModification(c.ligne(QStringLiteral("p1")));
+        QScrollBar *barre = c.page->dialogue()->zoneCorps()->verticalScrollBar();
+        QVERIFY(QTest::qWaitFor([&] { return barre->maximum() > 0; }, 3000));
+        barre->setValue(barre->maximum());
+        c.page->dialogue()->onClose();
+        c.page->ouvrirModification(c.ligne(QStringLiteral("p2")));
+        QLineEdit *libelle = c.form()->champ(QStringLiteral("libelle"));
+        QVERIFY(QTest::qWaitFor([&] { return libelle->isVisible(); }, 3000));
+        QCOMPARE(barre->value(), 0);
+        QVERIFY(libelle->hasFocus());
+        QWidget *vue = c.page->dialogue()->zoneCorps()->viewport();
+        const QRect dansLaVue(libelle->mapTo(vue, QPoint(0, 0)), libelle->size());
+        QVERIFY(vue->rect().contains(dansLaVue));
     }
 
     void envoiBloqueFinit()

@@ -102,6 +102,7 @@ private Q_SLOTS:
         QTest::newRow("zéro") << "0" << "0";
         QTest::newRow("douze") << "12" << "12";
         QTest::newRow("groupes") << "10 000" << "10000";
+        QTest::newRow("trop grand") << "99999999999" << refuse;
     }
     void ajustement()
     {
@@ -130,6 +131,10 @@ private Q_SLOTS:
         QTest::newRow("quantité négative") << "-3" << "" << "" << "" << "" << messagesStock::quantite;
         QTest::newRow("quantité fractionnaire") << "2,5" << "" << "" << "" << "" << messagesStock::quantite;
         QTest::newRow("quantité en lettres") << "dix" << "" << "" << "" << "" << messagesStock::quantite;
+        // La plateforme refuse au-delà d'un milliard : dit avant l'envoi, et pourquoi.
+        QTest::newRow("quantité au plafond") << "1 000 000 000" << "" << "" << "" << ""
+                                             << R"({"medicamentId":"p1","quantite":1000000000})";
+        QTest::newRow("quantité trop grande") << "99999999999" << "" << "" << "" << "" << messagesStock::quantiteTropGrande;
         QTest::newRow("prix négatif") << "1" << "" << "" << "-1" << "" << messagesStock::prixAchat;
         QTest::newRow("prix en lettres") << "1" << "" << "" << "cher" << "" << messagesStock::prixAchat;
     }
@@ -180,6 +185,7 @@ private Q_SLOTS:
         QTest::newRow("stock vide") << " Doliprane " << "10 000" << ""
                                     << R"({"libelle":"Doliprane","necessiteOrdonnance":false,"prix":10000,"seuilAlerte":10,"stock":0})";
         QTest::newRow("stock fractionnaire") << "Doliprane" << "100" << "1,5" << messagesStock::nombres;
+        QTest::newRow("stock trop grand") << "Doliprane" << "100" << "99999999999" << messagesStock::stockTropGrand;
     }
     void corpsProduit()
     {

@@ -80,6 +80,10 @@ std::optional<DonneesMedicament> donneesProduit(const FormulaireProduit &f, cons
         erreur = messagesStock::nombres;
         return std::nullopt;
     }
+    if (d.stock && *d.stock > double(quantiteMax)) {
+        erreur = messagesStock::stockTropGrand;
+        return std::nullopt;
+    }
     return d;
 }
 
@@ -88,6 +92,10 @@ std::optional<DonneesReception> donneesReception(const SaisieReception &s, QStri
     const std::optional<qint64> quantite = lireEntierAuMoins(s.quantite, 1);
     if (!quantite) {
         erreur = messagesStock::quantite;
+        return std::nullopt;
+    }
+    if (*quantite > quantiteMax) {
+        erreur = messagesStock::quantiteTropGrande;
         return std::nullopt;
     }
     DonneesReception d;
@@ -118,6 +126,10 @@ std::optional<qint64> lireAjustement(const QString &reponse, QString &erreur)
     const std::optional<qint64> n = lireEntierAuMoins(reponse, 0);
     if (!n)
         erreur = messagesStock::ajustement;
+    else if (*n > quantiteMax) {
+        erreur = messagesStock::ajustementTropGrand;
+        return std::nullopt;
+    }
     return n;
 }
 
