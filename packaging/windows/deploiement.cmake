@@ -5,7 +5,7 @@
 # position, impression), Qt PDF et l'environnement d'exécution du compilateur. Les textes
 # français de Qt sont compilés dans l'exécutable. Le manifeste de l'arbre est écrit ensuite
 # (packaging/manifeste-installation.cmake) ; la cible « installateur » en fait l'installateur.
-install(TARGETS cerulia RUNTIME DESTINATION . RUNTIME_DEPENDENCY_SET cerulia_dll)
+install(TARGETS cerulia RUNTIME_DEPENDENCY_SET cerulia_dll RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/cerulia.ico DESTINATION .)
 
 # Les DLL sont à côté de leurs bibliothèques d'import (…/bin) ; celles du système restent.
@@ -40,8 +40,8 @@ install(CODE [[
     message(FATAL_ERROR "windeployqt a échoué (${statut})")
   endif()
   string(REPLACE "\\" "/" liste "${liste}")
+  string(STRIP "${liste}" liste)
   string(REGEX REPLACE "[\r\n]+" ";" liste "${liste}")
-  list(FILTER liste EXCLUDE REGEX "^$")
   list(APPEND CERULIA_FICHIERS_DEPLOYES ${liste})
 ]])
 
