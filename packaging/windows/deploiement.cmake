@@ -5,7 +5,7 @@
 # position, impression), Qt PDF et l'environnement d'exécution du compilateur. Les textes
 # français de Qt sont compilés dans l'exécutable. Le manifeste de l'arbre est écrit ensuite
 # (packaging/manifeste-installation.cmake) ; la cible « installateur » en fait l'installateur.
-install(TARGETS cerulia RUNTIME DESTINATION . RUNTIME_DEPENDENCY_SET cerulia_dll)
+install(TARGETS cerulia RUNTIME_DEPENDENCY_SET cerulia_dll RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/cerulia.ico DESTINATION .)
 
 # Les DLL sont à côté de leurs bibliothèques d'import (…/bin) ; celles du système restent.
@@ -40,8 +40,23 @@ install(CODE [[
     message(FATAL_ERROR "windeployqt a échoué (${statut})")
   endif()
   string(REPLACE "\\" "/" liste "${liste}")
+  string(STRIP "${liste}" liste)
   string(REGEX REPLACE "[\r\n]+" ";" liste "${liste}")
-  list(FILTER liste EXCLUDE REGEX "^$")
+  # Sans ces greffons le programme installé ne démarre pas ou perd une fonction (affichage, https,
+  # photos JPEG/GIF/WebP — qwebp vient du module Qt Image Formats, caméra) : on s'arrête plutôt
+  # que de livrer un installateur incomplet.
+  foreach(motif "^platforms/qwindows\\.dll$" "^tls/q" "^imageformats/qjpeg\\.dll$" "^imageformats/qgif\\.dll$"
+                "^imageformats/qwebp\\.dll$" "^multimedia/" "^Qt6Pdf\\.dll$")
+    set(trouve FALSE)
+    foreach(f IN LISTS liste)
+      if(f MATCHES "${motif}")
+        set(trouve TRUE)
+      endif()
+    endforeach()
+    if(NOT trouve)
+      message(FATAL_ERROR "déploiement incomplet : aucun fichier ne répond à ${motif}")
+    endif()
+  endforeach()
   list(APPEND CERULIA_FICHIERS_DEPLOYES ${liste})
 ]])
 
