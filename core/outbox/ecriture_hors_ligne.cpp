@@ -65,4 +65,31 @@ QJsonValue EcritureHorsLigne::ecrireLecture(const QString &chemin, const QJsonVa
     });
 }
 
+QStringList EcritureHorsLigne::ecrireEnLigne(const QString &methode, const QString &chemin,
+                                             const std::optional<QJsonValue> &corps, const QJsonValue &reponse,
+                                             quint64 repere)
+{
+    const QDateTime moment = m_horloge ? m_horloge() : maintenantSysteme();
+    m_cache.garderEcritesDepuis(repere);
+    try {
+        QStringList oubliees = m_base.transaction([&]() -> QStringList {
+            if (appliquerEnLigne(m_cache, methode, chemin, corps, reponse, moment))
+                return {};
+            QStringList enCache;
+            for (const QString &page : pagesPerimees(methode, chemin, corps)) {
+                if (!m_cache.lire(page))
+                    continue;
+                m_cache.oublier(page);
+                enCache.append(page);
+            }
+            return enCache;
+        });
+        m_cache.garderEcritesDepuis(std::nullopt);
+        return oubliees;
+    } catch (...) {
+        m_cache.garderEcritesDepuis(std::nullopt);
+        throw;
+    }
+}
+
 } // namespace cerulia
