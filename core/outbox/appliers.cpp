@@ -219,7 +219,7 @@ bool appliquerEnLigne(CacheLecture &cache, const QString &methode, const QString
     return true;
 }
 
-QStringList pagesPerimees(const QString &methode, const QString &chemin, const std::optional<QJsonValue> &corps)
+PagesPerimees pagesPerimees(const QString &methode, const QString &chemin, const std::optional<QJsonValue> &corps)
 {
     // Les commandes n'ont pas d'applicateur : le serveur décide du statut qui suit. Leur
     // liste, la commande et le tableau de bord (compteurs, urgences) ne sont plus vrais.
@@ -235,9 +235,11 @@ QStringList pagesPerimees(const QString &methode, const QString &chemin, const s
                                               : QString();
     else
         return {};
-    QStringList perimees{QStringLiteral("/commandes"), pages::tableauDeBord};
+    PagesPerimees perimees;
+    perimees.aRelire = QStringList{QStringLiteral("/commandes"), pages::tableauDeBord};
+    perimees.aOublier = perimees.aRelire;
     if (!commande.isEmpty())
-        perimees.append(QStringLiteral("/commandes/") + commande);
+        perimees.aOublier.append(QStringLiteral("/commandes/") + commande);
     return perimees;
 }
 

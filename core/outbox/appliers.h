@@ -48,7 +48,13 @@ bool appliquerEnLigne(CacheLecture &cache, const QString &methode, const QString
                       const std::optional<QJsonValue> &corps, const QJsonValue &reponse, const QDateTime &moment);
 
 // Les pages qu'une écriture acceptée sans applicateur rend fausses (actions sur les
-// commandes) ; vide pour toute autre écriture.
-QStringList pagesPerimees(const QString &methode, const QString &chemin, const std::optional<QJsonValue> &corps);
+// commandes) : toutes à oublier ; les listes, à relire aussitôt (la page de l'action relit
+// elle-même la sienne, ou n'y revient pas). Vide pour toute autre écriture.
+struct PagesPerimees
+{
+    QStringList aOublier;
+    QStringList aRelire;
+};
+PagesPerimees pagesPerimees(const QString &methode, const QString &chemin, const std::optional<QJsonValue> &corps);
 
 } // namespace cerulia

@@ -75,14 +75,16 @@ QStringList EcritureHorsLigne::ecrireEnLigne(const QString &methode, const QStri
         QStringList oubliees = m_base.transaction([&]() -> QStringList {
             if (appliquerEnLigne(m_cache, methode, chemin, corps, reponse, moment))
                 return {};
-            QStringList enCache;
-            for (const QString &page : pagesPerimees(methode, chemin, corps)) {
+            const PagesPerimees perimees = pagesPerimees(methode, chemin, corps);
+            QStringList aRelire;
+            for (const QString &page : perimees.aOublier) {
                 if (!m_cache.lire(page))
                     continue;
                 m_cache.oublier(page);
-                enCache.append(page);
+                if (perimees.aRelire.contains(page))
+                    aRelire.append(page);
             }
-            return enCache;
+            return aRelire;
         });
         m_cache.garderEcritesDepuis(std::nullopt);
         return oubliees;

@@ -44,8 +44,8 @@ public:
     // ids du serveur) : en une transaction, son applicateur est rejoué sur le cache avec
     // les ids du serveur et sa réponse prend la place de l'enregistrement fabriqué ;
     // sans applicateur, les pages qu'elle rend fausses sont oubliées. Les pages écrites
-    // depuis repere (lues pendant l'envoi) ne sont pas touchées. Rend les chemins oubliés
-    // qui étaient en cache (à relire). Une panne de la base lève ErreurStockage.
+    // depuis repere (lues pendant l'envoi) ne sont pas touchées. Rend les listes oubliées
+    // qui étaient en cache, à relire. Une panne de la base lève ErreurStockage.
     QStringList ecrireEnLigne(const QString &methode, const QString &chemin,
                               const std::optional<QJsonValue> &corps, const QJsonValue &reponse,
                               quint64 repere);
