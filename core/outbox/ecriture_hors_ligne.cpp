@@ -50,6 +50,9 @@ QCoro::Task<QJsonValue> EcritureHorsLigne::ecrireLecture(QString chemin, QJsonVa
     // Le propriétaire et le moment sont pris maintenant, sur le fil de l'interface.
     const QString proprietaire = m_cache.proprietaireCourant();
     const QDateTime maintenant = m_cache.maintenant();
+    // L'écriture se fait hors de ce cache : son repère la compte quand même (une écriture
+    // en ligne en vol ne corrigera pas cette page, lue après son envoi).
+    m_cache.noterEcriture(chemin);
     if (!m_travailleur) {
         // Base en mémoire (tests) : une seule connexion, le même travail fait ici.
         co_return ecrireLectureDans(m_base, proprietaire, chemin, std::move(valeur), maintenant);
@@ -62,6 +65,12 @@ QCoro::Task<QJsonValue> EcritureHorsLigne::ecrireLecture(QString chemin, QJsonVa
         co_return valeur;
     }
     co_return co_await m_travailleur->ecrireLecture(proprietaire, std::move(chemin), std::move(valeur), maintenant);
+}
+
+QCoro::Task<void> EcritureHorsLigne::attendreEcritures()
+{
+    if (m_travailleur)
+        co_await m_travailleur->attendreEcritures();
 }
 
 QCoro::Task<std::optional<EntreeLue>> EcritureHorsLigne::lireCache(QString chemin)
@@ -110,6 +119,35 @@ QJsonValue ecrireLectureDans(BaseLocale &base, const QString &proprietaire, cons
         const std::optional<EntreeLue> lue = cache.lire(chemin);
         return lue ? lue->data : QJsonValue(QJsonValue::Null);
     });
+}
+
+QStringList EcritureHorsLigne::ecrireEnLigne(const QString &methode, const QString &chemin,
+                                             const std::optional<QJsonValue> &corps, const QJsonValue &reponse,
+                                             quint64 repere)
+{
+    const QDateTime moment = m_horloge ? m_horloge() : maintenantSysteme();
+    m_cache.garderEcritesDepuis(repere);
+    try {
+        QStringList oubliees = m_base.transaction([&]() -> QStringList {
+            if (appliquerEnLigne(m_cache, methode, chemin, corps, reponse, moment))
+                return {};
+            const PagesPerimees perimees = pagesPerimees(methode, chemin, corps);
+            QStringList aRelire;
+            for (const QString &page : perimees.aOublier) {
+                if (!m_cache.existe(page))
+                    continue;
+                m_cache.oublier(page);
+                if (perimees.aRelire.contains(page))
+                    aRelire.append(page);
+            }
+            return aRelire;
+        });
+        m_cache.garderEcritesDepuis(std::nullopt);
+        return oubliees;
+    } catch (...) {
+        m_cache.garderEcritesDepuis(std::nullopt);
+        throw;
+    }
 }
 
 } // namespace cerulia

@@ -68,4 +68,13 @@ QCoro::Task<std::optional<EntreeLue>> TravailleurLecture::lire(QString proprieta
     co_return lue;
 }
 
+QCoro::Task<void> TravailleurLecture::attendreEcritures()
+{
+    const std::shared_ptr<bool> vivant = m_vivant;
+    auto rien = [] { return true; };
+    (void)co_await auTravail(std::move(rien), &m_fil);
+    if (!*vivant)
+        co_await JamaisRepris{};
+}
+
 } // namespace cerulia

@@ -41,6 +41,8 @@ public:
     void ecrireEnArriere(QString proprietaire, QString chemin, QJsonValue valeur, QDateTime maintenant);
     // L'entrée du propriétaire pour ce chemin, lue et analysée sur le fil de travail.
     QCoro::Task<std::optional<EntreeLue>> lire(QString proprietaire, QString chemin);
+    // Rend la main quand les travaux donnés avant sont faits.
+    QCoro::Task<void> attendreEcritures();
 
 private:
     BaseLocale &base(); // sur le fil de travail seulement
