@@ -120,7 +120,10 @@ void OfflineProvider::suivreSession()
     ++m_generationSession;
     // Une relecture en cours s'arrête d'elle-même : elle ne retient pas celle du nouveau compte.
     m_prechargementMinuteEnCours = false;
-    m_prechargement.reset();
+    if (m_prechargement) {
+        m_prechargement.reset();
+        Q_EMIT prechargementChange();
+    }
     // Le propriétaire a pu changer : les compteurs sont ceux du compte connecté.
     rafraichirCompteurs();
     if (m_dep.session.isAuthed()) {
@@ -273,7 +276,7 @@ QCoro::Task<void> OfflineProvider::prechargerPages()
     const auto avancer = [&](int faites) {
         if (!interrompue() && passe == m_passesPrechargement) {
             m_prechargement = Progression{faites, nombrePagesPrechargees};
-            Q_EMIT etatChange();
+            Q_EMIT prechargementChange();
         }
     };
     avancer(0);
@@ -303,7 +306,7 @@ QCoro::Task<void> OfflineProvider::prechargerPages()
     }
     if (passe == m_passesPrechargement) {
         m_prechargement.reset();
-        Q_EMIT etatChange();
+        Q_EMIT prechargementChange();
     }
 }
 

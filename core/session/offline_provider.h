@@ -88,8 +88,12 @@ public:
     QCoro::Task<bool> sonder();
 
 Q_SIGNALS:
-    // Un des champs lus ci-dessus a changé.
+    // Un des champs lus ci-dessus a changé (hors l'avancement de la lecture d'avance).
     void etatChange();
+    // L'avancement de la lecture d'avance a changé : un signal à part, pour que ceux qui
+    // suivent l'état (liste des refus, des opérations en attente) ne se refassent pas à
+    // chaque page lue.
+    void prechargementChange();
 
 private:
     void suivreConnexion(const EtatConnexion &etat);

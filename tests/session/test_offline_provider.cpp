@@ -339,7 +339,7 @@ void TestOfflineProvider::lectureAvanceHorsDuFilEtProgression()
                              QMetaObject::invokeMethod(
                                  &monde.serveur, [&] { bouclePassee = true; }, Qt::QueuedConnection);
                      });
-    QObject::connect(&monde.synchro(), &OfflineProvider::etatChange, &monde.serveur, [&] {
+    QObject::connect(&monde.synchro(), &OfflineProvider::prechargementChange, &monde.serveur, [&] {
         const auto &p = monde.synchro().prechargement();
         if (!p || (!etapes.isEmpty() && etapes.constLast() == p->faites))
             return;

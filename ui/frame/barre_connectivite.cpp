@@ -115,6 +115,7 @@ BarreConnectivite::BarreConnectivite(OfflineProvider &synchro, Outbox &outbox, Q
     pile->addWidget(m_enLigne);
 
     connect(&m_synchro, &OfflineProvider::etatChange, this, &BarreConnectivite::rafraichir);
+    connect(&m_synchro, &OfflineProvider::prechargementChange, this, &BarreConnectivite::rafraichir);
     rafraichir();
 }
 
