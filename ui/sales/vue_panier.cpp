@@ -61,6 +61,8 @@ VuePanier::Rangee VuePanier::creerRangee(const LignePanier &ligne)
     r.lot->setObjectName(QStringLiteral("lotLigne"));
     r.lot->setTextFormat(Qt::PlainText);
     r.lot->setProperty("role", "discret");
+    // Replié comme le libellé : un lot long ne serre pas le nom du produit.
+    r.lot->setWordWrap(true);
     r.lot->setToolTip(QStringLiteral("Le lot à prendre d’abord en rayon : celui qui périme le plus tôt"));
     noms->addWidget(r.libelle);
     noms->addWidget(r.lot);
