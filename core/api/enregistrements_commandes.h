@@ -30,6 +30,9 @@ struct Commande
     std::optional<QString> adresse;
     std::optional<QString> ordonnanceId;
     std::optional<QString> routageExpireAt;
+    // Au-delà du minimum : le serveur les donne quand il les connaît.
+    std::optional<QString> patientNom;
+    std::optional<QString> livreurNom; // livreur assigné ; « Livreur » quand il n'a pas de nom
 
     bool estLivraison() const { return modeRemise == QLatin1String("LIVRAISON_DOMICILE"); }
 
