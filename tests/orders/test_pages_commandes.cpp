@@ -83,7 +83,7 @@ private Q_SLOTS:
     void liste()
     {
         MondeCommandes m;
-        auto *page = new PageCommandes(m.api(), m.routeur);
+        auto *page = new PageCommandes(m.api(), m.routeur, &m.monde.temps);
         QCOMPARE(texte(page, QStringLiteral("etatCommandes")), QStringLiteral("Chargement…"));
         Fenetre f(page);
         QVERIFY(QTest::qWaitFor([page] { return !page->chargementEnCours(); }, 5000));
@@ -103,10 +103,26 @@ private Q_SLOTS:
         const int rang = int(m.indice(QStringLiteral("prep-ret")));
         QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("articlesCommande"))[rang]->text(), QStringLiteral("3"));
         QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("remiseCommande"))[rang]->text(), QStringLiteral("Retrait"));
-        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("dateCommande"))[rang]->text(), QStringLiteral("18/12/2025"));
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("dateCommande"))[rang]->text(),
+                 QDateTime(QDate(2025, 12, 18), QTime(8, 5, 9), Qt::UTC).toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        // La commande routée : patient, marque et compte à rebours qui avance.
+        const int routee = int(m.indice(QStringLiteral("routee")));
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("patientCommande"))[routee]->text(), QStringLiteral("Mariama Bah"));
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("patientCommande"))[rang]->text(), QStringLiteral("—"));
+        const QList<QLabel *> marques = page->findChildren<QLabel *>(QStringLiteral("marqueRoutage"));
+        QCOMPARE(marques.size(), 1);
+        QCOMPARE(marques[0]->text(), QStringLiteral("⏱️ À confirmer — 3 h 54 min"));
+        m.monde.temps.avancer(std::chrono::hours(3) + std::chrono::minutes(54));
+        QCOMPARE(marques[0]->text(), QStringLiteral("⏱️ À confirmer — 0 min 51 s"));
         QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("montantCommande"))[rang]->text(),
                  QStringLiteral("13\u202F500 GNF"));
         enregistrerCapture(&f.fenetre, QStringLiteral("commandes-liste"));
+        // « Actualiser » relit la liste : une commande arrivée entre-temps s'y montre.
+        m.commandes.append(commandeJson("nouvelle", "PAYEE", 1));
+        QTest::mouseClick(bouton(page, QStringLiteral("actualiserCommandes")), Qt::LeftButton);
+        QVERIFY(!bouton(page, QStringLiteral("actualiserCommandes"))->isEnabled());
+        QTRY_VERIFY(!page->chargementEnCours());
+        QCOMPARE(page->commandes().size(), m.commandes.size());
         QTest::mouseClick(bouton(page, QStringLiteral("traiter_prep-ret")), Qt::LeftButton);
         QCOMPARE(m.routeur.chemin(), QStringLiteral("/commandes/prep-ret"));
     }

@@ -2,6 +2,7 @@
 // page d'une commande (panneaux, devis, quantités entières, compte à rebours), sans écran.
 #include "core/api/enregistrements_commandes.h"
 #include "ui/orders/logique_commande.h"
+#include "ui/orders/page_commandes.h"
 #include "ui/orders/statuts_commande.h"
 
 #include <QTest>
@@ -252,6 +253,35 @@ private Q_SLOTS:
         QVERIFY(l.messageQuantite().isEmpty());
         QVERIFY(l.peutChiffrer());
         QCOMPARE(l.lignesDevis()[0].quantite, 9999);
+    }
+
+    // Les commandes routées d'abord, l'échéance la plus proche en tête ; les autres gardent
+    // l'ordre du serveur.
+    void ordreDeLaListe()
+    {
+        auto cmd = [](const QString &id, const QString &status, std::optional<QString> echeance = std::nullopt) {
+            Commande c = commande(status, 1);
+            c.id = id;
+            c.routageExpireAt = echeance;
+            return c;
+        };
+        const QList<Commande> lues{cmd("a", "PAYEE"),
+                                   cmd("tard", "EN_ATTENTE_PAIEMENT", QStringLiteral("2025-12-18T12:00:00.000Z")),
+                                   cmd("b", "EN_ATTENTE_PAIEMENT"),
+                                   cmd("illisible", "EN_ATTENTE_PAIEMENT", QStringLiteral("bientôt")),
+                                   cmd("tot", "EN_ATTENTE_PAIEMENT", QStringLiteral("2025-12-18T09:00:00.000Z")),
+                                   cmd("c", "LIVREE", QStringLiteral("2025-12-18T08:00:00.000Z"))};
+        QStringList ids;
+        for (const Commande &c : ordonnerCommandes(lues))
+            ids << c.id;
+        QCOMPARE(ids, (QStringList{"tot", "tard", "illisible", "a", "b", "c"}));
+        const QDateTime maintenant(QDate(2025, 12, 18), QTime(8, 5, 9), Qt::UTC);
+        QCOMPARE(marqueRoutage(lues[1], maintenant), QStringLiteral("⏱️ À confirmer — 3 h 54 min"));
+        QCOMPARE(marqueRoutage(lues[4], maintenant.addSecs(3000)), QStringLiteral("⏱️ À confirmer — 4 min 51 s"));
+        QCOMPARE(marqueRoutage(lues[4], maintenant.addSecs(4000)), QStringLiteral("⏱️ Délai dépassé"));
+        QCOMPARE(marqueRoutage(lues[3], maintenant), QStringLiteral("⏱️ À confirmer"));
+        QVERIFY(marqueRoutage(lues[0], maintenant).isEmpty());
+        QVERIFY(marqueRoutage(lues[5], maintenant).isEmpty()); // livrée : l'échéance ne compte plus
     }
 
     void actionsEtMessages()

@@ -79,6 +79,9 @@ CadreApplication::CadreApplication(ServicesPages &services, const RegistreRoutes
     m_placeNavigation->installEventFilter(this);
     m_defilement->viewport()->installEventFilter(this);
     connect(m_defilement->verticalScrollBar(), &QScrollBar::valueChanged, this, &CadreApplication::epinglerNavigation);
+    for (const FabriqueAccompagnateur &fabrique : m_registre.accompagnateurs())
+        if (QObject *accompagnateur = fabrique(m_services, this))
+            accompagnateur->setParent(this);
     epinglerNavigation();
 }
 
