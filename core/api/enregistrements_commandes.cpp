@@ -13,6 +13,7 @@ LigneCommande LigneCommande::depuisJson(const QJsonValue &v)
     l.libelle = texte(o.value(u"libelle"));
     l.quantite = entier(o.value(u"quantite"));
     l.prix = nombre(o.value(u"prix"));
+    l.medicamentId = texteOuRien(o.value(u"medicamentId"));
     return l;
 }
 

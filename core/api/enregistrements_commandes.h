@@ -14,6 +14,7 @@ struct LigneCommande
     QString libelle;
     int quantite = 0;
     double prix = 0; // prix unitaire
+    std::optional<QString> medicamentId; // le produit du catalogue, quand le serveur le dit
 
     static LigneCommande depuisJson(const QJsonValue &v);
     bool operator==(const LigneCommande &) const = default;

@@ -255,6 +255,31 @@ private Q_SLOTS:
         QCOMPARE(l.lignesDevis()[0].quantite, 9999);
     }
 
+    // Les lignes d'une ordonnance à valider prennent le dosage du catalogue ; sans produit
+    // connu ou quand le libellé le porte déjà, la ligne reste telle que le serveur l'écrit.
+    void dosageDesLignes()
+    {
+        LogiqueCommande l;
+        Commande c = commande(QStringLiteral("ORDONNANCE_A_VERIFIER"), 0);
+        c.lignes = {{QStringLiteral("Acide folique comprimé"), 1, 1500, QStringLiteral("p3")},
+                    {QStringLiteral("Acide folique comprimé"), 1, 1200, QStringLiteral("p4")},
+                    {QStringLiteral("Doliprane 500 mg"), 1, 800, QStringLiteral("p5")},
+                    {QStringLiteral("Sans produit"), 1, 800, std::nullopt}};
+        l.commandeLue(c);
+        QVERIFY(l.doitLireCatalogue());
+        Medicament p3 = produit("p3", "Acide folique comprimé", 1500);
+        p3.dosage = QStringLiteral("5 mg");
+        Medicament p4 = produit("p4", "Acide folique comprimé", 1200, "RUPTURE"); // hors devis, mais connu
+        p4.dosage = QStringLiteral("0,4 mg");
+        Medicament p5 = produit("p5", "Doliprane 500 mg", 800);
+        p5.dosage = QStringLiteral("500 MG");
+        l.definirProduits({p3, p4, p5});
+        QStringList vus;
+        for (const LigneCommande &x : c.lignes)
+            vus << l.libelleLigne(x);
+        QCOMPARE(vus, (QStringList{"Acide folique comprimé 5 mg", "Acide folique comprimé 0,4 mg", "Doliprane 500 mg", "Sans produit"}));
+    }
+
     // Les commandes routées d'abord, l'échéance la plus proche en tête ; les autres gardent
     // l'ordre du serveur.
     void ordreDeLaListe()

@@ -38,6 +38,26 @@ bool LogiqueCommande::afficheLivraison() const
     return m_commande && m_commande->status == QLatin1String("EN_PREPARATION") && m_commande->estLivraison();
 }
 
+bool LogiqueCommande::doitLireCatalogue() const
+{
+    if (afficheChiffrage())
+        return true;
+    if (!m_commande || m_commande->status != QLatin1String("ORDONNANCE_A_VERIFIER"))
+        return false;
+    return std::any_of(m_commande->lignes.cbegin(), m_commande->lignes.cend(),
+                       [](const LigneCommande &l) { return l.medicamentId.has_value(); });
+}
+
+QString LogiqueCommande::libelleLigne(const LigneCommande &ligne) const
+{
+    if (!ligne.medicamentId)
+        return ligne.libelle;
+    const QString dosage = m_dosages.value(*ligne.medicamentId).trimmed();
+    if (dosage.isEmpty() || plierTexte(ligne.libelle).contains(plierTexte(dosage)))
+        return ligne.libelle;
+    return ligne.libelle + QLatin1Char(' ') + dosage;
+}
+
 QList<ActionStatut> LogiqueCommande::actions() const
 {
     if (!m_commande)
@@ -92,9 +112,12 @@ void LogiqueCommande::definirProduits(QList<Medicament> produits)
 {
     m_produits.clear();
     m_plies.clear();
+    m_dosages.clear();
     m_produits.reserve(produits.size());
     m_plies.reserve(produits.size());
     for (Medicament &m : produits) {
+        if (m.dosage && !m.dosage->trimmed().isEmpty())
+            m_dosages.insert(m.id, *m.dosage);
         // Rupture et retiré ne sont jamais offerts.
         if (m.statut != QLatin1String("ACTIF"))
             continue;

@@ -6,6 +6,7 @@
 #include "ui/orders/statuts_commande.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -42,7 +43,11 @@ public:
 
     // Ce qu'il faut lire après la commande.
     bool doitLireLivreurs() const { return afficheLivraison(); }
-    bool doitLireCatalogue() const { return afficheChiffrage(); }
+    // Le catalogue sert au devis, et à lire le dosage des lignes d'une ordonnance à valider.
+    bool doitLireCatalogue() const;
+    // « Libellé dosage » d'une ligne : le dosage vient du catalogue lu, quand le libellé ne
+    // le porte pas déjà (« Acide folique comprimé » 5 mg et 0,4 mg se ressemblent).
+    QString libelleLigne(const LigneCommande &ligne) const;
 
     // Panneaux montrés pour la commande lue en dernier.
     bool afficheRoutage() const;
@@ -110,6 +115,7 @@ private:
     QString m_livreurChoisi;
     QList<Medicament> m_produits; // actifs seulement
     QStringList m_plies; // libellé et dosage pliés, au même rang
+    QHash<QString, QString> m_dosages; // dosage par produit, tous statuts
     QString m_recherche;
     QString m_recherchePliee;
     QList<qsizetype> m_offerts;

@@ -396,6 +396,7 @@ QCoro::Task<void> PageCommande::lireCatalogue()
         co_return;
     m_logique.definirProduits(std::move(produits));
     actualiserProduits();
+    actualiser(); // les lignes prennent le dosage du catalogue
 }
 
 QCoro::Task<void> PageCommande::agir(std::function<QCoro::Task<void>()> appel, QString repli, bool relire)
@@ -615,7 +616,7 @@ void PageCommande::actualiser()
     viderDisposition(m_lignes);
     for (const LigneCommande &l : commande->lignes) {
         auto *ligne = new QHBoxLayout;
-        auto *libelle = etiquetteTexte(QStringLiteral("%1 × %2").arg(l.libelle).arg(l.quantite), QStringLiteral("ligneArticle"),
+        auto *libelle = etiquetteTexte(QStringLiteral("%1 × %2").arg(m_logique.libelleLigne(l)).arg(l.quantite), QStringLiteral("ligneArticle"),
                                        m_contenu);
         libelle->setWordWrap(true);
         ligne->addWidget(libelle, 1);
