@@ -803,7 +803,9 @@ void PageCommande::actualiserSelection()
             champ->style()->unpolish(champ);
             champ->style()->polish(champ);
         }
-        m_montantsSelection.value(c.produit.id)->setText(formaterMontant(c.produit.prix * c.quantite));
+        // Refusée, la quantité écrite n'a pas de montant : rien qui ressemble à un chiffrage.
+        m_montantsSelection.value(c.produit.id)->setText(c.saisieRefusee ? QStringLiteral("—")
+                                                                         : formaterMontant(c.produit.prix * c.quantite));
     }
     const QString messageQuantite = m_logique.messageQuantite();
     m_messageDevis->setText(messageQuantite);
