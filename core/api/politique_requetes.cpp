@@ -105,7 +105,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
     try {
         reponse = co_await m_transport.requeteAuthentifiee(u"GET"_s, chemin, std::nullopt, options);
     } catch (const ErreurReseau &) {
-        qCInfo(journalTransport) << "GET" << chemin << ": pas de réponse";
+        qCInfo(journalTransport) << "GET" << journal::cheminJournal(chemin) << ": pas de réponse";
     }
     if (sessionFinie())
         throw erreurMessage(messages::sessionTerminee);
@@ -115,7 +115,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
     const bool illisible = reponse && estSucces(reponse->status) && reponse->illisible;
     if (reponse && !estPasserelleIndisponible(reponse->status) && !illisible) {
         if (!estSucces(reponse->status)) {
-            qCInfo(journalTransport) << "GET" << chemin << ": refus" << reponse->status;
+            qCInfo(journalTransport) << "GET" << journal::cheminJournal(chemin) << ": refus" << reponse->status;
             throw refus(*reponse); // un refus n'est jamais masqué par le cache
         }
         QJsonValue valeur = valeurSucces(*reponse);
@@ -132,7 +132,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
 
     // Pas de réponse, une passerelle indisponible ou une réponse illisible.
     if (illisible)
-        qCWarning(journalTransport) << "GET" << chemin << ": réponse illisible" << reponse->status
+        qCWarning(journalTransport) << "GET" << journal::cheminJournal(chemin) << ": réponse illisible" << reponse->status
                                     << (entree ? "(copie en cache servie)" : "(aucune copie)");
     m_connectivite.setReseau(false);
     if (entree)
@@ -190,7 +190,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::ecritureAuthentifiee(QString methode,
         }
         if (reponse && !estPasserelleIndisponible(reponse->status)) {
             if (!estSucces(reponse->status)) {
-                qCInfo(journalTransport) << methode << chemin << ": refus" << reponse->status;
+                qCInfo(journalTransport) << methode << journal::cheminJournal(chemin) << ": refus" << reponse->status;
                 throw refus(*reponse); // refusée : rien en file, la page dit pourquoi
             }
             if (jetons.epoque() == epoque)
@@ -199,7 +199,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::ecritureAuthentifiee(QString methode,
         }
         // Sans réponse, ou par une passerelle (502, 504), le serveur l'a peut-être reçue.
         envoiIncertain = !reponse || reponse->status != 503;
-        qCInfo(journalTransport) << methode << chemin << ": pas de réponse, écriture hors ligne";
+        qCInfo(journalTransport) << methode << journal::cheminJournal(chemin) << ": pas de réponse, écriture hors ligne";
         if (jetons.epoque() != epoque)
             throw erreurMessage(messages::sessionTerminee); // jamais en file sous un autre compte
         m_connectivite.setReseau(false);

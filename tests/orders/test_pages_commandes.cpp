@@ -30,7 +30,8 @@ using namespace cerulia::tests;
 
 namespace {
 
-PageCommande *ouvrirCommande(MondeCommandes &m, const QString &id, int delaiOrdonnance = 5000)
+PageCommande *ouvrirCommande(MondeCommandes &m, const QString &id, int delaiOrdonnance = 5000,
+                             qint64 plafondOrdonnance = 16LL * 1024 * 1024)
 {
     return new PageCommande(DependancesCommande{.api = m.api(),
                                                 .routeur = m.routeur,
@@ -38,7 +39,8 @@ PageCommande *ouvrirCommande(MondeCommandes &m, const QString &id, int delaiOrdo
                                                 .reseau = m.coeur->transport().reseau(),
                                                 .jetonAcces = [&m] { return m.jeton(); },
                                                 .temps = &m.monde.temps,
-                                                .delaiOrdonnanceMs = delaiOrdonnance},
+                                                .delaiOrdonnanceMs = delaiOrdonnance,
+                                                .plafondOrdonnance = plafondOrdonnance},
                             id);
 }
 
@@ -542,6 +544,7 @@ private Q_SLOTS:
         QTest::newRow("serveur muet : délai") << 2 << "Ordonnance indisponible.";
         QTest::newRow("connexion fermée") << 3 << "Ordonnance indisponible.";
         QTest::newRow("hors ligne forcé") << 4 << "Ordonnance indisponible.";
+        QTest::newRow("plus lourde que le plafond") << 5 << "Ordonnance trop volumineuse : elle n’est pas affichée.";
     }
 
     void echecsTelechargement()
@@ -563,7 +566,9 @@ private Q_SLOTS:
             m.serveur.programmerToujours("GET", chemin, ReponseScriptee::blocage());
         if (cas == 3)
             m.serveur.programmerToujours("GET", chemin, ReponseScriptee::fermeture());
-        PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"), 400);
+        if (cas == 5) // une image de 64 Kio face à un plafond de 16 Kio
+            m.serveur.programmerToujours("GET", chemin, ReponseScriptee::texte(200, QByteArray(64 * 1024, 'x')));
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"), 400, 16 * 1024);
         Fenetre f(page);
         QVERIFY(attendreCharge(page));
         if (cas == 4)
