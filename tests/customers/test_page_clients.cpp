@@ -167,8 +167,7 @@ private Q_SLOTS:
         b.monter();
         QObject::connect(b.page, &PageClients::charge, [&] { ++b.lecturesFinies; });
         QTRY_COMPARE(b.lecturesFinies, 1);
-        // (le cœur lit aussi la liste d'avance : seule compte la dernière lecture)
-        QCOMPARE(b.chemins("GET", "/api/pharmacies/me/clients").last(), QStringLiteral("/api/pharmacies/me/clients"));
+        QCOMPARE(b.chemins("GET", "/api/pharmacies/me/clients"), QStringList{"/api/pharmacies/me/clients"});
         ModeleClients *m = b.page->modele();
         QCOMPARE(m->rowCount(), 3);
         QCOMPARE(m->index(0, ModeleClients::Nom).data().toString(), QStringLiteral("Mariama Diallo"));
@@ -182,10 +181,12 @@ private Q_SLOTS:
         QVERIFY(capturer(&b.fenetre, QStringLiteral("clients_liste")));
 
         auto *recherche = b.enfant<QLineEdit>("rechercheClient");
-        recherche->setText(" mar");
+        // La recherche filtre la liste entière ici, sans accents ni casse.
+        b.officine.monde.clients.append(QJsonObject{{"id", "c4"}, {"nom", "Fatoumata Diakité"}});
+        recherche->setText(" zzz");
         QTest::keyClick(recherche, Qt::Key_Return);
         QTRY_COMPARE(b.lecturesFinies, 2);
-        QCOMPARE(b.chemins("GET", "/api/pharmacies/me/clients").last(), QStringLiteral("/api/pharmacies/me/clients?q=%20mar"));
+        QCOMPARE(b.chemins("GET", "/api/pharmacies/me/clients").last(), QStringLiteral("/api/pharmacies/me/clients"));
         QCOMPARE(b.texte("aucunClient"),
                  QStringLiteral("Aucun client. Créez-en un, ou ajoutez-le directement depuis le point de vente."));
         QVERIFY(!b.enfant<QTableView>("tableClients"));
@@ -194,18 +195,23 @@ private Q_SLOTS:
         QTest::mouseClick(b.enfant<QPushButton>("boutonRechercher"), Qt::LeftButton);
         QTRY_COMPARE(b.lecturesFinies, 3);
         QCOMPARE(m->rowCount(), 1);
-        recherche->clear();
+        recherche->setText(" DIAKITE ");
         QTest::mouseClick(b.enfant<QPushButton>("boutonRechercher"), Qt::LeftButton);
         QTRY_COMPARE(b.lecturesFinies, 4);
+        QCOMPARE(m->rowCount(), 1);
+        QCOMPARE(m->index(0, ModeleClients::Nom).data().toString(), QStringLiteral("Fatoumata Diakité"));
+        recherche->clear();
+        QTest::mouseClick(b.enfant<QPushButton>("boutonRechercher"), Qt::LeftButton);
+        QTRY_COMPARE(b.lecturesFinies, 5);
         QCOMPARE(b.chemins("GET", "/api/pharmacies/me/clients").last(), QStringLiteral("/api/pharmacies/me/clients"));
-        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->rowCount(), 4);
 
         // Un échec de lecture garde la liste et montre le message.
         b.officine.serveur.programmer("GET", "/api/pharmacies/me/clients",
                                       ReponseScriptee::json(500, R"({"message":"Base indisponible."})"));
         QTest::mouseClick(b.enfant<QPushButton>("boutonRechercher"), Qt::LeftButton);
         QTRY_COMPARE(b.texte("messageClients"), QStringLiteral("Base indisponible."));
-        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->rowCount(), 4);
     }
 
     // Création : nom rogné d'au moins deux lettres, champs vides omis ; modification : un

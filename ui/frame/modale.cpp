@@ -120,6 +120,9 @@ void Modale::setOpen(bool ouverte)
         ouvertes().append(this);
     }
     disposer();
+    // Une boîte rouverte repart du haut : son premier champ, qui prend le focus, est en vue.
+    if (!etaitOuverte)
+        m_zone->verticalScrollBar()->setValue(0);
     show();
     raise();
     // Le clavier passe dans la boîte : la page dessous ne reçoit plus la saisie. Le

@@ -80,6 +80,10 @@ std::optional<DonneesMedicament> donneesProduit(const FormulaireProduit &f, cons
         erreur = messagesStock::nombres;
         return std::nullopt;
     }
+    if (d.stock && *d.stock > double(quantiteMax)) {
+        erreur = messagesStock::stockTropGrand;
+        return std::nullopt;
+    }
     return d;
 }
 
@@ -88,6 +92,10 @@ std::optional<DonneesReception> donneesReception(const SaisieReception &s, QStri
     const std::optional<qint64> quantite = lireEntierAuMoins(s.quantite, 1);
     if (!quantite) {
         erreur = messagesStock::quantite;
+        return std::nullopt;
+    }
+    if (*quantite > quantiteMax) {
+        erreur = messagesStock::quantiteTropGrande;
         return std::nullopt;
     }
     DonneesReception d;
@@ -118,6 +126,10 @@ std::optional<qint64> lireAjustement(const QString &reponse, QString &erreur)
     const std::optional<qint64> n = lireEntierAuMoins(reponse, 0);
     if (!n)
         erreur = messagesStock::ajustement;
+    else if (*n > quantiteMax) {
+        erreur = messagesStock::ajustementTropGrand;
+        return std::nullopt;
+    }
     return n;
 }
 
@@ -142,12 +154,20 @@ QString texteLotGauche(const Lot &l)
     return t;
 }
 
-QString texteLotDroite(const Lot &l)
+QString texteLotDroite(const Lot &l, bool perime)
 {
     QString t = QString::number(l.quantite) + QStringLiteral(" u.");
     if (l.datePeremption && !l.datePeremption->isEmpty())
         t += QStringLiteral(" · exp. ") + formaterDate(*l.datePeremption);
+    if (perime)
+        t += QStringLiteral(" · Périmé");
     return t;
+}
+
+bool estPerime(const QString &datePeremption, const QDate &aujourdhui)
+{
+    const QDate d = QDate::fromString(datePeremption.left(10), Qt::ISODate);
+    return d.isValid() && d < aujourdhui;
 }
 
 QString textePeremptionGauche(const AlertePeremption &a)
