@@ -51,7 +51,10 @@ struct Banc
         page = new PageClients(officine.api(), &fenetre);
         v->addWidget(page);
         fenetre.show();
+        premiereDeLaPage = officine.serveur.requetes().size();
     }
+    // Les requêtes d'avant la page (lecture d'avance) ne sont pas les siennes.
+    qsizetype premiereDeLaPage = 0;
     int lecturesFinies = 0;
 
     template <typename T>
@@ -85,7 +88,7 @@ struct Banc
     QStringList chemins(const QByteArray &methode, const QString &debut) const
     {
         QStringList c;
-        for (const RequeteRecue &r : officine.serveur.requetes())
+        for (const RequeteRecue &r : officine.serveur.requetes().mid(premiereDeLaPage))
             if (r.methode == methode && r.chemin.startsWith(debut))
                 c << r.chemin;
         return c;
