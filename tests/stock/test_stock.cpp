@@ -335,7 +335,7 @@ private Q_SLOTS:
                                {"medicament", QJsonObject{{"libelle", libelle}}}, {"fournisseur", fournisseur}};
         };
         monde.lots.append(lot("l2", "Érythromycine", "VIEUX", "2025-12-01", QJsonValue::Null));
-        monde.lots.append(lot("l3", "Zinc", "LOIN", "2026-12-01", QJsonObject{{"nom", "Laborex; Conakry"}}));
+        monde.lots.append(lot("l3", "Zinc", "LOIN", "2026-12-01", QJsonObject{{"nom", "=Laborex; Conakry"}}));
         monde.lots.append(lot("l4", "Zinc", QJsonValue::Null, QJsonValue::Null, QJsonValue::Null));
         FenetreStock f(monde.api(), &monde.monde.temps);
         QVERIFY(f.attendreChargement());
@@ -373,7 +373,7 @@ private Q_SLOTS:
                                 "Produit;N° de lot;Péremption;Quantité reçue;Fournisseur;État\r\n"
                                 "Érythromycine;VIEUX;01/12/2025;4;;Périmé\r\n"
                                 "Doliprane;DOLI-A;01/03/2026;3;Laborex;\r\n"
-                                "Zinc;LOIN;01/12/2026;4;\"Laborex; Conakry\";\r\n"));
+                                "Zinc;LOIN;01/12/2026;4;\"'=Laborex; Conakry\";\r\n"));
 
         const QString pdf = dossier.filePath(QStringLiteral("peremption.pdf"));
         vue->choisirImprimante = [&](std::function<void(QPrinter &)> remplir) {

@@ -13,6 +13,13 @@ QString champ(const QString &texte)
     return u'"' + t + u'"';
 }
 
+QString texteSur(const QString &texte)
+{
+    if (!texte.isEmpty() && QStringLiteral("=+-@\t\r").contains(texte.front()))
+        return u'\'' + texte;
+    return texte;
+}
+
 QString nombre(double valeur)
 {
     QString t = ecrireNombreSaisie(valeur);

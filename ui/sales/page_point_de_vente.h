@@ -82,6 +82,8 @@ public:
     // Vrai pendant un chargement du catalogue et des clients.
     bool chargementEnCours() const { return m_chargements > 0; }
     const QHash<QString, QString> &lotsAPrendre() const { return m_lotsAPrendre; }
+    // Vrai tant que la douchette retient des touches frappées (rendues au délai passé).
+    bool touchesRetenues() const { return m_douchette && m_douchette->retient(); }
 
 Q_SIGNALS:
     // Un chargement du catalogue et des clients vient d'être appliqué.

@@ -46,8 +46,9 @@ QByteArray csvRapport(const QList<LigneRapport> &lignes, const QDate &aujourdhui
     rangs << QStringList{QStringLiteral("Produit"), QStringLiteral("N° de lot"), QStringLiteral("Péremption"),
                          QStringLiteral("Quantité reçue"), QStringLiteral("Fournisseur"), QStringLiteral("État")};
     for (const LigneRapport &l : lignes)
-        rangs << QStringList{champ(l.produit), champ(l.lot), jour(l.date), QString::number(l.quantite),
-                             champ(l.fournisseur), l.perime ? QStringLiteral("Périmé") : QString()};
+        rangs << QStringList{champ(csv::texteSur(l.produit)), champ(csv::texteSur(l.lot)), jour(l.date),
+                             QString::number(l.quantite), champ(csv::texteSur(l.fournisseur)),
+                             l.perime ? QStringLiteral("Périmé") : QString()};
     return csv::document(rangs);
 }
 
