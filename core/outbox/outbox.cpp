@@ -44,7 +44,7 @@ Operation Outbox::mettreEnFile(Operation operation)
     const quint64 avant = m_base.versionMagasin(Magasin::Outbox);
     m_base.put(Magasin::Outbox, operation.versJson());
     suivreCompte(avant, +1);
-    qCInfo(journalFile) << "mise en file" << operation.id << operation.methode << operation.chemin;
+    qCInfo(journalFile) << "mise en file" << operation.id << operation.methode << journal::cheminJournal(operation.chemin);
     prevenir();
     return operation;
 }
