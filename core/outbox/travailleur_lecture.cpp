@@ -51,7 +51,7 @@ void TravailleurLecture::ecrireEnArriere(QString proprietaire, QString chemin, Q
         try {
             (void)ecrireLectureDans(base(), proprietaire, chemin, std::move(valeur), maintenant);
         } catch (const std::exception &e) {
-            qCWarning(journalCache) << "page lue non écrite au cache :" << chemin << e.what();
+            qCWarning(journalCache) << "page lue non écrite au cache :" << journal::cheminJournal(chemin) << e.what();
         }
     });
 }
