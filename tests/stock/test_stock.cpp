@@ -296,7 +296,7 @@ private Q_SLOTS:
     {
         MondeStock monde;
         monde.catalogue = QJsonArray{produitStock("a", "paracetamol", 1, 0), produitStock("b", "Zinc", 1, 0),
-                                     produitStock("c", "PARACÉTAMOL", 1, 0), produitStock("d", "métronidazole", 1, 0),
+                                     produitStock("c", "PARACÉTAMOL", 1, 0), produitStock("d", "métronidazole", 1, 0, {{"dosage", "500 mg"}}),
                                      produitStock("e", "Érythromycine", 1, 0)};
         monde.fournisseurs = QJsonArray{QJsonObject{{"id", "f1"}, {"nom", "Ubipharm"}},
                                         QJsonObject{{"id", "f2"}, {"nom", "Éthica"}},
@@ -312,6 +312,7 @@ private Q_SLOTS:
         auto *produit = f.enfant<ComboCreation>(QStringLiteral("choixProduit"));
         auto *fournisseur = f.enfant<ComboCreation>(QStringLiteral("choixFournisseur"));
         QCOMPARE(ids(produit), (QStringList{"e", "d", "a", "c", "b"}));
+        QCOMPARE(produit->options().at(1).label, QStringLiteral("métronidazole 500 mg")); // le dosage distingue
         QCOMPARE(ids(fournisseur), (QStringList{"f2", "f3", "f1"}));
         for (auto [combo, saisie, attendu] : {std::tuple{produit, QStringLiteral("Paracétamol"), QStringLiteral("a")},
                                               std::tuple{fournisseur, QStringLiteral("ethica"), QStringLiteral("f2")}}) {
@@ -456,7 +457,7 @@ private Q_SLOTS:
         QCOMPARE(corps.first(), attendu);
         // Plusieurs lots d'une livraison à la suite : produit et fournisseur restent.
         QCOMPARE(f.page->produitChoisi(), QStringLiteral("p1"));
-        QCOMPARE(produit->champ()->text(), QStringLiteral("Doliprane"));
+        QCOMPARE(produit->champ()->text(), QStringLiteral("Doliprane 500 mg"));
         QCOMPARE(f.page->fournisseurChoisi(), complet ? QStringLiteral("f2") : QString());
         QVERIFY(f.enfant<QLineEdit>(QStringLiteral("champQuantite"))->text().isEmpty());
         QVERIFY(f.enfant<QLineEdit>(QStringLiteral("champNumeroLot"))->text().isEmpty());
