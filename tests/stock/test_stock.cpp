@@ -14,6 +14,7 @@
 #include "ui/stock/vue_rapport_peremption.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPdfDocument>
 #include <QPrinter>
@@ -384,6 +385,8 @@ private Q_SLOTS:
             remplir(imprimante);
         };
         QTest::mouseClick(vue->findChild<QPushButton *>(QStringLiteral("imprimerPeremption")), Qt::LeftButton);
+        if (const QString artefacts = qEnvironmentVariable("CERULIA_ARTEFACTS"); !artefacts.isEmpty())
+            QFile::copy(pdf, QDir(artefacts).filePath(QStringLiteral("stock-rapport-peremption.pdf"))); // à relire
         QPdfDocument document;
         QCOMPARE(document.load(pdf), QPdfDocument::Error::None);
         const QSizeF page = document.pagePointSize(0);
