@@ -92,8 +92,8 @@ struct Poste
 struct Chiffres
 {
     int ventes = 0;
-    double encaisse = 0;
-    double theorique = 0;
+    Montant encaisse;
+    Montant theorique;
 };
 
 } // namespace
@@ -223,7 +223,7 @@ private Q_SLOTS:
                 trouve = c;
         QVERIFY(trouve);
         const Client client = *trouve;
-        const double acompte = 1000;
+        const Montant acompte = 1000;
 
         Poste poste;
         // La caisse du jour de la démonstration est clôturée, puis une caisse ouverte à 50000.

@@ -265,7 +265,8 @@ private Q_SLOTS:
         QVERIFY(monde.page("/officine/ventes/" + *r->localId).isObject());
     }
 
-    // Règlement : payé augmenté, soldé à 0,001 près, retiré des crédits une fois soldé.
+    // Règlement : payé augmenté, soldé quand plus un centime n'est dû, retiré des crédits une
+    // fois soldé. Les montants sont exacts au centime : 0,0005 s'arrondit au centime.
     void reglement_data()
     {
         QTest::addColumn<QString>("montant");
@@ -276,8 +277,10 @@ private Q_SLOTS:
         QTest::newRow("partiel") << "1000" << "1500" << "CREDIT" << 2500.0 << 4000.0;
         QTest::newRow("partiel, montant texte") << "'1000'" << "1500" << "CREDIT" << 2500.0 << 4000.0;
         QTest::newRow("solde exact") << "3500" << "4000" << "PAYEE" << -1.0 << 1500.0;
-        QTest::newRow("reste 0,0005") << "3499.9995" << "3999.9995" << "PAYEE" << -1.0 << 1500.0005;
+        QTest::newRow("décimales au-delà du centime") << "3499.995" << "4000" << "PAYEE" << -1.0 << 1500.0;
         QTest::newRow("reste 0,01") << "3499.99" << "3999.99" << "CREDIT" << 0.01 << 1500.01;
+        // En double, 0,1 + 0,2 n'était pas 0,3 : un reste de 0,3 réglé par 0,1 puis 0,2 gardait un reliquat.
+        QTest::newRow("centimes exacts") << "3499.7" << "3999.7" << "CREDIT" << 0.3 << 1500.3;
         QTest::newRow("trop payé") << "9000" << "9500" << "PAYEE" << -1.0 << 0.0;
     }
     void reglement()

@@ -50,6 +50,13 @@ QString nombre(double valeur)
     return t;
 }
 
+QString nombre(Montant valeur)
+{
+    QString t = ecrireMontantSaisie(valeur);
+    t.replace(u'.', u',');
+    return t;
+}
+
 } // namespace
 
 QByteArray csvRapport(const Rapport &r)

@@ -28,9 +28,9 @@ struct FormulaireClient
 
 // Réponse à l'invite de remboursement : un montant lu à la française (« 10 000 »,
 // « 10 000,5 ») et positif ; annulée, vide, lettres, 0 ou négatif : rien à envoyer.
-std::optional<double> montantRemboursement(const std::optional<QString> &reponse);
+std::optional<Montant> montantRemboursement(const std::optional<QString> &reponse);
 // Question de l'invite, avec le reste dans le format monétaire.
-QString questionRemboursement(double restant);
+QString questionRemboursement(Montant restant);
 
 // Les clients listés, dans l'ordre reçu : nom, téléphone, adresse, et la colonne des
 // actions portée par des boutons posés sur la vue.

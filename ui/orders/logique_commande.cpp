@@ -128,9 +128,9 @@ void LogiqueCommande::quitterQuantite(const QString &id, const QString &texte)
         saisirQuantite(id, texte);
 }
 
-double LogiqueCommande::totalDevis() const
+Montant LogiqueCommande::totalDevis() const
 {
-    double total = 0;
+    Montant total;
     for (const Choix &c : m_selection)
         total += c.produit.prix * c.quantite;
     return total;

@@ -74,7 +74,7 @@ public:
     void saisirQuantite(const QString &id, const QString &texte);
     void quitterQuantite(const QString &id, const QString &texte);
     const QList<Choix> &selection() const { return m_selection; }
-    double totalDevis() const;
+    Montant totalDevis() const;
     QList<LigneQuantite> lignesDevis() const;
     bool peutChiffrer() const { return !m_occupe && !m_selection.isEmpty(); }
     void viderSelection() { m_selection.clear(); }

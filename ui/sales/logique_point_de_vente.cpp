@@ -16,10 +16,12 @@ namespace {
 const QString messageCreditSansClient = QStringLiteral("Une vente à crédit doit être associée à un client enregistré.");
 const QString debutInfoHorsLigne = QStringLiteral("Vente enregistrée hors ligne (");
 
-QString messageAcompteTropEleve(double total)
+QString messageAcompteTropEleve(Montant total)
 {
     return QStringLiteral("L’acompte ne peut pas dépasser le total de la vente (%1).").arg(formaterMontant(total));
 }
+
+const QString messageAcompteNegatif = QStringLiteral("L’acompte ne peut pas être négatif.");
 
 } // namespace
 
@@ -35,11 +37,11 @@ std::optional<int> lireQuantite(const QString &texte)
     return static_cast<int>(n);
 }
 
-std::optional<double> lireAcompte(const QString &texte)
+std::optional<Montant> lireAcompte(const QString &texte)
 {
     // Un acompte laissé vide vaut 0 ; sinon la lecture commune des montants saisis.
     if (texte.trimmed().isEmpty())
-        return 0.0;
+        return Montant();
     return lireMontant(texte);
 }
 
@@ -100,9 +102,9 @@ LignePanier *LogiquePointDeVente::ligneModifiable(const QString &id)
     return const_cast<LignePanier *>(ligne(id));
 }
 
-double LogiquePointDeVente::total() const
+Montant LogiquePointDeVente::total() const
 {
-    double t = 0;
+    Montant t;
     for (const LignePanier &l : m_lignes)
         t += l.med.prix * l.qte;
     return t;
@@ -229,9 +231,14 @@ std::optional<DonneesVente> LogiquePointDeVente::commencerVente()
     DonneesVente corps;
     if (credit) {
         // Un acompte illisible n'est jamais envoyé comme 0 : la vente attend une saisie lisible.
-        const std::optional<double> acompte = lireAcompte(m_acompte);
+        const std::optional<Montant> acompte = lireAcompte(m_acompte);
         if (!acompte) {
             m_erreur = QStringLiteral("Acompte illisible : saisissez un montant en chiffres.");
+            return std::nullopt;
+        }
+        // Un acompte négatif ferait un reste au-delà du total et baisserait la caisse.
+        if (*acompte < Montant()) {
+            m_erreur = messageAcompteNegatif;
             return std::nullopt;
         }
         // Hors ligne comme en ligne : un acompte au-delà du total serait refusé au rejeu,
@@ -296,10 +303,10 @@ LogiquePointDeVente::Apercu LogiquePointDeVente::apercuMonnaie() const
 {
     if (m_montantRecu.trimmed().isEmpty() || m_lignes.isEmpty())
         return {};
-    const std::optional<double> recu = lireMontant(m_montantRecu);
-    if (!recu || *recu < 0)
+    const std::optional<Montant> recu = lireMontant(m_montantRecu);
+    if (!recu || *recu < Montant())
         return {QStringLiteral("Montant reçu illisible."), true};
-    const double t = total();
+    const Montant t = total();
     if (*recu < t)
         return {QStringLiteral("Il manque %1.").arg(formaterMontant(t - *recu)), true};
     return {QStringLiteral("Monnaie à rendre : %1").arg(formaterMontant(*recu - t)), false};
@@ -309,10 +316,12 @@ LogiquePointDeVente::Apercu LogiquePointDeVente::apercuReste() const
 {
     if (m_lignes.isEmpty())
         return {};
-    const std::optional<double> acompte = lireAcompte(m_acompte);
+    const std::optional<Montant> acompte = lireAcompte(m_acompte);
     if (!acompte)
         return {QStringLiteral("Acompte illisible : saisissez un montant en chiffres."), true};
-    const double t = total();
+    if (*acompte < Montant())
+        return {messageAcompteNegatif, true};
+    const Montant t = total();
     if (*acompte > t)
         return {messageAcompteTropEleve(t), true};
     return {QStringLiteral("Reste à payer : %1").arg(formaterMontant(t - *acompte)), false};

@@ -44,7 +44,7 @@ public:
     // Panier, dans l'ordre de création des lignes.
     const QList<LignePanier> &lignes() const { return m_lignes; }
     const LignePanier *ligne(const QString &id) const;
-    double total() const;
+    Montant total() const;
     QList<LignePanier> lignesHorsStock() const;
     bool horsStock(const LignePanier &l) const { return l.qte > l.med.stock; }
 
@@ -147,6 +147,6 @@ private:
 // Quantité saisie : un nombre entier fini au-dessus de 0, sinon rien.
 std::optional<int> lireQuantite(const QString &texte);
 // Acompte saisi : vide vaut 0 ; les espaces de groupement et la virgule décimale sont admis.
-std::optional<double> lireAcompte(const QString &texte);
+std::optional<Montant> lireAcompte(const QString &texte);
 
 } // namespace cerulia

@@ -148,10 +148,10 @@ QCoro::Task<void> PageCaisse::ouvrir()
 {
     // Vide : un fond de 0, comme le serveur l'entend.
     const QString saisie = m_fondSaisi->text();
-    const std::optional<double> fond = saisie.trimmed().isEmpty() ? std::optional<double>(0) : lireMontant(saisie);
-    if (m_occupee || !fond || *fond < 0)
+    const std::optional<Montant> fond = saisie.trimmed().isEmpty() ? std::optional<Montant>(Montant()) : lireMontant(saisie);
+    if (m_occupee || !fond || *fond < Montant())
         co_return;
-    const double montant = *fond;
+    const Montant montant = *fond;
     co_await envoyer([this, montant] { return m_api.ouvrirCaisse(montant); }, QStringLiteral("Ouverture impossible."),
                      m_fondSaisi);
 }
@@ -159,10 +159,10 @@ QCoro::Task<void> PageCaisse::ouvrir()
 QCoro::Task<void> PageCaisse::cloturer()
 {
     // Un comptage vide n'est pas un comptage de 0 : la clôture attend un montant saisi.
-    const std::optional<double> compte = lireMontant(m_compte->text());
-    if (m_occupee || !compte || *compte < 0)
+    const std::optional<Montant> compte = lireMontant(m_compte->text());
+    if (m_occupee || !compte || *compte < Montant())
         co_return;
-    const double montant = *compte;
+    const Montant montant = *compte;
     co_await envoyer([this, montant] { return m_api.fermerCaisse(montant); }, QStringLiteral("Clôture impossible."),
                      m_compte);
 }
@@ -207,11 +207,11 @@ void PageCaisse::actualiser()
                           + formaterMontant(m_caisse->totalEncaisse));
         m_theorique->setText(formaterMontant(m_caisse->totalTheorique));
     }
-    const std::optional<double> compte = lireMontant(m_compte->text());
-    m_cloturer->setEnabled(!m_occupee && compte && *compte >= 0);
+    const std::optional<Montant> compte = lireMontant(m_compte->text());
+    m_cloturer->setEnabled(!m_occupee && compte && *compte >= Montant());
     const QString fond = m_fondSaisi->text();
-    const std::optional<double> fondLu = fond.trimmed().isEmpty() ? std::optional<double>(0) : lireMontant(fond);
-    m_ouvrir->setEnabled(!m_occupee && fondLu && *fondLu >= 0);
+    const std::optional<Montant> fondLu = fond.trimmed().isEmpty() ? std::optional<Montant>(Montant()) : lireMontant(fond);
+    m_ouvrir->setEnabled(!m_occupee && fondLu && *fondLu >= Montant());
 }
 
 } // namespace cerulia

@@ -36,9 +36,15 @@ struct FormulaireProduit
 };
 
 // Le corps d'un produit, ou erreur. messageObligatoire : le texte des champs obligatoires
-// de l'écran appelant. avecStock : création (stock initial, 0 quand vide).
+// de l'écran appelant. avecStock : création (stock initial, 0 quand vide). champ, s'il est
+// donné, reçoit le nom du champ refusé (« prix », « prixAchat », « seuilAlerte », « stock »,
+// « libelle ») pour montrer le message à côté.
 std::optional<DonneesMedicament> donneesProduit(const FormulaireProduit &f, const QString &messageObligatoire,
-                                                bool avecStock, QString &erreur);
+                                                bool avecStock, QString &erreur, QString *champ = nullptr);
+
+// Au-delà, un prix ou une quantité saisis sont des fautes de frappe (1e20, 99999999999999).
+inline constexpr Montant plafondPrix = Montant::francs(1'000'000'000);
+inline constexpr qint64 plafondQuantite = 1'000'000'000;
 
 // La saisie d'une réception.
 struct SaisieReception
@@ -71,7 +77,9 @@ namespace messagesStock {
 inline const QString quantite = QStringLiteral("La quantité reçue doit être un nombre entier supérieur à 0 (ex. 10 000).");
 inline const QString prixAchat = QStringLiteral("Le prix d’achat doit être un nombre positif ou nul (ex. 1 500).");
 inline const QString ajustement = QStringLiteral("La quantité constatée doit être un nombre entier positif ou nul (ex. 12).");
-inline const QString prixVente = QStringLiteral("Le prix de vente doit être un nombre (ex. 2 500).");
+inline const QString prixVente = QStringLiteral("Le prix de vente doit être un nombre supérieur à 0 (ex. 2 500).");
+inline const QString seuilAlerte = QStringLiteral("Le seuil d’alerte doit être un nombre entier positif ou nul (ex. 10).");
+inline const QString stockInitial = QStringLiteral("Le stock initial doit être un nombre entier positif ou nul (ex. 100).");
 inline const QString nombres = QStringLiteral("Le prix d’achat, le stock initial et le seuil d’alerte doivent être des nombres.");
 } // namespace messagesStock
 
