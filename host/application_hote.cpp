@@ -71,7 +71,7 @@ ApplicationHote::ApplicationHote()
     ConfigurationMiseAJour miseAJour = configurationProgramme();
     miseAJour.argumentsRelance = QCoreApplication::arguments().mid(1);
     m_serviceMiseAJour = std::make_unique<ServiceMiseAJour>(std::move(miseAJour), *m_lanceur);
-    m_fluxMiseAJour = std::make_unique<FluxMiseAJour>(*m_serviceMiseAJour);
+    m_fluxMiseAJour = std::make_unique<FluxMiseAJour>(*m_serviceMiseAJour, nullptr, m_parametres.get());
     const QString chemin = BaseLocale::cheminParDefaut();
     // Une base endommagée est mise de côté et remplacée ; l'utilisateur le saura au démarrage.
     RapportReprise reprise;

@@ -1,5 +1,6 @@
 #include "host/flux_mise_a_jour.h"
 
+#include "core/storage/parametres.h"
 #include "host/service_mise_a_jour.h"
 #include "ui/frame/boites_dialogue.h"
 
@@ -18,11 +19,22 @@ QString texteConfirmationMiseAJour(const MiseAJourDisponible &description)
            + QStringLiteral("Installer maintenant ? L'application redémarrera.");
 }
 
+QString texteAvisMiseAJour(const MiseAJourDisponible &description)
+{
+    QString texte = QStringLiteral("La version %1 de Cerulia est disponible (version installée : %2).")
+                        .arg(description.version, description.currentVersion);
+    if (description.body && !description.body->trimmed().isEmpty())
+        texte += QStringLiteral("\n\n") + *description.body;
+    return texte + QStringLiteral("\n\nPour l’installer, passez par le gestionnaire de paquets de votre système "
+                                  "(paquet « cerulia »).");
+}
+
 FluxMiseAJour::FluxMiseAJour(ServiceMiseAJour &service, std::function<void(const QString &)> diagnostic,
-                             QObject *parent)
+                             Parametres *parametres, QObject *parent)
     : ControleMisesAJour(parent)
     , m_service(service)
     , m_diagnostic(std::move(diagnostic))
+    , m_parametres(parametres)
 {
     if (!m_diagnostic)
         m_diagnostic = [](const QString &ligne) { qWarning("%s", qUtf8Printable(ligne)); };
@@ -53,6 +65,31 @@ void FluxMiseAJour::echouer(QWidget *parent, bool silencieux, const QString &err
         afficherMessage(parent, textesMiseAJour::echec);
 }
 
+// Hors Windows : une annonce, jamais une proposition d'installer. Au démarrage, une fois par
+// version ; « Vérifier » la redonne toujours (l'utilisateur a posé la question).
+bool FluxMiseAJour::annoncer(QWidget *parent, bool silencieux, const MiseAJourDisponible &description)
+{
+    std::optional<QString> dejaAnnoncee;
+    try {
+        if (m_parametres)
+            dejaAnnoncee = m_parametres->lire(QString::fromLatin1(cleVersionAnnoncee));
+    } catch (const ErreurParametres &) {
+    }
+    if (silencieux && dejaAnnoncee == description.version)
+        return false;
+    try {
+        if (m_parametres)
+            m_parametres->ecrire(QString::fromLatin1(cleVersionAnnoncee), description.version);
+    } catch (const ErreurParametres &e) {
+        m_diagnostic(QStringLiteral("Mise à jour : version annoncée non retenue : ") + QString::fromUtf8(e.what()));
+    }
+    afficherMessage(parent, texteAvisMiseAJour(description), [vivant = QPointer<FluxMiseAJour>(this)] {
+        if (vivant && vivant->m_enCours)
+            vivant->terminer();
+    });
+    return true;
+}
+
 QCoro::Task<void> FluxMiseAJour::verifier(QPointer<QWidget> parent, bool silencieux)
 {
     QPointer<FluxMiseAJour> vivant(this);
@@ -76,11 +113,17 @@ QCoro::Task<void> FluxMiseAJour::verifier(QPointer<QWidget> parent, bool silenci
         terminer();
         co_return;
     }
+    if (!description->installable && !annoncer(parent, silencieux, *description)) {
+        terminer();
+        co_return;
+    }
     // La boîte ne se ferme qu'avec son parent : le flux finit alors avec elle.
     connect(parent.data(), &QObject::destroyed, this, [this] {
         if (m_enCours)
             terminer();
     }, Qt::SingleShotConnection);
+    if (!description->installable)
+        co_return; // l'avis fermé finit le flux
     const int poignee = description->poignee;
     demanderConfirmation(parent, texteConfirmationMiseAJour(*description),
                          [vivant, parent, silencieux, poignee](bool ok) {

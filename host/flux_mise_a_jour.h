@@ -15,6 +15,8 @@ class QWidget;
 
 namespace cerulia {
 
+class Parametres;
+
 class ServiceMiseAJour;
 struct MiseAJourDisponible;
 
@@ -28,6 +30,13 @@ inline const QString telechargement = QStringLiteral("Téléchargement de la mis
 inline const QString verification = QStringLiteral("Vérification de la mise à jour…");
 } // namespace textesMiseAJour
 
+// Dernière version annoncée sans pouvoir l'installer (hors Windows) : l'avis n'est montré
+// qu'une fois par version au démarrage.
+inline constexpr const char *cleVersionAnnoncee = "cerulia.maj.versionAnnoncee";
+
+// Texte de l'avis hors Windows : la version, les notes quand il y en a, et le chemin à suivre.
+QString texteAvisMiseAJour(const MiseAJourDisponible &description);
+
 // Texte de la confirmation : trois paragraphes séparés d'une ligne vide.
 QString texteConfirmationMiseAJour(const MiseAJourDisponible &description);
 
@@ -39,8 +48,9 @@ class FluxMiseAJour : public ControleMisesAJour
     Q_OBJECT
 public:
     // diagnostic reçoit la ligne écrite sur la sortie de diagnostic (qWarning par défaut).
+    // parametres retient la version déjà annoncée hors Windows (absent : annoncée à chaque fois).
     explicit FluxMiseAJour(ServiceMiseAJour &service, std::function<void(const QString &)> diagnostic = {},
-                           QObject *parent = nullptr);
+                           Parametres *parametres = nullptr, QObject *parent = nullptr);
 
     // silencieux : rien n'est montré sauf la proposition d'une mise à jour. Rend la main
     // aussitôt (le premier écran n'attend pas). Faux quand un flux tournait déjà.
@@ -51,10 +61,13 @@ private:
     QCoro::Task<void> verifier(QPointer<QWidget> parent, bool silencieux);
     QCoro::Task<void> installer(QPointer<QWidget> parent, bool silencieux, int poignee);
     void echouer(QWidget *parent, bool silencieux, const QString &erreur);
+    // Faux quand l'avis a déjà été donné pour cette version (rien n'est montré).
+    bool annoncer(QWidget *parent, bool silencieux, const MiseAJourDisponible &description);
     void terminer();
 
     ServiceMiseAJour &m_service;
     std::function<void(const QString &)> m_diagnostic;
+    Parametres *m_parametres;
     QPointer<QProgressDialog> m_progression;
     bool m_enCours = false;
 };

@@ -57,12 +57,19 @@ QNetworkRequest requete(const ConfigurationMiseAJour &c, const QUrl &url, const 
     return r;
 }
 
+// La vraie panne : un statut HTTP quand le serveur en a donné un autre que 2xx ; sinon le
+// réseau (coupure en cours de réponse, délai dépassé, connexion refusée, TLS), même quand
+// un statut 200 était déjà arrivé.
 QString erreurReponse(QNetworkReply *reponse)
 {
     const int statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (statut)
+    if (statut && (statut < 200 || statut > 299))
         return QStringLiteral("statut HTTP %1").arg(statut);
-    return reponse->errorString();
+    if (reponse->error() == QNetworkReply::OperationCanceledError)
+        return QStringLiteral("échec du réseau : délai dépassé");
+    const QString raison = statut ? QStringLiteral("connexion coupée avant la fin de la réponse (%1)").arg(reponse->errorString())
+                                  : reponse->errorString();
+    return QStringLiteral("échec du réseau : %1").arg(raison);
 }
 
 // Version signée par le fabricant : le commentaire de confiance la nomme.
@@ -164,6 +171,7 @@ QCoro::Task<std::optional<MiseAJourDisponible>> ServiceMiseAJour::verifierMiseAJ
     e.description.date = m.date;
     e.description.body = m.notes;
     e.description.rawJson = m.brut;
+    e.description.installable = c.installationPossible;
     e.paquet = m.paquet;
     m_entrees.insert(e.description.poignee, e);
     co_return e.description;
@@ -175,6 +183,9 @@ QCoro::Task<void> ServiceMiseAJour::installerMiseAJour(int poignee, std::functio
         throw echec(QStringLiteral("mise à jour inconnue (%1)").arg(poignee));
     if (m_installationEnCours)
         throw echec(QStringLiteral("une installation est déjà en cours"));
+    // Hors Windows rien n'est téléchargé : l'installateur ne pourrait pas démarrer.
+    if (!m_entrees.value(poignee).description.installable)
+        throw echec(QStringLiteral("installation impossible sur ce système : passer par le gestionnaire de paquets"));
     m_installationEnCours = true;
     m_annule = false;
     struct Fin

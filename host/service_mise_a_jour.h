@@ -26,6 +26,12 @@ namespace cerulia {
 
 class Lanceur;
 
+#ifdef Q_OS_WIN
+inline constexpr bool installationPossibleIci = true;
+#else
+inline constexpr bool installationPossibleIci = false;
+#endif
+
 // Réglages fixés dans l'exécutable (voir configurationProgramme) ; les tests donnent les leurs.
 struct ConfigurationMiseAJour
 {
@@ -38,6 +44,9 @@ struct ConfigurationMiseAJour
     std::chrono::milliseconds delaiTelechargement{600000};
     QString dossierTemporaire;          // vide : celui du système
     QStringList argumentsRelance;       // arguments du programme, rendus à la relance
+    // Seul Windows sait démarrer l'installateur ; ailleurs la mise à jour n'est qu'annoncée
+    // (le paquet du système la fournit) et rien n'est téléchargé.
+    bool installationPossible = installationPossibleIci;
 };
 
 // Adresse, clé et version de l'identité générée ; autorité d'essai quand la construction en donne une.
@@ -52,6 +61,7 @@ struct MiseAJourDisponible
     std::optional<QString> date;
     std::optional<QString> body;
     QByteArray rawJson;
+    bool installable = true; // faux : à annoncer seulement (hors Windows)
 };
 
 // L'utilisateur a annulé le téléchargement : rien n'est écrit ni démarré, rien n'est dit.

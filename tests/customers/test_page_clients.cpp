@@ -41,12 +41,13 @@ struct Banc
     void monter()
     {
         // La lecture d'avance du cœur (crédits et clients compris) se finit avant la page :
-        // les lectures comptées ensuite sont celles de la page seule, quelle que soit la charge.
+        // les requêtes comptées ensuite sont celles de la page seule, quelle que soit la charge.
         if (!QTest::qWaitFor([&] { return !officine.monde.monde.requetesHorsSante()
                                                 .filter(QStringLiteral("GET /api/officine/rapports"))
                                                 .isEmpty(); },
                              10000))
             QFAIL("lecture d'avance inachevée");
+        officine.serveur.effacerRequetes();
         fenetre.resize(1100, 800);
         auto *v = new QVBoxLayout(&fenetre);
         v->setContentsMargins(16, 24, 16, 24);
@@ -169,8 +170,7 @@ private Q_SLOTS:
         b.monter();
         QObject::connect(b.page, &PageClients::charge, [&] { ++b.lecturesFinies; });
         QTRY_COMPARE(b.lecturesFinies, 1);
-        // (le cœur lit aussi la liste d'avance : seule compte la dernière lecture)
-        QCOMPARE(b.chemins("GET", "/api/pharmacies/me/clients").last(), QStringLiteral("/api/pharmacies/me/clients"));
+        QCOMPARE(b.chemins("GET", "/api/pharmacies/me/clients"), QStringList{"/api/pharmacies/me/clients"});
         ModeleClients *m = b.page->modele();
         QCOMPARE(m->rowCount(), 3);
         QCOMPARE(m->index(0, ModeleClients::Nom).data().toString(), QStringLiteral("Mariama Diallo"));

@@ -154,6 +154,7 @@ struct MondeMaj
         c.versionCourante = QStringLiteral("0.2.0");
         c.autorites = {certificat.certificat}; // confiance par configuration, vérification intacte
         c.dossierTemporaire = dossierPaquets();
+        c.installationPossible = true; // le lanceur enregistreur tient lieu du shell de Windows
         return c;
     }
     void creerService(const ConfigurationMiseAJour &c) { service = std::make_unique<ServiceMiseAJour>(c, lanceur); }

@@ -1,5 +1,6 @@
 // Le flux de mise à jour de bout en bout, contre un serveur HTTPS d'essai : ce qui est montré,
 // ce qui est écrit (rien sur un refus) et ce que le lanceur doit démarrer (rien sur un refus).
+#include "core/storage/parametres.h"
 #include "host/flux_mise_a_jour.h"
 #include "monde_maj.h"
 #include "support/attente.h"
@@ -40,6 +41,8 @@ enum class Cas {
     ServeurErreur,
     PaquetTropGros,
     PaquetIntrouvable,
+    PaquetCoupe,
+    ServeurInjoignable,
 };
 
 // Résultat attendu du flux depuis « Vérifier ».
@@ -148,6 +151,19 @@ void preparer(MondeMaj &m, Cas cas)
     case Cas::PaquetIntrouvable:
         m.serveur.definir(cheminPaquet, outils::ReponseMaj{404, "text/plain", "non", 0, 20});
         break;
+    case Cas::PaquetCoupe: { // le serveur meurt au milieu du paquet, après un statut 200
+        outils::ReponseMaj r;
+        r.corps = exe;
+        r.couperApres = exe.size() / 3;
+        m.serveur.definir(cheminPaquet, r);
+        break;
+    }
+    case Cas::ServeurInjoignable: {
+        ConfigurationMiseAJour c = m.configuration();
+        c.adresse = QUrl(QStringLiteral("https://127.0.0.1:1/pharmacie/latest.json"));
+        m.creerService(c);
+        break;
+    }
     }
     m.publierManifeste(manifeste);
 }
@@ -161,6 +177,7 @@ class TestMiseAJour : public QObject
     struct Banc
     {
         MondeMaj monde;
+        ParametresMemoire parametres;
         QWidget fenetre;
         QStringList diagnostics;
         std::unique_ptr<FluxMiseAJour> flux;
@@ -174,7 +191,8 @@ class TestMiseAJour : public QObject
         }
         void refaireFlux()
         {
-            flux = std::make_unique<FluxMiseAJour>(*monde.service, [this](const QString &l) { diagnostics << l; });
+            flux = std::make_unique<FluxMiseAJour>(
+                *monde.service, [this](const QString &l) { diagnostics << l; }, &parametres);
         }
         bool finir() { return QTest::qWaitFor([this] { return !flux->enCours(); }, 15000); }
     };
@@ -204,6 +222,7 @@ private Q_SLOTS:
         QTest::newRow("statut 500") << int(Cas::ServeurErreur) << int(Issue::Echec);
         QTest::newRow("paquet trop gros") << int(Cas::PaquetTropGros) << int(Issue::Echec);
         QTest::newRow("paquet introuvable") << int(Cas::PaquetIntrouvable) << int(Issue::Echec);
+        QTest::newRow("téléchargement coupé") << int(Cas::PaquetCoupe) << int(Issue::Echec);
     }
     void depuisVerifier()
     {
@@ -218,7 +237,8 @@ private Q_SLOTS:
 
         const bool proposee = issue == int(Issue::Installe) || Cas(cas) == Cas::PaquetAltere
                               || Cas(cas) == Cas::MauvaisPremiersOctets || Cas(cas) == Cas::ShellRefuse
-                              || Cas(cas) == Cas::PaquetTropGros || Cas(cas) == Cas::PaquetIntrouvable;
+                              || Cas(cas) == Cas::PaquetTropGros || Cas(cas) == Cas::PaquetIntrouvable
+                              || Cas(cas) == Cas::PaquetCoupe;
         if (proposee) {
             QDialog *boite = boiteOuverte(QStringLiteral("boiteConfirmation"), 10000);
             QVERIFY(boite);
@@ -396,6 +416,101 @@ private Q_SLOTS:
         QVERIFY(b.diagnostics.isEmpty());
     }
 
+    // Le diagnostic nomme la vraie panne : un paquet coupé en route est une panne du réseau,
+    // même après un statut 200 ; un statut d'erreur est nommé comme tel.
+    void diagnosticNommeLaPanne_data()
+    {
+        QTest::addColumn<int>("cas");
+        QTest::addColumn<QString>("attendu");
+        QTest::newRow("téléchargement coupé") << int(Cas::PaquetCoupe) << QStringLiteral("téléchargement : échec du réseau");
+        QTest::newRow("serveur injoignable") << int(Cas::ServeurInjoignable) << QStringLiteral("manifeste : échec du réseau");
+        QTest::newRow("manifeste 500") << int(Cas::ServeurErreur) << QStringLiteral("manifeste : statut HTTP 500");
+        QTest::newRow("paquet 404") << int(Cas::PaquetIntrouvable) << QStringLiteral("téléchargement : statut HTTP 404");
+    }
+    void diagnosticNommeLaPanne()
+    {
+        QFETCH(int, cas);
+        QFETCH(QString, attendu);
+        MondeMaj m;
+        preparer(m, Cas(cas));
+        QString erreur;
+        try {
+            const auto d = tests::attendre(m.service->verifierMiseAJour());
+            QVERIFY(d);
+            tests::attendre(m.service->installerMiseAJour(d->poignee));
+        } catch (const std::exception &e) {
+            erreur = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(erreur.startsWith(attendu), qPrintable(erreur));
+        if (attendu.contains(QStringLiteral("réseau")))
+            QVERIFY2(!erreur.contains(QStringLiteral("statut HTTP")), qPrintable(erreur));
+        QVERIFY(m.ecrits().isEmpty());
+        QVERIFY(m.lanceur.demarrages.isEmpty());
+    }
+
+    // Hors Windows, une version plus récente est annoncée, jamais proposée à l'installation :
+    // au démarrage une fois par version, à chaque « Vérifier » ; rien n'est téléchargé.
+    void horsWindowsAvisUneFoisParVersion()
+    {
+        Banc b;
+        ConfigurationMiseAJour c = b.monde.configuration();
+        c.installationPossible = false;
+        b.monde.creerService(c);
+        b.refaireFlux();
+        const QByteArray exe = paquetExe();
+        b.monde.publierPaquet(exe);
+        b.monde.publierManifeste(b.monde.manifesteSigne(exe));
+        const auto avis = [&](bool silencieux) -> QString {
+            b.refaireFlux(); // un nouveau démarrage, mêmes réglages
+            if (!b.flux->controlerMiseAJour(&b.fenetre, silencieux))
+                return QStringLiteral("flux refusé");
+            QDialog *boite = boiteOuverte(QStringLiteral("boiteMessage"), 10000);
+            if (!boite)
+                return {};
+            const QString texte = texteBoite(boite);
+            tests::enregistrerCapture(boite, QStringLiteral("maj-avis-hors-windows"));
+            if (b.flux->enCours() != true) // le flux dure tant que l'avis est ouvert
+                return QStringLiteral("flux fini avant l’avis");
+            repondreBoite(QStringLiteral("boiteMessage"), true);
+            return texte;
+        };
+
+        const QString premier = avis(true);
+        QCOMPARE(premier, QStringLiteral("La version 0.2.1 de Cerulia est disponible (version installée : 0.2.0).\n\n"
+                                         "Corrections <b>diverses</b>.\n\n"
+                                         "Pour l’installer, passez par le gestionnaire de paquets de votre système "
+                                         "(paquet « cerulia »)."));
+        QVERIFY(b.finir());
+        QCOMPARE(b.parametres.lire(QString::fromLatin1(cleVersionAnnoncee)), std::optional<QString>(QStringLiteral("0.2.1")));
+
+        // Démarrage suivant : vérifié, rien montré.
+        b.refaireFlux();
+        QVERIFY(b.flux->controlerMiseAJour(&b.fenetre, true));
+        QVERIFY(b.finir());
+        QVERIFY(!boiteOuverte(QStringLiteral("boiteMessage"), 100));
+        QCOMPARE(b.monde.serveur.requetes().size(), 2);
+
+        // « Vérifier » répond toujours ; une version nouvelle est annoncée au démarrage.
+        QCOMPARE(avis(false), premier);
+        QVERIFY(b.finir());
+        b.monde.publierManifeste(b.monde.manifesteSigne(exe, QStringLiteral("0.2.2"), QStringLiteral("0.2.2")));
+        QVERIFY(avis(true).startsWith(QStringLiteral("La version 0.2.2 de Cerulia est disponible")));
+        QVERIFY(b.finir());
+        QVERIFY(!boiteOuverte(QStringLiteral("boiteConfirmation"), 100));
+
+        // Rien téléchargé, écrit ni démarré ; même un appel direct ne télécharge pas.
+        const auto d = tests::attendre(b.monde.service->verifierMiseAJour());
+        QVERIFY(d && !d->installable);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, tests::attendre(b.monde.service->installerMiseAJour(d->poignee)));
+        for (const outils::RequeteMaj &r : b.monde.serveur.requetes())
+            QCOMPARE(r.chemin, cheminManifeste.toUtf8());
+        QCOMPARE(b.monde.serveur.requetes().size(), 5);
+        QVERIFY(b.monde.ecrits().isEmpty());
+        QVERIFY(b.monde.lanceur.demarrages.isEmpty());
+        QCOMPARE(b.monde.lanceur.quitte, 0);
+        QVERIFY(b.diagnostics.isEmpty());
+    }
+
     // La description tenue par l'hôte : version, version courante, date, notes, manifeste brut.
     void description()
     {
@@ -423,9 +538,18 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(prepare));
         QVERIFY(QFile::copy(QStringLiteral(CERULIA_EXE_ESSAI), prepare + QStringLiteral("/cerulia.exe")));
         QVERIFY(QFile::copy(QStringLiteral(CERULIA_ICO), prepare + QStringLiteral("/cerulia.ico")));
+        // Les fichiers de l'installateur viennent du manifeste de l'arbre préparé.
+        QFile manifeste(d.filePath(QStringLiteral("manifeste.txt")));
+        QVERIFY(manifeste.open(QIODevice::WriteOnly));
+        manifeste.write("cerulia.exe\ncerulia.ico\n");
+        manifeste.close();
+        executer(QStringLiteral(CERULIA_CMAKE), {QStringLiteral("-DMANIFESTE=") + manifeste.fileName(),
+                                                 QStringLiteral("-DSORTIE=") + d.path(), QStringLiteral("-P"),
+                                                 QStringLiteral(CERULIA_FICHIERS_NSIS)});
         const QString sortie = d.filePath(QStringLiteral("cerulia-0.2.1-setup.exe"));
         executer(makensis, {QStringLiteral("-V2"), QStringLiteral("-DVERSION=0.2.1"), QStringLiteral("-DSOURCE=") + prepare,
-                            QStringLiteral("-DSORTIE=") + sortie, QStringLiteral(CERULIA_NSI)});
+                            QStringLiteral("-DFICHIERS=") + d.path(), QStringLiteral("-DSORTIE=") + sortie,
+                            QStringLiteral(CERULIA_NSI)});
         QFile f(sortie);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray installateur = f.readAll();

@@ -95,6 +95,11 @@ void ServeurMiseAJour::repondre(QSslSocket *socket, const RequeteMaj &requete)
         tete += "Content-Type: " + r.type + "\r\nContent-Length: " + QByteArray::number(r.corps.size()) + "\r\n";
     tete += "\r\n";
     socket->write(tete);
+    if (r.couperApres >= 0) { // longueur annoncée entière, corps tronqué, puis plus rien
+        socket->write(r.corps.left(r.couperApres));
+        socket->disconnectFromHost();
+        return;
+    }
     if (r.statut == 204 || r.morceau <= 0 || r.corps.size() <= r.morceau) {
         if (r.statut != 204)
             socket->write(r.corps);

@@ -21,6 +21,7 @@ struct ReponseMaj
     QByteArray corps;
     int morceau = 0;
     int intervalleMs = 20;
+    qsizetype couperApres = -1; // >= 0 : la connexion tombe après ces octets du corps (serveur qui meurt)
 };
 
 struct RequeteMaj
