@@ -76,6 +76,15 @@ QJsonObject ajouter(QJsonObject objet, const QString &champ, Montant increment)
     return objet;
 }
 
+// Comme ajouter, seulement quand la caisse porte déjà ce champ : une plateforme qui ne
+// donne que les cinq champs de la caisse ne reçoit pas de total partiel inventé ici.
+QJsonObject ajouterSiPresent(QJsonObject objet, const QString &champ, Montant increment)
+{
+    if (!objet.contains(champ))
+        return objet;
+    return ajouter(std::move(objet), champ, increment);
+}
+
 // Règlement d'un enregistrement de vente : le payé grandit, soldé quand plus rien n'est dû.
 QJsonObject regler(QJsonObject vente, Montant montant)
 {
@@ -94,6 +103,16 @@ QJsonObject baisserStock(QJsonObject produit, double quantite)
     if (stock == 0)
         produit.insert(QLatin1String("statut"), QStringLiteral("RUPTURE"));
     return produit;
+}
+
+// Le corps mis en file, daté du moment où l'écriture a été faite : une caisse ouverte ou
+// close hors ligne l'est à ce moment sur le serveur, et chaque vente faite entre-temps
+// tombe dans la caisse sous laquelle elle a été faite (et non dans celle d'avant).
+QJsonObject avecMoment(const EntreeApplicateur &entree)
+{
+    QJsonObject corps = entree.corps;
+    corps.insert(QLatin1String("effectueLe"), entree.maintenant);
+    return corps;
 }
 
 // Un produit vendu : son id, la quantité de sa première ligne, sa fiche en cache avant la vente.
@@ -204,19 +223,28 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
         return ajouter(tableau, QStringLiteral("creditsEnCours"), restant);
     });
 
+    // La caisse : la vente compte, son argent reçu aussi ; seules les espèces (vente en
+    // espèces, acompte d'un crédit) vont au tiroir, la carte et le mobile money à côté.
+    const QString mode = corps.value(QLatin1String("modePaiement")).toString();
+    const bool especes = mode == QLatin1String("ESPECES") || credit;
     patcherObjet(cache, pages::caisse, [&](QJsonObject caisse) {
         caisse = ajouter(caisse, QStringLiteral("nombreVentes"), 1);
         caisse = ajouter(caisse, QStringLiteral("totalEncaisse"), paye);
-        return ajouter(caisse, QStringLiteral("totalTheorique"), paye);
+        if (especes) {
+            caisse = ajouter(caisse, QStringLiteral("totalTheorique"), paye);
+            caisse = ajouterSiPresent(caisse, QStringLiteral("totalEspeces"), paye);
+        } else if (mode == QLatin1String("CARTE")) {
+            caisse = ajouterSiPresent(caisse, QStringLiteral("totalCarte"), paye);
+        } else if (mode == QLatin1String("MOBILE_MONEY")) {
+            caisse = ajouterSiPresent(caisse, QStringLiteral("totalMobileMoney"), paye);
+        }
+        return caisse;
     });
 
-    // Le corps mis en file date la vente sur le serveur au moment où elle a été faite.
-    QJsonObject corpsEnFile = corps;
-    corpsEnFile.insert(QLatin1String("effectueLe"), entree.maintenant);
     return {QJsonObject{{QStringLiteral("id"), entree.localId},
                         {QStringLiteral("montantTotal"), total.texteDecimal()},
                         {QStringLiteral("numeroFacture"), numero}},
-            corpsEnFile};
+            avecMoment(entree)};
 }
 
 SortieApplicateur reglementCredit(CacheLecture &cache, const EntreeApplicateur &entree)
@@ -258,6 +286,13 @@ SortieApplicateur reglementCredit(CacheLecture &cache, const EntreeApplicateur &
         return tableau;
     });
 
+    // Le remboursement est payé au comptoir en espèces : il entre au tiroir.
+    patcherObjet(cache, pages::caisse, [&](QJsonObject caisse) {
+        caisse = ajouter(caisse, QStringLiteral("totalTheorique"), montant);
+        caisse = ajouterSiPresent(caisse, QStringLiteral("totalEspeces"), montant);
+        return ajouterSiPresent(caisse, QStringLiteral("totalReglements"), montant);
+    });
+
     if (depuisDetail)
         return {*depuisDetail, std::nullopt};
     if (depuisListe)
@@ -277,9 +312,13 @@ SortieApplicateur ouvertureCaisse(CacheLecture &cache, const EntreeApplicateur &
         {QStringLiteral("nombreVentes"), 0},
         {QStringLiteral("totalEncaisse"), 0},
         {QStringLiteral("totalTheorique"), fond.versJson()},
+        {QStringLiteral("totalEspeces"), 0},
+        {QStringLiteral("totalCarte"), 0},
+        {QStringLiteral("totalMobileMoney"), 0},
+        {QStringLiteral("totalReglements"), 0},
     };
     cache.ecrire(pages::caisse, caisse);
-    return {caisse, std::nullopt};
+    return {caisse, avecMoment(entree)};
 }
 
 SortieApplicateur fermetureCaisse(CacheLecture &cache, const EntreeApplicateur &entree)
@@ -287,7 +326,7 @@ SortieApplicateur fermetureCaisse(CacheLecture &cache, const EntreeApplicateur &
     // Plus aucune caisse ouverte.
     cache.ecrire(pages::caisse, QJsonValue(QJsonValue::Null));
     return {QJsonObject{{QStringLiteral("id"), entree.localId}, {QStringLiteral("fermeAt"), entree.maintenant}},
-            std::nullopt};
+            avecMoment(entree)};
 }
 
 } // namespace cerulia::applicateurs
