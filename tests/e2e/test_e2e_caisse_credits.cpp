@@ -257,6 +257,10 @@ private Q_SLOTS:
         QCOMPARE(chiffres.encaisse, especes->prix + acompte);
         QCOMPARE(chiffres.theorique, 50000 + especes->prix + acompte);
         QVERIFY(solderDepuisJournal(poste, api, parametres, venteCredit, QStringLiteral("e2e_journal_reglement")));
+        // Le remboursement, payé en espèces, entre au tiroir (pas dans les ventes encaissées).
+        QVERIFY(lireCaisse(poste, api, chiffres));
+        QCOMPARE(chiffres.encaisse, especes->prix + acompte);
+        QCOMPARE(chiffres.theorique, 50000 + especes->prix + credit->prix);
         QVERIFY(ficheSansCredit(poste, api, client.id, venteCredit, QStringLiteral("e2e_fiche_client")));
         attendre(api.credits()); // la liste de tous les crédits, en cache pour la suite
         const int creditsAvant = int(attendre(api.credits(client.id)).size());
@@ -277,8 +281,10 @@ private Q_SLOTS:
         QVERIFY(lireCaisse(poste, api, horsLigne, QStringLiteral("e2e_caisse_hors_ligne")));
         QCOMPARE(horsLigne.ventes, 4);
         QCOMPARE(horsLigne.encaisse, 2 * (especes->prix + acompte));
-        QCOMPARE(horsLigne.theorique, 50000 + 2 * (especes->prix + acompte));
+        QCOMPARE(horsLigne.theorique, 50000 + 2 * especes->prix + credit->prix + acompte);
         QVERIFY(solderDepuisJournal(poste, api, parametres, creditLocal));
+        QVERIFY(lireCaisse(poste, api, horsLigne));
+        QCOMPARE(horsLigne.theorique, 50000 + 2 * (especes->prix + credit->prix));
         QVERIFY(ficheSansCredit(poste, api, client.id, creditLocal));
         QCOMPARE(coeur->synchro().pending(), 3);
         delete poste.page;
