@@ -54,6 +54,10 @@ Caisse Caisse::depuisJson(const QJsonValue &v)
     c.nombreVentes = entier(o.value(u"nombreVentes"));
     c.totalEncaisse = Montant::lire(o.value(u"totalEncaisse"));
     c.totalTheorique = Montant::lire(o.value(u"totalTheorique"));
+    c.totalEspeces = Montant::depuisJson(o.value(u"totalEspeces"));
+    c.totalCarte = Montant::depuisJson(o.value(u"totalCarte"));
+    c.totalMobileMoney = Montant::depuisJson(o.value(u"totalMobileMoney"));
+    c.totalReglements = Montant::depuisJson(o.value(u"totalReglements"));
     return c;
 }
 

@@ -61,6 +61,17 @@ struct Caisse
     int nombreVentes = 0;
     Montant totalEncaisse;
     Montant totalTheorique;
+    // Le détail, quand le serveur le donne (une plateforme qui n'envoie que les cinq champs
+    // d'avant reste lue) : espèces reçues (ventes en espèces, acomptes, remboursements),
+    // carte, mobile money, et parmi les espèces les remboursements de crédits.
+    std::optional<Montant> totalEspeces;
+    std::optional<Montant> totalCarte;
+    std::optional<Montant> totalMobileMoney;
+    std::optional<Montant> totalReglements;
+
+    // L'argent attendu dans le tiroir : le fond et les espèces reçues quand le détail est
+    // connu, sinon le total théorique tel que le serveur le donne.
+    Montant attenduTiroir() const { return totalEspeces ? fondInitial + *totalEspeces : totalTheorique; }
 
     static Caisse depuisJson(const QJsonValue &v);
     bool operator==(const Caisse &) const = default;

@@ -254,6 +254,16 @@ void TestEnregistrements::caisseCourante()
     QVERIFY(c);
     QCOMPARE(c->fondInitial, Montant(50000));
     QCOMPARE(c->totalTheorique, Montant(80000));
+    // Cinq champs seulement : le tiroir est le total théorique donné.
+    QVERIFY(!c->totalEspeces && !c->totalCarte);
+    QCOMPARE(c->attenduTiroir(), Montant(80000));
+    // Avec le détail : fond et espèces, la carte à côté.
+    const auto detail = Caisse::courante(lire(R"({"id":"k","fondInitial":"50000","nombreVentes":3,"totalEncaisse":45000,
+        "totalTheorique":95000,"totalEspeces":"20000.5","totalCarte":25000,"totalMobileMoney":0,"totalReglements":5000})"));
+    QVERIFY(detail);
+    QCOMPARE(detail->attenduTiroir(), Montant::depuisCentimes(7000050));
+    QCOMPARE(detail->totalCarte, std::optional<Montant>(25000));
+    QCOMPARE(detail->totalReglements, std::optional<Montant>(5000));
 }
 
 // Un corps de réponse : une seule valeur JSON, quelle qu'elle soit ; le reste est illisible.
