@@ -2,6 +2,7 @@
 
 #include "core/info_reseau.h"
 #include "core/journal.h"
+#include "core/outbox/operation.h"
 #include "core/storage/base_locale.h"
 #include "core/storage/coffre_secrets.h"
 #include "core/storage/parametres.h"
@@ -15,6 +16,7 @@
 #include "host/pages_routes.h"
 #include "identite.h"
 #include "ui/frame/boites_dialogue.h"
+#include "ui/frame/description_operation.h"
 #include "ui/frame/interface_application.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/theme.h"
@@ -77,7 +79,13 @@ ApplicationHote::ApplicationHote()
     RapportReprise reprise;
     m_base = ouvrirBaseAvecReprise(chemin, reprise);
     if (reprise.endommagee)
-        m_avisReprise = reprise.message();
+        m_avisReprise = reprise.message([](const OperationIllisible &illisible) {
+            Operation op;
+            op.methode = illisible.methode;
+            op.chemin = illisible.chemin;
+            op.creeLe = illisible.creeLe.isEmpty() ? QStringLiteral("date illisible") : illisible.creeLe;
+            return descriptionOperation(op);
+        });
     monterPages(*m_registre, m_fluxMiseAJour.get());
 
     ConfigurationCoeur configuration;

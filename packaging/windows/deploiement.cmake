@@ -42,6 +42,21 @@ install(CODE [[
   string(REPLACE "\\" "/" liste "${liste}")
   string(STRIP "${liste}" liste)
   string(REGEX REPLACE "[\r\n]+" ";" liste "${liste}")
+  # Sans ces greffons le programme installé ne démarre pas ou perd une fonction (affichage, https,
+  # photos JPEG/GIF/WebP — qwebp vient du module Qt Image Formats, caméra) : on s'arrête plutôt
+  # que de livrer un installateur incomplet.
+  foreach(motif "^platforms/qwindows\\.dll$" "^tls/q" "^imageformats/qjpeg\\.dll$" "^imageformats/qgif\\.dll$"
+                "^imageformats/qwebp\\.dll$" "^multimedia/" "^Qt6Pdf\\.dll$")
+    set(trouve FALSE)
+    foreach(f IN LISTS liste)
+      if(f MATCHES "${motif}")
+        set(trouve TRUE)
+      endif()
+    endforeach()
+    if(NOT trouve)
+      message(FATAL_ERROR "déploiement incomplet : aucun fichier ne répond à ${motif}")
+    endif()
+  endforeach()
   list(APPEND CERULIA_FICHIERS_DEPLOYES ${liste})
 ]])
 

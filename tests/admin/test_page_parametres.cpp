@@ -10,7 +10,10 @@
 #include "ui/admin/logo_ticket.h"
 #include "ui/admin/page_parametres.h"
 #include "ui/frame/theme.h"
+#include "ui/receipt/apercu_facture.h"
 #include "ui/receipt/contenu_facture.h"
+#include "ui/receipt/document_facture.h"
+#include "ui/receipt/style_impression.h"
 #include "ui/receipt/vue_facture.h"
 
 #include <QBuffer>
@@ -191,7 +194,7 @@ private Q_SLOTS:
         // Réduit : le fichier des réglages ne garde pas une image de 1200 px.
         const QImage stockee = imageDepuisDataUrl(*o.logoDataUrl);
         QVERIFY(stockee.width() <= coteMaxLogoTicket && stockee.height() <= coteMaxLogoTicket);
-        QVERIFY(b.vue()->findChild<QLabel *>(QStringLiteral("factureLogo")));
+        QVERIFY(!b.vue()->contenu()->logo.isNull()); // l'aperçu, ticket imprimé, porte le logo
         QVERIFY(b.monde.requetesHorsSante().contains(QStringLiteral("GET /api/pharmacies/ph-1/logo")));
 
         // Décoché : l'option s'éteint, la copie reste.
@@ -199,7 +202,7 @@ private Q_SLOTS:
         o = b.stockees();
         QVERIFY(!o.logoSurTicket);
         QVERIFY(o.logoDataUrl);
-        QVERIFY(!b.vue()->findChild<QLabel *>(QStringLiteral("factureLogo")));
+        QVERIFY(b.vue()->contenu()->logo.isNull());
         // Recoché : le logo est relu.
         const int lectures = b.monde.requetesHorsSante().filter(QStringLiteral("/logo")).size();
         QTest::mouseClick(caseLogo, Qt::LeftButton, {}, QPoint(8, caseLogo->height() / 2));
@@ -247,8 +250,24 @@ private Q_SLOTS:
     void impressionDEssai()
     {
         BancParametres b;
-        QTest::mouseClick(b.enfant<QPushButton>(QStringLiteral("format-58mm")), Qt::LeftButton);
-        QTest::mouseClick(b.enfant<QPushButton>(QStringLiteral("boutonTesterImpression")), Qt::LeftButton);
+        auto *tester = b.enfant<QPushButton>(QStringLiteral("boutonTesterImpression"));
+        auto *carte = b.enfant<QPushButton>(QStringLiteral("format-58mm"));
+        const QPoint avant = tester->mapTo(b.page.get(), QPoint());
+        const QPoint carteAvant = carte->mapTo(b.page.get(), QPoint());
+        QTest::mouseClick(carte, Qt::LeftButton);
+        QVERIFY(b.enregistre()->isVisible());
+        // « Enregistré. » a sa place réservée : rien ne bouge sous le pointeur.
+        QCoreApplication::processEvents();
+        QCOMPARE(tester->mapTo(b.page.get(), QPoint()), avant);
+        QCOMPARE(carte->mapTo(b.page.get(), QPoint()), carteAvant);
+        // L'aperçu est le ticket imprimé, au format choisi.
+        QVERIFY(b.boite()->findChild<ApercuFacture *>());
+        QCOMPARE(b.boite()->findChild<ApercuFacture *>()->document().style().format, QStringLiteral("58mm"));
+        // Le premier clic, au point où était le bouton, imprime.
+        const QPoint vise = avant + tester->rect().center();
+        QWidget *sous = b.page->childAt(vise);
+        QCOMPARE(sous, tester);
+        QTest::mouseClick(sous, Qt::LeftButton, {}, sous->mapFrom(b.page.get(), vise));
         QTRY_COMPARE(b.imprimante->titres, QStringList{QStringLiteral("Facture FACT-000123")});
         QCOMPARE(b.imprimante->formats, QStringList{QStringLiteral("58mm")});
         QVERIFY(QFileInfo(b.imprimante->chemin()).size() > 0);

@@ -209,10 +209,12 @@ private Q_SLOTS:
         QTest::newRow("écriture hors ligne sans applicateur")
             << "forcé" << QByteArray() << QByteArray("POST") << assigner << assignation << true
             << ReponseScriptee::vide(204) << QByteArray() << connexionNecessaire << 0 << true << 0 << QByteArray() << 0;
+        // Acceptée en ligne : la liste en cache montre le fournisseur du serveur, avec son id.
         QTest::newRow("écriture 201")
             << "en ligne" << listeAvant << QByteArray("POST") << fournisseurs << nouveau << true
             << json(201, "{'id':'f1','nom':'Ubipharm'}") << QByteArray("{'id':'f1','nom':'Ubipharm'}") << rien << 0
-            << true << 1 << listeAvant << 0;
+            << true << 1 << QByteArray("[{'id':'f1','nom':'Ubipharm','telephone':null,'adresse':null},{'id':'f0','nom':'Laborex'}]")
+            << 0;
         QTest::newRow("écriture 204")
             << "en ligne" << QByteArray() << QByteArray("POST") << assigner << assignation << true
             << ReponseScriptee::vide(204) << QByteArray("null") << rien << 0 << true << 1 << QByteArray() << 0;
@@ -459,7 +461,8 @@ private Q_SLOTS:
     }
 
     // Un succès dont le corps n'est pas du JSON (portail captif) n'est jamais gardé : la
-    // copie en cache reste et sert, ou un message dit la réponse illisible.
+    // copie en cache reste et sert, ou un message dit la réponse illisible. Quelqu'un a
+    // répondu : le poste reste en ligne et l'écriture suivante part au serveur.
     void lectureIllisible_data()
     {
         QTest::addColumn<bool>("enCache");
@@ -489,7 +492,14 @@ private Q_SLOTS:
             QCOMPARE(issue.erreur->status, 0);
             QCOMPARE(m.page(page), QJsonValue(QJsonValue::Undefined));
         }
-        QVERIFY(m.connectivite.horsLigne());
+        QVERIFY(!m.connectivite.horsLigne());
+
+        m.serveur.programmer("POST", QStringLiteral("/api") + page,
+                             ReponseScriptee::json(201, R"({"id":"f2","nom":"Laborex"})"));
+        const Fournisseur cree = attendre(m.api->creerFournisseur(QJsonObject{{QStringLiteral("nom"), QStringLiteral("Laborex")}}));
+        QCOMPARE(cree.id, QStringLiteral("f2"));
+        QCOMPARE(m.serveur.requetes("POST", QStringLiteral("/api") + page).size(), 1);
+        QCOMPARE(m.outbox.nombreEnAttente(), 0);
     }
 
     // Les commandes en ligne n'ont pas d'applicateur : hors ligne, rien ne part ni n'attend.

@@ -54,7 +54,10 @@ struct Banc
         page = new PageClients(officine.api(), &fenetre);
         v->addWidget(page);
         fenetre.show();
+        premiereDeLaPage = officine.serveur.requetes().size();
     }
+    // Les requêtes d'avant la page (lecture d'avance) ne sont pas les siennes.
+    qsizetype premiereDeLaPage = 0;
     int lecturesFinies = 0;
 
     template <typename T>
@@ -88,7 +91,7 @@ struct Banc
     QStringList chemins(const QByteArray &methode, const QString &debut) const
     {
         QStringList c;
-        for (const RequeteRecue &r : officine.serveur.requetes())
+        for (const RequeteRecue &r : officine.serveur.requetes().mid(premiereDeLaPage))
             if (r.methode == methode && r.chemin.startsWith(debut))
                 c << r.chemin;
         return c;
@@ -184,10 +187,12 @@ private Q_SLOTS:
         QVERIFY(capturer(&b.fenetre, QStringLiteral("clients_liste")));
 
         auto *recherche = b.enfant<QLineEdit>("rechercheClient");
-        recherche->setText(" mar");
+        // La recherche filtre la liste entière ici, sans accents ni casse.
+        b.officine.monde.clients.append(QJsonObject{{"id", "c4"}, {"nom", "Fatoumata Diakité"}});
+        recherche->setText(" zzz");
         QTest::keyClick(recherche, Qt::Key_Return);
         QTRY_COMPARE(b.lecturesFinies, 2);
-        QCOMPARE(b.chemins("GET", "/api/pharmacies/me/clients").last(), QStringLiteral("/api/pharmacies/me/clients?q=%20mar"));
+        QCOMPARE(b.chemins("GET", "/api/pharmacies/me/clients").last(), QStringLiteral("/api/pharmacies/me/clients"));
         QCOMPARE(b.texte("aucunClient"),
                  QStringLiteral("Aucun client. Créez-en un, ou ajoutez-le directement depuis le point de vente."));
         QVERIFY(!b.enfant<QTableView>("tableClients"));
@@ -196,18 +201,23 @@ private Q_SLOTS:
         QTest::mouseClick(b.enfant<QPushButton>("boutonRechercher"), Qt::LeftButton);
         QTRY_COMPARE(b.lecturesFinies, 3);
         QCOMPARE(m->rowCount(), 1);
-        recherche->clear();
+        recherche->setText(" DIAKITE ");
         QTest::mouseClick(b.enfant<QPushButton>("boutonRechercher"), Qt::LeftButton);
         QTRY_COMPARE(b.lecturesFinies, 4);
+        QCOMPARE(m->rowCount(), 1);
+        QCOMPARE(m->index(0, ModeleClients::Nom).data().toString(), QStringLiteral("Fatoumata Diakité"));
+        recherche->clear();
+        QTest::mouseClick(b.enfant<QPushButton>("boutonRechercher"), Qt::LeftButton);
+        QTRY_COMPARE(b.lecturesFinies, 5);
         QCOMPARE(b.chemins("GET", "/api/pharmacies/me/clients").last(), QStringLiteral("/api/pharmacies/me/clients"));
-        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->rowCount(), 4);
 
         // Un échec de lecture garde la liste et montre le message.
         b.officine.serveur.programmer("GET", "/api/pharmacies/me/clients",
                                       ReponseScriptee::json(500, R"({"message":"Base indisponible."})"));
         QTest::mouseClick(b.enfant<QPushButton>("boutonRechercher"), Qt::LeftButton);
         QTRY_COMPARE(b.texte("messageClients"), QStringLiteral("Base indisponible."));
-        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->rowCount(), 4);
     }
 
     // Création : nom rogné d'au moins deux lettres, champs vides omis ; modification : un

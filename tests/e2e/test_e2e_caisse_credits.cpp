@@ -6,6 +6,7 @@
 
 #include "serveur_demo_processus.h"
 #include "receipt/imprimante_pdf.h"
+#include "support/reponses_boites.h"
 #include "support/attente.h"
 #include "support/capture.h"
 #include "support/info_reseau_factice.h"
@@ -232,6 +233,7 @@ private Q_SLOTS:
         if (caisse->caisse()) {
             QTest::keyClicks(poste.fenetre.findChild<QLineEdit *>(QStringLiteral("montantReel")), "0");
             QTest::mouseClick(poste.bouton(QStringLiteral("boutonCloturer")), Qt::LeftButton);
+            QVERIFY(test::repondreBoite(QStringLiteral("boiteConfirmation"), true));
             QTRY_VERIFY_WITH_TIMEOUT(caisse->lectures() >= 2 && !caisse->caisse(), delai);
         }
         QTest::keyClicks(poste.fenetre.findChild<QLineEdit *>(QStringLiteral("fondInitial")), "50 000");

@@ -5,6 +5,11 @@
 
 #include "core/transport/jetons.h"
 #include "ui/frame/bandeau_marque.h"
+#include "ui/frame/barre_connectivite.h"
+#include "ui/frame/etiquette_elidee.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QBuffer>
 #include <QImage>
@@ -234,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(b.routeur().chemin(), QStringLiteral("/"));
     }
 
-    void barreDeNavigationEpinglee()
+    void seuleLaPageDefile()
     {
         BancConnecte b;
         b.registre.enregistrer(QString::fromLatin1(motifs::rapports),
@@ -243,18 +248,118 @@ private Q_SLOTS:
         b.routeur().naviguer(QStringLiteral("/rapports"));
         QScrollArea *defilement = b.cadre()->defilement();
         QWidget *navigation = b.cadre()->barreNavigation();
-        QWidget *place = b.cadre()->findChild<QWidget *>(QStringLiteral("placeNavigation"));
         QTRY_VERIFY(defilement->verticalScrollBar()->maximum() > 1000);
         QCOMPARE(navigation->height(), 48);
-        QCOMPARE(navigation->y(), place->mapTo(defilement->viewport(), QPoint()).y());
-        QVERIFY(navigation->y() > 0);
+        const auto position = [&](QWidget *w) { return w->mapTo(&b.fenetre, QPoint()); };
+        const QPoint barre = position(b.cadre()->barre());
+        const QPoint bandeau = position(b.bandeau());
+        const QPoint nav = position(navigation);
+        QVERIFY(nav.y() > bandeau.y() && bandeau.y() > barre.y());
+        // La page commence sous la navigation et défile seule.
+        QCOMPARE(position(defilement).y(), nav.y() + 48);
         defilement->verticalScrollBar()->setValue(600);
-        QCOMPARE(navigation->y(), 0);
-        QVERIFY(navigation->isVisible());
-        QCOMPARE(navigation->width(), defilement->viewport()->width());
+        QCOMPARE(position(b.cadre()->barre()), barre);
+        QCOMPARE(position(b.bandeau()), bandeau);
+        QCOMPARE(position(navigation), nav);
+        QVERIFY(navigation->isVisible() && b.bandeau()->isVisible());
+        QCOMPARE(position(b.cadre()->page()).y(), position(defilement).y() + 24 - 600);
         b.capture(QStringLiteral("cadre-defile"));
-        defilement->verticalScrollBar()->setValue(0);
-        QVERIFY(navigation->y() > 0);
+    }
+
+    // Une adresse de 267 caractères (ce que le serveur accepte) ne fait pas sortir le cadre de
+    // la fenêtre : bandeau coupé par « … », texte entier lisible, barre entière en vue.
+    void longueAdresseNeDepassePasLaFenetre_data()
+    {
+        QTest::addColumn<bool>("horsLigne");
+        QTest::newRow("en ligne") << false;
+        QTest::newRow("hors ligne, en attente et refus") << true;
+    }
+
+    void longueAdresseNeDepassePasLaFenetre()
+    {
+        QFETCH(bool, horsLigne);
+        BancConnecte b;
+        QString adresse = QStringLiteral("Immeuble Kaloum Center, 4e étage, avenue de la République, ");
+        while (adresse.size() < 267)
+            adresse += QStringLiteral("quartier Boulbinet, ");
+        adresse.truncate(267);
+        const QString nom = QStringLiteral("Pharmacie centrale de la presqu’île de Kaloum et des îles de Loos");
+        b.monde.avant = [adresse, nom](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (r.chemin != QLatin1String("/api/pharmacies/me"))
+                return std::nullopt;
+            return ReponseScriptee::json(200, QJsonDocument(QJsonObject{{"id", "ph-1"}, {"nom", nom}, {"adresse", adresse}})
+                                                  .toJson(QJsonDocument::Compact));
+        };
+        b.fenetre.resize(1024, 768);
+        b.demarrer();
+        b.attendreBandeau();
+        if (horsLigne) {
+            b.refusee(QStringLiteral("Awa"), QStringLiteral("Refusé."));
+            b.enFile(QStringLiteral("Binta"));
+            b.synchro().forcerHorsLigne(true);
+        }
+        QTest::qWait(50);
+        QCOMPARE(b.fenetre.width(), 1024);
+        QCOMPARE(b.cadre()->width(), b.fenetre.width());
+        auto *etiquette = b.cadre()->findChild<EtiquetteElidee *>(QStringLiteral("adresseOfficine"));
+        QCOMPARE(etiquette->text(), adresse);
+        QVERIFY(etiquette->estElidee());
+        QVERIFY(etiquette->texteAffiche().endsWith(QChar(0x2026)));
+        // Tout ce qui se clique dans la barre, et la marque, reste dans la fenêtre.
+        const QRect fenetre = b.fenetre.rect();
+        QStringList vus;
+        for (QWidget *w : b.cadre()->barre()->findChildren<QPushButton *>()) {
+            if (!w->isVisible())
+                continue;
+            vus << w->objectName();
+            QVERIFY2(fenetre.contains(QRect(w->mapTo(&b.fenetre, QPoint()), w->size())), qPrintable(w->objectName()));
+        }
+        QVERIFY(vus.contains(horsLigne ? QStringLiteral("badgeRefus") : QStringLiteral("boutonPasserHorsLigne")));
+        for (const char *marque : {"marqueProduit", "marqueFabricant"}) {
+            QWidget *w = b.cadre()->findChild<QWidget *>(QString::fromLatin1(marque));
+            QVERIFY(fenetre.contains(QRect(w->mapTo(&b.fenetre, QPoint()), w->size())));
+        }
+        QWidget *deconnexion = b.cadre()->findChild<QWidget *>(QStringLiteral("boutonDeconnexion"));
+        QVERIFY(fenetre.contains(QRect(deconnexion->mapTo(&b.fenetre, QPoint()), deconnexion->size())));
+        b.capture(horsLigne ? QStringLiteral("cadre-longue-adresse-hors-ligne-1024")
+                            : QStringLiteral("cadre-longue-adresse-1024"));
+    }
+
+    // À 1024 px, la rangée qui déborde le montre par ses flèches ; la droite mène à
+    // « Paramètres » ; Entrée ouvre l'entrée qui a le focus.
+    void rangeeQuiDebordeSeMontre()
+    {
+        BancConnecte b;
+        b.fenetre.resize(1024, 768);
+        b.demarrer();
+        auto *gauche = b.cadre()->findChild<QPushButton *>(QStringLiteral("flecheEntreesGauche"));
+        auto *droite = b.cadre()->findChild<QPushButton *>(QStringLiteral("flecheEntreesDroite"));
+        QScrollArea *rangee = b.cadre()->defilementEntrees();
+        QTRY_VERIFY(droite->isVisible());
+        QVERIFY(gauche->isVisible() && !gauche->isEnabled() && droite->isEnabled());
+        QPushButton *parametres = b.entree(QStringLiteral("Paramètres"));
+        const auto enVue = [&] {
+            const QRect r(parametres->mapTo(rangee->viewport(), QPoint()), parametres->size());
+            return rangee->viewport()->rect().contains(r);
+        };
+        QVERIFY(!enVue());
+        for (int i = 0; i < 5 && droite->isEnabled(); ++i)
+            b.cliquer(droite);
+        QVERIFY(!droite->isEnabled() && gauche->isEnabled());
+        QVERIFY(enVue());
+        b.capture(QStringLiteral("cadre-fleches-1024"));
+
+        parametres->setFocus();
+        QTest::keyClick(parametres, Qt::Key_Return);
+        QCOMPARE(b.routeur().chemin(), QStringLiteral("/parametres"));
+        QPushButton *stock = b.entree(QStringLiteral("Stock"));
+        stock->setFocus();
+        QTest::keyClick(stock, Qt::Key_Enter, Qt::KeypadModifier); // Entrée du pavé numérique
+        QCOMPARE(b.routeur().chemin(), QStringLiteral("/stock"));
+
+        // Assez large : ni débordement ni flèches.
+        b.fenetre.resize(1366, 768);
+        QTRY_VERIFY(!droite->isVisible() && !gauche->isVisible());
     }
 
     void entreesDefilentQuandLaFenetreEstEtroite()

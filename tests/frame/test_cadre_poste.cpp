@@ -245,7 +245,8 @@ private Q_SLOTS:
             op.cle = QStringLiteral("cle-vente-") + QString::fromLatin1(le);
             op.methode = QStringLiteral("POST");
             op.chemin = QStringLiteral("/officine/ventes");
-            op.corps = QJsonObject{{QStringLiteral("modePaiement"), QStringLiteral("ESPECES")}};
+            op.corps = QJsonObject{{QStringLiteral("modePaiement"), QStringLiteral("ESPECES")},
+                                   {QStringLiteral("clientNom"), QStringLiteral("Fatou")}};
             op.creeLe = QString::fromLatin1(le);
             return outbox.mettreEnFile(op);
         };
@@ -277,9 +278,10 @@ private Q_SLOTS:
         const QString d1 = formaterDateHeure(QStringLiteral("2025-12-17T16:20:00.000Z"));
         const QString d2 = formaterDateHeure(client.creeLe);
         const QString d3 = formaterDateHeure(QStringLiteral("2025-12-18T09:00:00.000Z"));
+        // Chaque opération par son objet ; le moment est sur la ligne de détail, une seule fois.
         QCOMPARE(textes("descriptionAttente"),
-                 (QStringList{QStringLiteral("Vente du ") + d1, QStringLiteral("Nouveau client « Awa <b> » (%1)").arg(d2),
-                              QStringLiteral("Vente du ") + d3}));
+                 (QStringList{QStringLiteral("Vente — Fatou"), QStringLiteral("Nouveau client « Awa <b> »"),
+                              QStringLiteral("Vente — Fatou")}));
         QCOMPARE(textes("detailAttente"),
                  (QStringList{QStringLiteral("Faite le %1 · 1 essai(s) · dernière raison : Service en maintenance.").arg(d1),
                               QStringLiteral("Faite le %1 · pas encore envoyée").arg(d2),

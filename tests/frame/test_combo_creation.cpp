@@ -158,7 +158,7 @@ private Q_SLOTS:
         // Sous le champ, de sa largeur, au-dessus du champ suivant.
         QFrame *liste = b.combo->liste();
         const QRect champ(b.combo->champ()->mapTo(&b.fenetre, QPoint(0, 0)), b.combo->champ()->size());
-        QCOMPARE(liste->width(), champ.width());
+        QCOMPARE(liste->width(), champ.width()); // des noms courts : la largeur du champ
         QVERIFY(liste->y() >= champ.bottom());
         QVERIFY(liste->height() <= 240);
         QCOMPARE(b.fenetre.childAt(b.ailleurs->geometry().center())->window(), &b.fenetre);
@@ -185,6 +185,77 @@ private Q_SLOTS:
         QVERIFY(!b.ligneCreation());
         b.taper(QStringLiteral("Diall"));
         QVERIFY(b.ligneCreation()); // préfixe seulement : la création reste offerte
+    }
+
+    // Accents et casse ne comptent pas : l'entrée de création n'est jamais prise par
+    // défaut quand un produit existant correspond, on ne crée pas de doublon.
+    void plieAccentsEtCasse_data()
+    {
+        QTest::addColumn<QString>("saisie");
+        QTest::addColumn<QStringList>("affiches");
+        QTest::addColumn<bool>("creation");
+        QTest::addColumn<QString>("choisi"); // par Entrée
+        QTest::newRow("sans accents") << "paracetamol" << QStringList{"Paracétamol"} << false << "p1";
+        QTest::newRow("capitales accentuées") << "PARACÉTAMOL" << QStringList{"Paracétamol"} << false << "p1";
+        QTest::newRow("début sans accent") << "erythro" << QStringList{"Érythromycine"} << true << "p3";
+        QTest::newRow("œ écrit oe") << "coeur" << QStringList{"Sœur de cœur"} << true << "p4";
+        QTest::newRow("préfixe accentué") << "métro" << QStringList{"Métronidazole"} << true << "p2";
+    }
+    void plieAccentsEtCasse()
+    {
+        QFETCH(QString, saisie);
+        QFETCH(QStringList, affiches);
+        QFETCH(bool, creation);
+        QFETCH(QString, choisi);
+        Banc b({{"p1", "Paracétamol", "12 en stock"}, {"p2", "Métronidazole", {}}, {"p3", "Érythromycine", {}},
+                {"p4", "Sœur de cœur", {}}});
+        // insert() comme une frappe (QTest::keyClicks refuse les lettres accentuées).
+        b.taper(QStringLiteral("x"));
+        b.combo->champ()->selectAll();
+        b.combo->champ()->insert(saisie);
+        QStringList attendus = affiches;
+        if (creation)
+            attendus << QStringLiteral("➕ Créer le client « %1 »").arg(saisie);
+        QCOMPARE(b.textes(), attendus);
+        QTest::keyClick(b.combo->champ(), Qt::Key_Return);
+        QCOMPARE(b.choisis, QStringList{choisi});
+        QVERIFY(b.crees.isEmpty());
+    }
+
+    // Un nom long : la liste s'élargit au-delà du champ pour le montrer avec son texte
+    // secondaire, sans sortir de la fenêtre ; trop étroite, le nom cède, pas le secondaire.
+    void listeAussiLargeQueLesNoms_data()
+    {
+        QTest::addColumn<int>("largeurFenetre");
+        QTest::newRow("place suffisante") << 1000;
+        QTest::newRow("fenêtre étroite") << 360;
+    }
+    void listeAussiLargeQueLesNoms()
+    {
+        QFETCH(int, largeurFenetre);
+        const QString nom = QStringLiteral("Amoxicilline acide clavulanique Biogaran 1 g/125 mg poudre pour suspension buvable");
+        Banc b({{"p1", nom, "1 250 en stock"}, {"p2", "Doliprane", "3 en stock"}});
+        b.combo->setFixedWidth(220);
+        b.fenetre.resize(largeurFenetre, 420);
+        QVERIFY(QTest::qWaitFor([&] { return b.fenetre.width() == largeurFenetre; }, 2000));
+        b.taper(QStringLiteral("a"));
+        QFrame *liste = b.combo->liste();
+        QVERIFY(liste && liste->isVisible());
+        QVERIFY(liste->geometry().left() >= 0 && liste->geometry().right() < b.fenetre.width());
+        QLabel *sub = nullptr;
+        for (QLabel *l : liste->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("1 250 en stock"))
+                sub = l;
+        QVERIFY(sub && sub->isVisible());
+        QVERIFY2(sub->width() >= sub->sizeHint().width(), qPrintable(QString::number(sub->width())));
+        QVERIFY(sub->mapTo(liste, QPoint(sub->width(), 0)).x() <= liste->width());
+        if (largeurFenetre >= 1000) {
+            QLabel *libelle = b.lignes().first()->findChild<QLabel *>();
+            QCOMPARE(libelle->text(), nom);
+            QVERIFY(libelle->width() >= libelle->sizeHint().width()); // rien de coupé
+            QVERIFY(liste->width() > b.combo->width());
+        }
+        tests::enregistrerCapture(&b.fenetre, QStringLiteral("combo-nom-long-%1").arg(largeurFenetre));
     }
 
     void entreeChoisitLePremier()

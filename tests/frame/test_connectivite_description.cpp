@@ -69,6 +69,70 @@ private Q_SLOTS:
         QVERIFY(date.contains(QLatin1String("/2025 ")));
         QCOMPARE(descriptionOperation(refus), attendu.replace(QLatin1String("{date}"), date));
     }
+
+    // La liste d'attente dit chaque opération par son objet, avec les noms du corps en file
+    // et du cache ; sans la date, que la ligne de détail porte déjà.
+    void enAttente_data()
+    {
+        QTest::addColumn<QString>("methode");
+        QTest::addColumn<QString>("chemin");
+        QTest::addColumn<QString>("corps");
+        QTest::addColumn<bool>("avecCache");
+        QTest::addColumn<QString>("attendu"); // {5000} : le montant au format de l'application
+        const QString vente = QStringLiteral("off-0f8fad5b-d9cb-469f-a165-70867728950e");
+        QTest::newRow("réception") << "POST" << "/officine/stock/reception"
+                                   << R"({"medicamentId":"m1","quantite":12,"numeroLot":"A1"})" << true
+                                   << "Réception : 12 × Paracétamol comprimé 500 mg, lot A1";
+        QTest::newRow("réception, produit hors cache") << "POST" << "/officine/stock/reception"
+                                                       << R"({"medicamentId":"m9","quantite":3})" << true
+                                                       << "Réception : 3 × produit inconnu";
+        QTest::newRow("profil") << "PATCH" << "/pharmacies/me" << R"({"nom":"X"})" << true << "Profil de la pharmacie";
+        QTest::newRow("règlement") << "POST" << "/officine/ventes/" + vente + "/reglement" << R"({"montant":5000})"
+                                   << true << "Règlement de {5000} — Mariama Diallo";
+        QTest::newRow("règlement sans cache") << "POST" << "/officine/ventes/" + vente + "/reglement"
+                                              << R"({"montant":5000})" << false << "Règlement de {5000}";
+        QTest::newRow("vente") << "POST" << "/officine/ventes"
+                               << R"({"lignes":[{"medicamentId":"m1","quantite":2}],"clientId":"c1"})" << true
+                               << "Vente : 2 × Paracétamol comprimé 500 mg — Mariama Diallo";
+        QTest::newRow("ajustement") << "POST" << "/officine/stock/ajustement"
+                                    << R"({"medicamentId":"m1","nouvelleQuantite":40})" << true
+                                    << "Ajustement de stock : Paracétamol comprimé 500 mg ramené à 40";
+        QTest::newRow("client modifié") << "PATCH" << "/pharmacies/me/clients/c1" << R"({"telephone":"+224"})" << true
+                                        << "Client « Mariama Diallo »";
+        QTest::newRow("inconnue") << "DELETE" << "/officine/autre/1" << "" << true << "Opération DELETE /officine/autre/1";
+    }
+
+    void enAttente()
+    {
+        QFETCH(QString, methode);
+        QFETCH(QString, chemin);
+        QFETCH(QString, corps);
+        QFETCH(bool, avecCache);
+        QFETCH(QString, attendu);
+        Operation op;
+        op.methode = methode;
+        op.chemin = chemin;
+        op.creeLe = QStringLiteral("2025-12-19T10:42:57.000Z");
+        if (!corps.isEmpty())
+            op.corps = QJsonDocument::fromJson(corps.toUtf8()).object();
+        const QString vente = QStringLiteral("off-0f8fad5b-d9cb-469f-a165-70867728950e");
+        const QHash<QString, QJsonObject> cache{
+            {QStringLiteral("/pharmacies/me/catalogue|m1"),
+             QJsonObject{{"id", "m1"}, {"libelle", "Paracétamol comprimé"}, {"dosage", "500 mg"}}},
+            {QStringLiteral("/pharmacies/me/clients|c1"), QJsonObject{{"id", "c1"}, {"nom", "Mariama Diallo"}}},
+            {QStringLiteral("/officine/credits|") + vente,
+             QJsonObject{{"id", vente}, {"client", QJsonObject{{"nom", "Mariama Diallo"}}}}},
+        };
+        LectureCache lecture;
+        if (avecCache)
+            lecture = [&cache](const QString &c, const QString &id) -> std::optional<QJsonObject> {
+                const auto it = cache.find(c + QLatin1Char('|') + id);
+                return it == cache.end() ? std::nullopt : std::optional(*it);
+            };
+        const QString texte = descriptionEnAttente(op, lecture);
+        QCOMPARE(texte, attendu.replace(QLatin1String("{5000}"), formaterMontant(5000)));
+        QVERIFY(!texte.contains(QLatin1String("2025")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConnectiviteDescription)

@@ -4,7 +4,14 @@
 #include "receipt/ventes_exemple.h"
 #include "core/storage/parametres.h"
 #include "ui/receipt/formats_facture.h"
+#include "ui/receipt/apercu_facture.h"
+#include "ui/receipt/style_impression.h"
 #include "ui/receipt/vue_facture.h"
+#include "support/reponses_boites.h"
+
+#include <QPainter>
+#include <QSemaphore>
+#include <QTimer>
 
 #include <QBuffer>
 #include <QDir>
@@ -47,6 +54,92 @@ QSizeF taillePdfinfo(const QString &chemin)
     const QRegularExpression motif(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
     const QRegularExpressionMatch m = motif.match(outilPdf(QStringLiteral("pdfinfo"), {chemin}));
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+// Une imprimante thermique dont le pilote n'offre que des longueurs fixes, comme beaucoup
+// de pilotes de tickets : 80 et 58 mm de large, 100 ou 200 mm de long, et A4.
+PapiersImprimante rouleauFixe()
+{
+    PapiersImprimante p;
+    p.nom = QStringLiteral("TM-T20 (rouleau)");
+    p.libre = false;
+    const auto papier = [](double l, double h, const char *nom) {
+        return QPageSize(QSizeF(l, h), QPageSize::Millimeter, QString::fromLatin1(nom), QPageSize::ExactMatch);
+    };
+    p.offerts = {papier(80, 100, "80 x 100 mm"), papier(80, 200, "80 x 200 mm"), papier(58, 100, "58 x 100 mm"),
+                 papier(58, 200, "58 x 200 mm"), papier(72, 297, "72 x 297 mm")};
+    p.defaut = p.offerts[1];
+    return p;
+}
+
+// Une imprimante de bureau sans papier libre.
+PapiersImprimante bureau()
+{
+    PapiersImprimante p;
+    p.nom = QStringLiteral("Bureau");
+    p.libre = false;
+    p.offerts = {QPageSize(QPageSize::A4), QPageSize(QPageSize::A5), QPageSize(QPageSize::Letter)};
+    p.defaut = QPageSize(QPageSize::A4);
+    return p;
+}
+
+// Une vente de n lignes « Produit-i » : assez pour dépasser une page de rouleau.
+Vente venteLongue(int n)
+{
+    QJsonArray lignes;
+    for (int i = 1; i <= n; ++i)
+        lignes.append(QJsonObject{{"id", QStringLiteral("l%1").arg(i)},
+                                  {"libelle", QStringLiteral("Produit-%1 comprimé pelliculé boîte de 30").arg(i)},
+                                  {"prixUnitaire", QString::number(1000 + i)},
+                                  {"quantite", 2}});
+    return vente({{"lignes", lignes}, {"montantTotal", "99999"}});
+}
+
+// Les bandes d'encre d'une image (rangées de pixels qui portent du texte), de haut en bas :
+// [haut, bas[ et l'étendue horizontale de chacune.
+struct BandeEncre
+{
+    int haut, bas, gauche, droite;
+};
+QList<BandeEncre> bandesEncre(const QImage &image, int hauteurMax)
+{
+    QList<BandeEncre> bandes;
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    bool dedans = false;
+    for (int y = 0; y < std::min(img.height(), hauteurMax); ++y) {
+        int g = -1, d = -1;
+        for (int x = 0; x < img.width(); ++x) {
+            if (qGray(img.pixel(x, y)) < 150) {
+                if (g < 0)
+                    g = x;
+                d = x;
+            }
+        }
+        if (g >= 0) {
+            if (!dedans)
+                bandes.append({y, y + 1, g, d});
+            else {
+                bandes.last().bas = y + 1;
+                bandes.last().gauche = std::min(bandes.last().gauche, g);
+                bandes.last().droite = std::max(bandes.last().droite, d);
+            }
+        }
+        dedans = g >= 0;
+    }
+    // Les deux moteurs lissent différemment les petits textes : deux bandes séparées d'un
+    // seul pixel n'en font qu'une, et un trait de tableau (1 ou 2 px) ne compte pas.
+    QList<BandeEncre> unies;
+    for (const BandeEncre &b : bandes) {
+        if (!unies.isEmpty() && b.haut - unies.last().bas <= 1) {
+            unies.last().bas = b.bas;
+            unies.last().gauche = std::min(unies.last().gauche, b.gauche);
+            unies.last().droite = std::max(unies.last().droite, b.droite);
+        } else {
+            unies.append(b);
+        }
+    }
+    unies.removeIf([](const BandeEncre &b) { return b.bas - b.haut <= 2; });
+    return unies;
 }
 
 } // namespace
@@ -295,8 +388,9 @@ private Q_SLOTS:
         ImprimanteSysteme systeme(&fenetre);
 
         imprimerFacture(&vue, QStringLiteral("FACT-000123"), std::nullopt, p, systeme);
+        // Le dialogue s'ouvre une fois la liste des imprimantes lue, hors du fil de l'interface.
+        QTRY_VERIFY(fenetre.findChild<QPrintDialog *>());
         QPrintDialog *dialogue = fenetre.findChild<QPrintDialog *>();
-        QVERIFY(dialogue);
         QTRY_VERIFY(dialogue->isVisible());
         QCOMPARE(dialogue->printer()->docName(), QStringLiteral("Facture FACT-000123"));
         QCOMPARE(qRound(dialogue->printer()->pageLayout().pageSize().size(QPageSize::Millimeter).width()), 58);
@@ -306,8 +400,8 @@ private Q_SLOTS:
         // Accepté vers un fichier PDF : le document part à l'imprimante choisie.
         const QString chemin = m_dossier.filePath(QStringLiteral("dialogue.pdf"));
         imprimerFacture(&vue, QStringLiteral("FACT-000123"), QStringLiteral("A4"), p, systeme);
+        QTRY_VERIFY(fenetre.findChild<QPrintDialog *>());
         dialogue = fenetre.findChild<QPrintDialog *>();
-        QVERIFY(dialogue);
         // Ce poste n'a pas d'imprimante : le dialogue propose l'impression dans un fichier,
         // dont l'utilisateur saisit le nom.
         QLineEdit *fichier = dialogue->findChild<QLineEdit *>(QStringLiteral("filename"));
@@ -328,16 +422,24 @@ private Q_SLOTS:
     void dialogueGardeLePapier_data()
     {
         QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("pilote"); // imprimante de substitution derrière le dialogue
         QTest::addColumn<double>("largeurPt");
         QTest::addColumn<double>("hauteurPt"); // 0 : aussi long que le contenu
-        QTest::newRow("80mm") << "80mm" << 226.8 << 0.0;
-        QTest::newRow("58mm") << "58mm" << 164.4 << 0.0;
-        QTest::newRow("A5") << "A5" << 419.5 << 595.3;
+        QTest::newRow("80mm") << "80mm" << "" << 226.8 << 0.0;
+        QTest::newRow("58mm") << "58mm" << "" << 164.4 << 0.0;
+        QTest::newRow("A5") << "A5" << "" << 419.5 << 595.3;
+        // A4 déjà choisi par le dialogue : les marges de 14 mm reviennent quand même.
+        QTest::newRow("A4") << "A4" << "" << 595.3 << 841.9;
+        QTest::newRow("A4, imprimante de bureau") << "A4" << "bureau" << 595.3 << 841.9;
+        // Pilote à longueurs fixes : le plus long papier de la largeur du ticket.
+        QTest::newRow("80mm, rouleau fixe") << "80mm" << "rouleau" << 226.8 << 566.9;
+        QTest::newRow("58mm, rouleau fixe") << "58mm" << "rouleau" << 164.4 << 566.9;
     }
 
     void dialogueGardeLePapier()
     {
         QFETCH(QString, format);
+        QFETCH(QString, pilote);
         QFETCH(double, largeurPt);
         QFETCH(double, hauteurPt);
         QWidget fenetre;
@@ -346,15 +448,19 @@ private Q_SLOTS:
         enregistrerFormatFacture(p, format);
         VueFacture vue(p);
         vue.setVente(venteACredit());
-        ImprimanteSysteme systeme(&fenetre);
+        ImprimanteSysteme systeme(&fenetre, &p);
+        if (pilote == u"rouleau")
+            systeme.papiers = [](const QPrinter &) { return rouleauFixe(); };
+        if (pilote == u"bureau")
+            systeme.papiers = [](const QPrinter &) { return bureau(); };
         imprimerFacture(&vue, QStringLiteral("FACT-000123"), std::nullopt, p, systeme);
+        QTRY_VERIFY(fenetre.findChild<QPrintDialog *>());
         QPrintDialog *dialogue = fenetre.findChild<QPrintDialog *>();
-        QVERIFY(dialogue);
         QTRY_VERIFY(dialogue->isVisible());
         QLineEdit *fichier = dialogue->findChild<QLineEdit *>(QStringLiteral("filename"));
         if (!fichier)
             QSKIP("ce dialogue d'impression n'offre pas de champ de fichier");
-        const QString chemin = m_dossier.filePath(QStringLiteral("dialogue-%1.pdf").arg(format));
+        const QString chemin = m_dossier.filePath(QStringLiteral("dialogue-%1-%2.pdf").arg(format, pilote));
         fichier->setText(chemin);
         dialogue->accept();
         QTRY_VERIFY(!fenetre.findChild<QPrintDialog *>());
@@ -471,6 +577,285 @@ private Q_SLOTS:
                                   "12[ \\x{00A0}\\x{202F}]000"})
             QVERIFY2(QRegularExpression(QString::fromUtf8(motif)).match(texte).hasMatch(),
                      qPrintable(QString::fromUtf8(motif) + QStringLiteral("\n") + texte));
+    }
+
+    // L'aperçu des réglages est le ticket imprimé : rendus l'un et l'autre à la même largeur,
+    // ils ont les mêmes lignes aux mêmes places, rien de coupé à droite.
+    void apercuEstLeTicket_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("largeur"); // largeur de l'aperçu, en px d'écran
+        QTest::newRow("80mm") << "80mm" << 284;
+        QTest::newRow("58mm") << "58mm" << 214;
+        QTest::newRow("A4") << "A4" << 420;
+        QTest::newRow("A5") << "A5" << 420;
+    }
+
+    void apercuEstLeTicket()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, largeur);
+        ParametresMemoire p;
+        enregistrerOptionsTicket(p, optionsDemo());
+        VueFacture vue(p);
+        vue.setFormatApercu(format);
+        vue.setVente(venteACredit());
+        auto *apercu = vue.findChild<ApercuFacture *>();
+        QVERIFY(apercu);
+        QCOMPARE(apercu->document().style().format, format);
+        const int hauteur = apercu->heightForWidth(largeur);
+        QImage ecran(largeur, hauteur, QImage::Format_RGB32);
+        ecran.fill(Qt::white);
+        vue.resize(largeur, hauteur);
+        vue.layout()->activate();
+        QCOMPARE(apercu->width(), largeur);
+        apercu->render(&ecran);
+
+        const QString chemin = m_dossier.filePath(QStringLiteral("apercu-%1.pdf").arg(format));
+        ImprimantePdf imprimante(chemin);
+        imprimerFacture(&vue, QStringLiteral("FACT-000123"), format, p, imprimante);
+        const PdfLu pdf = PdfLu::lire(chemin);
+        QVERIFY(pdf.valide);
+        const double dpi = largeur / (pdf.tailleMm.width() / 25.4);
+        QImage papier = pdf.rendu(dpi);
+        QImage imprime(papier.size(), QImage::Format_RGB32);
+        imprime.fill(Qt::white);
+        QPainter(&imprime).drawImage(0, 0, papier);
+        QVERIFY(qAbs(imprime.width() - largeur) <= 1);
+
+        const QString dossier = qEnvironmentVariable("CERULIA_ARTEFACTS");
+        if (!dossier.isEmpty()) {
+            // L'aperçu à gauche, l'impression (rendu du PDF) à droite.
+            QDir().mkpath(dossier);
+            QImage cote(largeur * 2 + 24, std::max(hauteur, std::min(imprime.height(), hauteur + 40)), QImage::Format_RGB32);
+            cote.fill(QColor(226, 232, 240));
+            QPainter peintre(&cote);
+            peintre.drawImage(0, 0, ecran);
+            peintre.drawImage(largeur + 24, 0, imprime);
+            peintre.end();
+            QVERIFY(cote.save(dossier + QStringLiteral("/apercu-et-impression-%1.png").arg(format)));
+        }
+        // Ligne de pixels par ligne de pixels : l'encre au même endroit (à deux rangées près,
+        // chaque moteur lissant à sa façon), même étendue à gauche et à droite.
+        const QList<BandeEncre> a = bandesEncre(ecran, hauteur);
+        QVERIFY(a.size() >= 12); // logo, tête, client, tableau, mode, pied
+        const auto etendue = [](const QImage &img, int y) -> std::pair<int, int> {
+            int g = -1, d = -1;
+            for (int x = 0; x < img.width(); ++x) {
+                if (qGray(img.pixel(x, y)) < 150) {
+                    if (g < 0)
+                        g = x;
+                    d = x;
+                }
+            }
+            return {g, d};
+        };
+        const QImage ea = ecran.convertToFormat(QImage::Format_RGB32);
+        const QImage eb = imprime.convertToFormat(QImage::Format_RGB32);
+        const int rangees = std::min(hauteur, eb.height()) - 2;
+        int ecarts = 0;
+        QStringList details;
+        for (int y = 2; y < rangees; ++y) {
+            const auto [ga, da] = etendue(ea, y);
+            bool pareil = false;
+            for (int dy = -2; dy <= 2 && !pareil; ++dy) {
+                const auto [gb, db] = etendue(eb, y + dy);
+                pareil = (ga < 0) == (gb < 0) && (ga < 0 || (qAbs(ga - gb) <= 6 && qAbs(da - db) <= 6));
+            }
+            if (!pareil) {
+                ++ecarts;
+                details << QString::number(y);
+            }
+            // Rien ne touche le bord droit : aucun montant coupé.
+            QVERIFY2(da < largeur - 2, qPrintable(QString::number(y)));
+        }
+        // Les bords des petits textes gris varient d'un lissage à l'autre : quelques rangées
+        // isolées ; une autre mise en page en change le tiers ou plus.
+        QVERIFY2(ecarts <= rangees / 10, qPrintable(details.join(QLatin1Char(' '))));
+    }
+
+    // Le papier réappliqué après le dialogue, selon ce que le pilote offre.
+    void papierSurImprimante_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("pilote"); // « fichier », « rouleau », « bureau »
+        QTest::addColumn<QPageSize>("choisi");
+        QTest::addColumn<QSizeF>("papierMm"); // vide : la longueur exacte du ticket
+        QTest::addColumn<double>("marge");
+        const QPageSize a4(QPageSize::A4);
+        QTest::newRow("80mm, fichier") << "80mm" << "fichier" << QPageSize(QPageSize::Letter) << QSizeF() << 0.0;
+        QTest::newRow("80mm, rouleau fixe : le plus long de 80") << "80mm" << "rouleau" << rouleauFixe().defaut
+                                                                 << QSizeF(80, 200) << 0.0;
+        QTest::newRow("58mm, rouleau fixe : son papier de 58") << "58mm" << "rouleau" << rouleauFixe().defaut
+                                                               << QSizeF(58, 200) << 0.0;
+        QTest::newRow("A4, rouleau : marges de 14 mm") << "A4" << "rouleau" << rouleauFixe().defaut << QSizeF(210, 297)
+                                                       << 14.0;
+        QTest::newRow("A4 déjà A4, bureau : marges de 14 mm") << "A4" << "bureau" << a4 << QSizeF(210, 297) << 14.0;
+        QTest::newRow("80mm, bureau sans 80 : A4 remis revient au ticket") << "80mm" << "bureau" << a4 << QSizeF()
+                                                                           << 0.0;
+        QTest::newRow("80mm, bureau : A5 choisi exprès gardé") << "80mm" << "bureau" << QPageSize(QPageSize::A5)
+                                                               << QSizeF(148, 210) << 0.0;
+    }
+
+    void papierSurImprimante()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, pilote);
+        QFETCH(QPageSize, choisi);
+        QFETCH(QSizeF, papierMm);
+        QFETCH(double, marge);
+        ParametresMemoire p;
+        VueFacture vue(p);
+        vue.setVente(vente());
+        const DocumentFacture doc(*vue.contenu(), QStringLiteral("Facture X"), styleImpression(format));
+        const PapiersImprimante papiers = pilote == u"rouleau" ? rouleauFixe() : pilote == u"bureau" ? bureau()
+                                                                                                   : PapiersImprimante{};
+        const QPageLayout choisie(choisi, QPageLayout::Portrait, QMarginsF(3.5, 3.5, 3.5, 3.5), QPageLayout::Millimeter);
+        const QPageLayout l = miseEnPageSurImprimante(doc.style(), doc.miseEnPage(), choisie, papiers);
+        const QSizeF obtenu = l.pageSize().size(QPageSize::Millimeter);
+        const QSizeF attendu = papierMm.isEmpty() ? doc.miseEnPage().pageSize().size(QPageSize::Millimeter) : papierMm;
+        QVERIFY2(qAbs(obtenu.width() - attendu.width()) < 0.5 && qAbs(obtenu.height() - attendu.height()) < 0.5,
+                 qPrintable(QStringLiteral("%1 x %2").arg(obtenu.width()).arg(obtenu.height())));
+        QCOMPARE(l.margins(QPageLayout::Millimeter), QMarginsF(marge, marge, marge, marge));
+        QCOMPARE(rouleauSeulement(papiers), pilote == u"rouleau");
+    }
+
+    // Une longue vente sur un rouleau de 200 mm : plusieurs morceaux, jamais coupés dans une
+    // rangée ; la tête n'est pas répétée ; chaque morceau suivant commence par « suite ».
+    void longueVenteSurRouleauFixe_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("lignes");
+        QTest::newRow("80mm, 26 lignes") << "80mm" << 26;
+        QTest::newRow("80mm, 60 lignes") << "80mm" << 60;
+        QTest::newRow("58mm, 40 lignes") << "58mm" << 40;
+    }
+
+    void longueVenteSurRouleauFixe()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, lignes);
+        ParametresMemoire p;
+        VueFacture vue(p);
+        vue.setVente(venteLongue(lignes));
+        const QString chemin = m_dossier.filePath(QStringLiteral("rouleau-%1-%2.pdf").arg(format).arg(lignes));
+        ImprimantePdf imprimante(chemin);
+        const double largeurMm = format == u"58mm" ? 58 : 80;
+        imprimante.pilote = [largeurMm](QPrinter &i) {
+            const PapiersImprimante r = rouleauFixe();
+            i.setPageLayout(miseEnPageSurImprimante(styleImpression(largeurMm == 58 ? "58mm" : "80mm"), i.pageLayout(),
+                                                    i.pageLayout(), r));
+        };
+        imprimerFacture(&vue, QStringLiteral("FACT-000123"), format, p, imprimante);
+        std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(chemin);
+        QVERIFY(pdf);
+        const int pages = pdf->numPages();
+        const QString dossier = qEnvironmentVariable("CERULIA_ARTEFACTS");
+        if (!dossier.isEmpty())
+            QFile::copy(chemin, dossier + QStringLiteral("/rouleau-fixe-%1-%2.pdf").arg(format).arg(lignes));
+        // Chaque rangée entière sur une seule page : son libellé, ses montants.
+        QHash<QString, int> pageDe;
+        int suites = 0;
+        for (int n = 0; n < pages; ++n) {
+            std::unique_ptr<Poppler::Page> page = pdf->page(n);
+            QCOMPARE(qRound(page->pageSizeF().height() * 25.4 / 72), 200);
+            const auto mots = page->textList();
+            QVERIFY(!mots.empty());
+            if (n > 0) {
+                QCOMPARE(mots.front()->text(), QStringLiteral("suite"));
+                ++suites;
+                QVERIFY(!page->text(QRectF()).contains(QStringLiteral("FACTURE"))); // pas de tête répétée
+            }
+            for (const auto &m : mots) {
+                if (m->text().startsWith(QStringLiteral("Produit-"))) {
+                    QVERIFY2(!pageDe.contains(m->text()), qPrintable(m->text()));
+                    pageDe.insert(m->text(), n);
+                    // Le total de la rangée, sur la même ligne de la même page.
+                    const int i = m->text().mid(8).toInt();
+                    const QString total = QString::number((1000 + i) * 2);
+                    const QString milliers = total.left(total.size() - 3);
+                    bool trouve = false;
+                    for (const auto &autre : mots)
+                        trouve = trouve || (autre->text() == milliers && autre->boundingBox().top() >= m->boundingBox().top() - 1
+                                            && autre->boundingBox().right() > page->pageSizeF().width() * 0.6);
+                    QVERIFY2(trouve, qPrintable(m->text()));
+                }
+            }
+        }
+        QCOMPARE(pageDe.size(), lignes);
+        QVERIFY(pages >= 2);
+        QCOMPARE(suites, pages - 1);
+        std::unique_ptr<Poppler::Page> derniere = pdf->page(pages - 1);
+        QVERIFY(derniere->text(QRectF()).contains(QStringLiteral("Merci de votre visite")));
+    }
+
+    // Le service d'impression ne répond pas : la fenêtre continue de tourner, et après un
+    // court délai un message le dit ; aucun dialogue ne reste en attente.
+    void serviceImpressionMuet()
+    {
+        QWidget fenetre;
+        fenetre.show();
+        ParametresMemoire p;
+        VueFacture vue(p);
+        vue.setVente(vente());
+        ImprimanteSysteme systeme(&fenetre, &p);
+        auto liberer = std::make_shared<QSemaphore>();
+        systeme.sonde = [liberer] {
+            liberer->acquire(); // bloqué comme une requête au service d'impression sans réponse
+            return QStringList{};
+        };
+        systeme.delaiSondeMs = 400;
+        int battements = 0;
+        QTimer horloge;
+        QObject::connect(&horloge, &QTimer::timeout, [&] { ++battements; });
+        horloge.start(20);
+        imprimerFacture(&vue, QStringLiteral("FACT-000123"), QStringLiteral("80mm"), p, systeme);
+        QVERIFY(systeme.sondeEnCours());
+        // Un second clic pendant l'attente n'empile rien.
+        imprimerFacture(&vue, QStringLiteral("FACT-000123"), QStringLiteral("80mm"), p, systeme);
+        QDialog *boite = test::boiteOuverte(QStringLiteral("boiteMessage"), 5000);
+        QVERIFY(boite);
+        QCOMPARE(test::texteBoite(boite), texteServiceImpressionMuet);
+        QVERIFY(battements >= 5); // la boucle d'évènements a tourné pendant l'attente
+        QVERIFY(!fenetre.findChild<QPrintDialog *>());
+        QVERIFY(!systeme.sondeEnCours()); // on peut réessayer
+        QVERIFY(test::repondreBoite(QStringLiteral("boiteMessage"), true));
+        // Le service répond enfin : trop tard, aucun dialogue ne surgit.
+        liberer->release();
+        QTest::qWait(50);
+        QVERIFY(!fenetre.findChild<QPrintDialog *>());
+    }
+
+    // Une facture A4 envoyée à une imprimante à rouleau : une question avant d'imprimer.
+    void a4SurRouleauAverti()
+    {
+        QWidget fenetre;
+        fenetre.show();
+        ParametresMemoire p;
+        VueFacture vue(p);
+        vue.setVente(vente());
+        ImprimanteSysteme systeme(&fenetre, &p);
+        systeme.papiers = [](const QPrinter &) { return rouleauFixe(); };
+        for (const bool quandMeme : {false, true}) {
+            const QString chemin = m_dossier.filePath(QStringLiteral("a4-rouleau-%1.pdf").arg(quandMeme));
+            imprimerFacture(&vue, QStringLiteral("FACT-000123"), QStringLiteral("A4"), p, systeme);
+            QTRY_VERIFY(fenetre.findChild<QPrintDialog *>());
+            QPrintDialog *dialogue = fenetre.findChild<QPrintDialog *>();
+            QLineEdit *fichier = dialogue->findChild<QLineEdit *>(QStringLiteral("filename"));
+            if (!fichier)
+                QSKIP("ce dialogue d'impression n'offre pas de champ de fichier");
+            QTRY_VERIFY(dialogue->isVisible());
+            fichier->setText(chemin);
+            dialogue->accept();
+            QDialog *question = test::boiteOuverte(QStringLiteral("boiteConfirmation"));
+            QVERIFY(question);
+            QVERIFY(test::texteBoite(question).contains(QStringLiteral("TM-T20 (rouleau)")));
+            QVERIFY(test::texteBoite(question).contains(QStringLiteral("rouleau étroit")));
+            QVERIFY(!QFile::exists(chemin));
+            QVERIFY(test::repondreBoite(QStringLiteral("boiteConfirmation"), quandMeme));
+            QTRY_VERIFY(!fenetre.findChild<QPrintDialog *>());
+            QTRY_COMPARE(QFile::exists(chemin), quandMeme);
+        }
     }
 };
 

@@ -11,12 +11,15 @@
 #include "ui/stock/vue_cartes.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +105,7 @@ private Q_SLOTS:
         QTest::newRow("vide : tout") << "" << QStringList{"p1", "p2", "p3", "p4"};
         QTest::newRow("minuscules, nom en capitales et DCI") << "amox" << QStringList{"p2"};
         QTest::newRow("DCI, autre casse") << "PARACÉTAMOL" << QStringList{"p1"};
+        QTest::newRow("DCI sans accents") << "paracetamol" << QStringList{"p1"};
         QTest::newRow("partie du code-barres") << "093000" << QStringList{"p1"};
         QTest::newRow("espace gardée") << "toux " << QStringList{};
         QTest::newRow("rien") << "zzz" << QStringList{};
@@ -306,8 +310,86 @@ private Q_SLOTS:
         QTest::mouseClick(c.form()->findChild<QPushButton *>(QStringLiteral("boutonPhoto")), Qt::LeftButton);
         QCOMPARE(c.form()->erreur()->text(), message);
         QCOMPARE(c.form()->findChild<QPushButton *>(QStringLiteral("boutonPhoto"))->text(), QStringLiteral("Ajouter une photo"));
+        QCOMPARE(c.page->message(), message);
         QTest::qWait(50);
         QCOMPARE(monde.serveur.nombre("POST", "/api/pharmacies/me/catalogue/p1/photo"), 0);
+        // Une photo valide ensuite : le bandeau du refus s'en va avec l'erreur de la fiche.
+        c.fichierChoisi = c.fichier(QStringLiteral("bonne.png"), imagePng(Qt::red));
+        QTest::mouseClick(c.form()->findChild<QPushButton *>(QStringLiteral("boutonPhoto")), Qt::LeftButton);
+        QCOMPARE(c.page->message(), std::nullopt);
+        QVERIFY(c.form()->erreur()->text().isEmpty());
+        QCOMPARE(c.form()->findChild<QPushButton *>(QStringLiteral("boutonPhoto"))->text(), QStringLiteral("Changer la photo"));
+    }
+
+    // Une photo de 6000×6000 dépasse, entière, le plafond d'allocation de Qt : elle doit
+    // quand même se montrer sur la carte et dans l'aperçu, lue à la taille affichée.
+    void grandesPhotos_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("PNG") << QByteArray("PNG");
+        QTest::newRow("JPEG") << QByteArray("JPEG");
+    }
+    void grandesPhotos()
+    {
+        QFETCH(QByteArray, format);
+        QByteArray octets;
+        {
+            QImage image(6000, 6000, QImage::Format_RGB888);
+            image.fill(QColor(2, 128, 144));
+            QBuffer tampon(&octets);
+            tampon.open(QIODevice::WriteOnly);
+            QVERIFY(image.save(&tampon, format.constData()));
+        }
+        MondeStock monde;
+        monde.photos.insert(QStringLiteral("p2"), octets);
+        Catalogue c(monde);
+        QVERIFY(c.attendreChargement());
+        // La carte : la vignette de la grille, par le chargeur et son cache disque.
+        ChargeurImages &chargeur = c.page->chargeur();
+        const QString p2 = c.page->adressePhoto(QStringLiteral("p2"));
+        const QSize vignette(VueCartes::tailleVignette, VueCartes::tailleVignette);
+        QVERIFY(QTest::qWaitFor([&] { return !chargeur.image(p2, vignette).isNull(); }, 10000));
+        QVERIFY(!chargeur.enEchec(p2));
+        QCOMPARE(chargeur.image(p2, vignette).size(), vignette);
+        const QColor pixel = chargeur.image(p2, vignette).toImage().pixelColor(10, 10);
+        QVERIFY(std::abs(pixel.red() - 2) + std::abs(pixel.green() - 128) + std::abs(pixel.blue() - 144) <= 6); // JPEG à peu près
+        // L'aperçu d'un produit qui l'a déjà, puis celui d'une photo choisie dans la fiche.
+        c.page->ouvrirModification(c.ligne(QStringLiteral("p2")));
+        auto *apercu = c.form()->findChild<QLabel *>(QStringLiteral("apercuPhoto"));
+        QVERIFY(apercu->isVisible());
+        QVERIFY(!apercu->pixmap().isNull());
+        c.page->dialogue()->onClose();
+        c.page->ouvrirModification(c.ligne(QStringLiteral("p1")));
+        c.fichierChoisi = c.fichier(QStringLiteral("grande.") + QString::fromLatin1(format.toLower()), octets);
+        QTest::mouseClick(c.form()->findChild<QPushButton *>(QStringLiteral("boutonPhoto")), Qt::LeftButton);
+        apercu = c.form()->findChild<QLabel *>(QStringLiteral("apercuPhoto"));
+        QVERIFY(apercu->isVisible());
+        QVERIFY(!apercu->pixmap().isNull());
+        QVERIFY(apercu->pixmap().width() <= apercu->width() * apercu->devicePixelRatioF());
+        QCOMPARE(c.page->message(), std::nullopt);
+    }
+
+    // La fiche rouverte après avoir défilé jusqu'à « Enregistrer » repart du haut, son
+    // premier champ (qui a le focus) en vue.
+    void ficheRouverteEnHaut()
+    {
+        MondeStock monde;
+        Catalogue c(monde);
+        c.fenetre.resize(1000, 420); // la fiche défile
+        QVERIFY(c.attendreChargement());
+        c.page->ouvrirModification(c.ligne(QStringLiteral("p1")));
+        QScrollBar *barre = c.page->dialogue()->zoneCorps()->verticalScrollBar();
+        QVERIFY(QTest::qWaitFor([&] { return barre->maximum() > 0; }, 3000));
+        barre->setValue(barre->maximum());
+        c.page->dialogue()->onClose();
+        c.page->ouvrirModification(c.ligne(QStringLiteral("p2")));
+        QLineEdit *libelle = c.form()->champ(QStringLiteral("libelle"));
+        QVERIFY(QTest::qWaitFor([&] { return libelle->isVisible(); }, 3000));
+        QCOMPARE(barre->value(), 0);
+        QVERIFY(libelle->hasFocus());
+        QWidget *vue = c.page->dialogue()->zoneCorps()->viewport();
+        const QRect dansLaVue(libelle->mapTo(vue, QPoint(0, 0)), libelle->size());
+        QVERIFY(vue->rect().contains(dansLaVue));
     }
 
     void envoiBloqueFinit()

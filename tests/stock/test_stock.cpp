@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace cerulia;
@@ -36,11 +37,14 @@ struct Fenetre
     QWidget fenetre;
     Page *page = nullptr;
 
-    explicit Fenetre(Api &api)
+    explicit Fenetre(Api &api, SourceTemps *temps = nullptr)
     {
         fenetre.resize(1280, 1000);
         auto *v = new QVBoxLayout(&fenetre);
-        page = new Page(api, &fenetre);
+        if constexpr (std::is_same_v<Page, PageStock>)
+            page = new Page(api, &fenetre, temps); // « aujourd'hui » : l'horloge du test
+        else
+            page = new Page(api, &fenetre);
         v->addWidget(page);
         fenetre.show();
     }
@@ -99,6 +103,7 @@ private Q_SLOTS:
         QTest::newRow("zéro") << "0" << "0";
         QTest::newRow("douze") << "12" << "12";
         QTest::newRow("groupes") << "10 000" << "10000";
+        QTest::newRow("trop grand") << "99999999999" << refuse;
     }
     void ajustement()
     {
@@ -127,6 +132,10 @@ private Q_SLOTS:
         QTest::newRow("quantité négative") << "-3" << "" << "" << "" << "" << messagesStock::quantite;
         QTest::newRow("quantité fractionnaire") << "2,5" << "" << "" << "" << "" << messagesStock::quantite;
         QTest::newRow("quantité en lettres") << "dix" << "" << "" << "" << "" << messagesStock::quantite;
+        // La plateforme refuse au-delà d'un milliard : dit avant l'envoi, et pourquoi.
+        QTest::newRow("quantité au plafond") << "1 000 000 000" << "" << "" << "" << ""
+                                             << R"({"medicamentId":"p1","quantite":1000000000})";
+        QTest::newRow("quantité trop grande") << "99999999999" << "" << "" << "" << "" << messagesStock::quantiteTropGrande;
         QTest::newRow("prix négatif") << "1" << "" << "" << "-1" << "" << messagesStock::prixAchat;
         QTest::newRow("prix en lettres") << "1" << "" << "" << "cher" << "" << messagesStock::prixAchat;
     }
@@ -177,6 +186,7 @@ private Q_SLOTS:
         QTest::newRow("stock vide") << " Doliprane " << "10 000" << ""
                                     << R"({"libelle":"Doliprane","necessiteOrdonnance":false,"prix":10000,"seuilAlerte":10,"stock":0})";
         QTest::newRow("stock fractionnaire") << "Doliprane" << "100" << "1,5" << messagesStock::stockInitial;
+        QTest::newRow("stock trop grand") << "Doliprane" << "100" << "99999999999" << messagesStock::stockTropGrand;
     }
     // Un prix nul ou négatif, un achat négatif, un seuil négatif ou fractionnaire, 1e20 :
     // refusés, avec le champ fautif nommé pour que le message s'affiche à côté.
@@ -255,7 +265,7 @@ private Q_SLOTS:
             per.append(QJsonObject{{"lotId", "l1"}, {"medicament", "Doliprane"}, {"numeroLot", "DOLI-A"},
                                    {"datePeremption", "2026-03-01"}, {"quantite", 3}});
         monde.alertes = QJsonObject{{"stockBas", bas}, {"peremption", per}};
-        FenetreStock f(monde.api());
+        FenetreStock f(monde.api(), &monde.monde.temps);
         QVERIFY(f.attendreChargement());
         auto *bloc = f.enfant<QWidget>(QStringLiteral("blocAlertes"));
         QCOMPARE(bloc->isVisible(), stockBas || peremption);
@@ -282,10 +292,78 @@ private Q_SLOTS:
         }
     }
 
+    // Aujourd'hui vaut le 18/12/2025 (horloge du test) : la veille est périmée, le jour même non.
+    void lotsPerimesAPart()
+    {
+        MondeStock monde;
+        monde.alertes = QJsonObject{
+            {"stockBas", QJsonArray{}},
+            {"peremption", QJsonArray{QJsonObject{{"lotId", "l0"}, {"medicament", "Doliprane"}, {"numeroLot", "VIEUX"},
+                                                  {"datePeremption", "2025-12-17"}, {"quantite", 2}},
+                                      QJsonObject{{"lotId", "l1"}, {"medicament", "Doliprane"}, {"numeroLot", "DOLI-A"},
+                                                  {"datePeremption", "2025-12-18"}, {"quantite", 3}}}}};
+        monde.lots.append(QJsonObject{{"id", "l0"}, {"numeroLot", "VIEUX"}, {"datePeremption", "2025-12-17"}, {"quantite", 2},
+                                      {"medicament", QJsonObject{{"id", "p1"}, {"libelle", "Doliprane"}}}});
+        FenetreStock f(monde.api(), &monde.monde.temps);
+        QVERIFY(f.attendreChargement());
+        auto *perimes = f.enfant<QTableView>(QStringLiteral("panneauPerimesLignes"));
+        auto *proches = f.enfant<QTableView>(QStringLiteral("panneauPeremptionLignes"));
+        QVERIFY(perimes->isVisible());
+        QCOMPARE(perimes->model()->rowCount(), 1);
+        QCOMPARE(perimes->model()->index(0, 0).data().toString(), QStringLiteral("Doliprane (VIEUX)"));
+        QCOMPARE(proches->model()->rowCount(), 1);
+        QCOMPARE(proches->model()->index(0, 0).data().toString(), QStringLiteral("Doliprane (DOLI-A)"));
+        // Dans les lots : le périmé porte sa marque et sa couleur, l'autre non.
+        const QAbstractItemModel *lots = f.enfant<QTableView>(QStringLiteral("tableLots"))->model();
+        QCOMPARE(lots->rowCount(), 2);
+        const QColor rouge(0xdc, 0x26, 0x26);
+        for (int i = 0; i < 2; ++i) {
+            const QModelIndex droite = lots->index(i, 1);
+            const bool vieux = lots->index(i, 0).data().toString().contains(QStringLiteral("VIEUX"));
+            QCOMPARE(droite.data().toString().endsWith(QStringLiteral(" · Périmé")), vieux);
+            QCOMPARE(droite.data(Qt::ForegroundRole).value<QColor>() == rouge, vieux);
+        }
+        enregistrerCapture(&f.fenetre, QStringLiteral("stock-perime"));
+    }
+
+    // Les deux choix de la réception : ordre français (É parmi les E, casse ignorée) et une
+    // saisie sans accents qui choisit l'existant au lieu d'offrir un doublon par Entrée.
+    void choixEnOrdreFrancais()
+    {
+        MondeStock monde;
+        monde.catalogue = QJsonArray{produitStock("a", "paracetamol", 1, 0), produitStock("b", "Zinc", 1, 0),
+                                     produitStock("c", "PARACÉTAMOL", 1, 0), produitStock("d", "métronidazole", 1, 0),
+                                     produitStock("e", "Érythromycine", 1, 0)};
+        monde.fournisseurs = QJsonArray{QJsonObject{{"id", "f1"}, {"nom", "Ubipharm"}},
+                                        QJsonObject{{"id", "f2"}, {"nom", "Éthica"}},
+                                        QJsonObject{{"id", "f3"}, {"nom", "laborex"}}};
+        FenetreStock f(monde.api(), &monde.monde.temps);
+        QVERIFY(f.attendreChargement());
+        auto ids = [](const ComboCreation *c) {
+            QStringList l;
+            for (const OptionCombo &o : c->options())
+                l << o.id;
+            return l;
+        };
+        auto *produit = f.enfant<ComboCreation>(QStringLiteral("choixProduit"));
+        auto *fournisseur = f.enfant<ComboCreation>(QStringLiteral("choixFournisseur"));
+        QCOMPARE(ids(produit), (QStringList{"e", "d", "a", "c", "b"}));
+        QCOMPARE(ids(fournisseur), (QStringList{"f2", "f3", "f1"}));
+        for (auto [combo, saisie, attendu] : {std::tuple{produit, QStringLiteral("Paracétamol"), QStringLiteral("a")},
+                                              std::tuple{fournisseur, QStringLiteral("ethica"), QStringLiteral("f2")}}) {
+            combo->champ()->setFocus();
+            saisir(combo->champ(), saisie);
+            QTest::keyClick(combo->champ(), Qt::Key_Return);
+            QCOMPARE(combo->value(), attendu);
+        }
+        QVERIFY(!f.page->dialogueProduit() || !f.page->dialogueProduit()->isVisible());
+        QVERIFY(!f.page->dialogueFournisseur() || !f.page->dialogueFournisseur()->isVisible());
+    }
+
     void tableauEtLots()
     {
         MondeStock monde;
-        FenetreStock f(monde.api());
+        FenetreStock f(monde.api(), &monde.monde.temps);
         QVERIFY(f.attendreChargement());
         QCOMPARE(f.page->message(), std::nullopt);
         const QAbstractItemModel *m = f.page->tableProduits()->model();
@@ -315,7 +393,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, complet);
         MondeStock monde;
-        FenetreStock f(monde.api());
+        FenetreStock f(monde.api(), &monde.monde.temps);
         QVERIFY(f.attendreChargement());
         auto *bouton = f.enfant<QPushButton>(QStringLiteral("boutonReceptionner"));
         QVERIFY(!bouton->isEnabled());
@@ -325,8 +403,12 @@ private Q_SLOTS:
         saisir(f.enfant<QLineEdit>(QStringLiteral("champQuantite")), QStringLiteral("1 200"));
         if (complet) {
             saisir(f.enfant<QLineEdit>(QStringLiteral("champNumeroLot")), QStringLiteral("PARA-2026-A"));
-            f.enfant<ChampDate>(QStringLiteral("champDate"))->definirDate(QDate(2030, 6, 30));
+            // Tapée comme sur la boîte : mois et année, le dernier jour du mois part.
+            auto *date = f.enfant<ChampDate>(QStringLiteral("champDate"));
+            date->saisie()->setFocus();
+            QTest::keyClicks(date->saisie(), QStringLiteral("06/2030"));
             saisir(f.enfant<QLineEdit>(QStringLiteral("champPrixAchat")), QStringLiteral("1 750"));
+            QCOMPARE(date->texte(), QStringLiteral("30/06/2030")); // réécrite en quittant la case
             f.enfant<ComboCreation>(QStringLiteral("choixFournisseur"))->onSelect(QStringLiteral("f2"));
         }
         QVERIFY(bouton->isEnabled());
@@ -354,23 +436,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("quantite");
         QTest::addColumn<QString>("prix");
+        QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("message");
-        QTest::newRow("quantité nulle") << "0" << "" << messagesStock::quantite;
-        QTest::newRow("quantité en lettres") << "beaucoup" << "" << messagesStock::quantite;
-        QTest::newRow("prix négatif") << "3" << "-5" << messagesStock::prixAchat;
+        QTest::newRow("quantité nulle") << "0" << "" << "" << messagesStock::quantite;
+        QTest::newRow("quantité en lettres") << "beaucoup" << "" << "" << messagesStock::quantite;
+        QTest::newRow("prix négatif") << "3" << "-5" << "" << messagesStock::prixAchat;
+        // Une date illisible n'est jamais envoyée comme « aucune date ».
+        QTest::newRow("date impossible") << "3" << "" << "31/02/2027"
+                                         << "Date de péremption : le 31/02/2027 n’existe pas.";
     }
     void receptionRefuseeAvantEnvoi()
     {
         QFETCH(QString, quantite);
         QFETCH(QString, prix);
+        QFETCH(QString, date);
         QFETCH(QString, message);
         MondeStock monde;
-        FenetreStock f(monde.api());
+        FenetreStock f(monde.api(), &monde.monde.temps);
         QVERIFY(f.attendreChargement());
         f.enfant<ComboCreation>(QStringLiteral("choixProduit"))->onSelect(QStringLiteral("p2"));
         saisir(f.enfant<QLineEdit>(QStringLiteral("champQuantite")), quantite);
         saisir(f.enfant<QLineEdit>(QStringLiteral("champPrixAchat")), prix);
+        auto *champDate = f.enfant<ChampDate>(QStringLiteral("champDate"));
+        saisir(champDate->saisie(), date);
         QTest::mouseClick(f.enfant<QPushButton>(QStringLiteral("boutonReceptionner")), Qt::LeftButton);
+        QCOMPARE(champDate->texte(), date);
         QCOMPARE(f.page->message(), message);
         QVERIFY(f.enfant<QLabel>(QStringLiteral("messageStock"))->isVisible());
         QTest::qWait(50);
@@ -382,7 +472,7 @@ private Q_SLOTS:
     void peremptionPasseeDemandeConfirmation()
     {
         MondeStock monde;
-        FenetreStock f(monde.api());
+        FenetreStock f(monde.api(), &monde.monde.temps);
         QVERIFY(f.attendreChargement());
         f.enfant<ComboCreation>(QStringLiteral("choixProduit"))->onSelect(QStringLiteral("p1"));
         saisir(f.enfant<QLineEdit>(QStringLiteral("champQuantite")), QStringLiteral("4"));
@@ -405,7 +495,7 @@ private Q_SLOTS:
     void champDateOuvreLeCalendrier()
     {
         MondeStock monde;
-        FenetreStock f(monde.api());
+        FenetreStock f(monde.api(), &monde.monde.temps);
         auto *champ = f.enfant<ChampDate>(QStringLiteral("champDate"));
         QVERIFY(champ->texteIso().isEmpty());
         // Un clic loin de l'icône, n'importe où sur la case.
@@ -414,19 +504,62 @@ private Q_SLOTS:
         Q_EMIT champ->calendrier()->clicked(QDate(2031, 5, 4));
         QCOMPARE(champ->texteIso(), QStringLiteral("2031-05-04"));
         QVERIFY(QTest::qWaitFor([&] { return !champ->calendrier(); }, 2000));
-        // Au clavier : Suppr vide la date, Entrée rouvre le calendrier.
-        champ->setFocus();
-        QTest::keyClick(champ, Qt::Key_Delete);
-        QVERIFY(champ->texteIso().isEmpty());
-        QTest::keyClick(champ, Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor([&] { return champ->calendrier() != nullptr; }, 2000));
-        champ->calendrier()->close();
+        QCOMPARE(champ->texte(), QStringLiteral("04/05/2031")); // écrite comme un champ rempli
+        // « × » vide la date ; Entrée sur la case vide rouvre le calendrier.
+        QTest::mouseClick(f.enfant<QToolButton>(QStringLiteral("effacerDate")), Qt::LeftButton);
+        QVERIFY(champ->estVide());
+        champ->saisie()->setFocus();
+        QTest::keyClick(champ->saisie(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return champ->calendrier() && champ->calendrier()->isVisible(); }, 2000));
+        // Des chiffres tapés dans le calendrier reviennent dans la case, rien ne se perd.
+        QTest::keyClick(champ->calendrier(), Qt::Key_1);
+        QVERIFY(QTest::qWaitFor([&] { return !champ->calendrier(); }, 2000));
+        QTest::keyClicks(champ->saisie(), QStringLiteral("5/08/31"));
+        QCOMPARE(champ->texteIso(), QStringLiteral("2031-08-15"));
+    }
+
+    void lectureDate_data()
+    {
+        QTest::addColumn<QString>("saisie");
+        QTest::addColumn<QString>("iso");    // vide : pas de date
+        QTest::addColumn<QString>("erreur"); // début du message, vide : aucun
+        const QString illisible = QStringLiteral("Date de péremption illisible");
+        const QString mois = QStringLiteral("Date de péremption : le mois doit aller de 01 à 12.");
+        QTest::newRow("vide") << "" << "" << "";
+        QTest::newRow("espaces") << "   " << "" << "";
+        QTest::newRow("jj/mm/aaaa") << "30/11/2027" << "2027-11-30" << "";
+        QTest::newRow("jj/mm/aa court") << "3/4/27" << "2027-04-03" << "";
+        QTest::newRow("points et tirets") << " 31.12-2027 " << "2027-12-31" << "";
+        QTest::newRow("aaaa-mm-jj collé") << "2027-12-31" << "2027-12-31" << "";
+        QTest::newRow("mm/aaaa fin de mois") << "03/2027" << "2027-03-31" << "";
+        QTest::newRow("février bissextile") << "02/2028" << "2028-02-29" << "";
+        QTest::newRow("février ordinaire") << "2/2027" << "2027-02-28" << "";
+        QTest::newRow("29 février bissextile") << "29/02/2028" << "2028-02-29" << "";
+        QTest::newRow("29 février ordinaire") << "29/02/2027" << "" << "Date de péremption : le 29/02/2027 n’existe pas.";
+        QTest::newRow("31/02") << "31/02/2027" << "" << "Date de péremption : le 31/02/2027 n’existe pas.";
+        QTest::newRow("00/13") << "00/13" << "" << mois;
+        QTest::newRow("mois 13") << "12/13/2027" << "" << mois;
+        QTest::newRow("avant 2000") << "01/01/1999" << "" << "Date de péremption : l’année doit être 2000 ou plus tard.";
+        QTest::newRow("mm/aa ambigu") << "03/27" << "" << "Date de péremption : écrivez l’année en entier";
+        QTest::newRow("lettres") << "mars 2027" << "" << illisible;
+        QTest::newRow("quatre nombres") << "1/2/2027/4" << "" << illisible;
+        QTest::newRow("année à trois chiffres") << "01/02/202" << "" << illisible;
+    }
+    void lectureDate()
+    {
+        QFETCH(QString, saisie);
+        QFETCH(QString, iso);
+        QFETCH(QString, erreur);
+        const LectureDate l = lireDateSaisie(saisie);
+        QCOMPARE(l.date ? l.date->toString(Qt::ISODate) : QString(), iso);
+        QVERIFY2(erreur.isEmpty() ? l.erreur.isEmpty() : l.erreur.startsWith(erreur), qPrintable(l.erreur));
+        QCOMPARE(l.vide(), iso.isEmpty() && erreur.isEmpty());
     }
 
     void produitCreeSurPlace()
     {
         MondeStock monde;
-        FenetreStock f(monde.api());
+        FenetreStock f(monde.api(), &monde.monde.temps);
         QVERIFY(f.attendreChargement());
         auto *produit = f.enfant<ComboCreation>(QStringLiteral("choixProduit"));
         produit->onCreate(QStringLiteral("  Ibuprofène 400  "));
@@ -459,7 +592,7 @@ private Q_SLOTS:
     void produitSurPlaceNomTropCourt()
     {
         MondeStock monde;
-        FenetreStock f(monde.api());
+        FenetreStock f(monde.api(), &monde.monde.temps);
         QVERIFY(f.attendreChargement());
         f.enfant<ComboCreation>(QStringLiteral("choixProduit"))->onCreate(QStringLiteral("Ib"));
         VueFormulaireProduit *form = f.page->formulaireProduit();
@@ -477,7 +610,7 @@ private Q_SLOTS:
     void fournisseurDeMemeNom()
     {
         MondeStock monde;
-        FenetreStock f(monde.api());
+        FenetreStock f(monde.api(), &monde.monde.temps);
         QVERIFY(f.attendreChargement());
         f.enfant<ComboCreation>(QStringLiteral("choixFournisseur"))->onCreate(QStringLiteral(" Laborex "));
         QVERIFY(f.page->dialogueFournisseur()->isOpen());
@@ -514,7 +647,7 @@ private Q_SLOTS:
         QFETCH(int, envoye);
         MondeStock monde;
         monde.catalogue[1] = produitStock("p2", "<b>x</b>", 40, 10);
-        FenetreStock f(monde.api());
+        FenetreStock f(monde.api(), &monde.monde.temps);
         QVERIFY(f.attendreChargement());
         f.page->ajuster(1);
         QDialog *invite = test::boiteOuverte(QStringLiteral("boiteInvite"));
@@ -554,7 +687,7 @@ private Q_SLOTS:
             QVERIFY(enLigne.attendreChargement());
         }
         monde.synchro().forcerHorsLigne(true);
-        FenetreStock f(monde.api());
+        FenetreStock f(monde.api(), &monde.monde.temps);
         QVERIFY(f.attendreChargement());
         f.enfant<ComboCreation>(QStringLiteral("choixProduit"))->onSelect(QStringLiteral("p3"));
         saisir(f.enfant<QLineEdit>(QStringLiteral("champQuantite")), QStringLiteral("5"));
@@ -580,7 +713,7 @@ private Q_SLOTS:
     {
         MondeStock monde;
         monde.synchro().forcerHorsLigne(true);
-        FenetreStock f(monde.api());
+        FenetreStock f(monde.api(), &monde.monde.temps);
         QVERIFY(f.attendreChargement());
         QVERIFY(f.page->message().has_value());
         QVERIFY(!f.page->message()->isEmpty());

@@ -76,9 +76,18 @@ PageParametres::PageParametres(DependancesParametres dependances, QWidget *paren
     m_enregistre->hide();
     m_message = etiquetteTexte(QString(), QStringLiteral("messageParametres"), this, "erreur");
     m_message->setWordWrap(true);
+    // Leur place est gardée : leur apparition ne pousse pas les panneaux sous le pointeur.
+    for (QLabel *l : {m_enregistre, m_message}) {
+        QSizePolicy politique = l->sizePolicy();
+        politique.setRetainSizeWhenHidden(true);
+        l->setSizePolicy(politique);
+    }
     m_message->hide();
-    pile->addWidget(m_enregistre);
-    pile->addWidget(m_message);
+    auto *annonces = new QHBoxLayout;
+    annonces->setSpacing(12);
+    annonces->addWidget(m_enregistre);
+    annonces->addWidget(m_message, 1);
+    pile->addLayout(annonces);
 
     // Colonne de gauche : elle défile ; l'aperçu, à droite, reste en vue.
     auto *gauche = new QWidget;
@@ -394,6 +403,8 @@ void PageParametres::reconstruireApercu()
     // Une vue neuve relit les options enregistrées.
     delete m_vue; // jamais appelé depuis la vue elle-même
     m_vue = new VueFacture(m_dep.parametres, m_boiteApercu);
+    // L'aperçu est le ticket imprimé : même document, à la largeur du papier du format.
+    m_vue->setFormatApercu(m_format);
     m_vue->setVente(venteApercu());
     m_boiteApercu->layout()->addWidget(m_vue);
     const int largeur = largeurApercu(m_format);
@@ -415,7 +426,7 @@ void PageParametres::imprimerEssai()
     Imprimante *imprimante = m_dep.imprimante;
     if (!imprimante) {
         if (!m_imprimanteSysteme)
-            m_imprimanteSysteme = std::make_unique<ImprimanteSysteme>(window());
+            m_imprimanteSysteme = std::make_unique<ImprimanteSysteme>(window(), &m_dep.parametres);
         imprimante = m_imprimanteSysteme.get();
     }
     imprimerFacture(m_vue, QStringLiteral("FACT-000123"), m_format, m_dep.parametres, *imprimante);

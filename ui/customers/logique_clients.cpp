@@ -1,5 +1,7 @@
 #include "ui/customers/logique_clients.h"
 
+#include "ui/frame/recherche_texte.h"
+
 #include "ui/frame/formats.h"
 #include "ui/frame/saisie_nombres.h"
 
@@ -26,6 +28,23 @@ std::optional<Montant> montantRemboursement(const std::optional<QString> &repons
 QString questionRemboursement(Montant restant)
 {
     return QStringLiteral("Montant versé (reste à payer : %1) :").arg(formaterMontant(restant));
+}
+
+QList<Client> filtrerClients(const QList<Client> &clients, const QString &recherche)
+{
+    const QString requete = plierTexte(recherche.trimmed());
+    if (requete.isEmpty())
+        return clients;
+    QString chiffres = requete;
+    chiffres.remove(QLatin1Char(' '));
+    QList<Client> retenus;
+    for (const Client &c : clients) {
+        QString telephone = c.telephone.value_or(QString());
+        telephone.remove(QLatin1Char(' '));
+        if (plierTexte(c.nom).contains(requete) || (!chiffres.isEmpty() && telephone.contains(chiffres)))
+            retenus.append(c);
+    }
+    return retenus;
 }
 
 void ModeleClients::definir(QList<Client> clients)

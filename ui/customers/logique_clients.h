@@ -32,6 +32,10 @@ std::optional<Montant> montantRemboursement(const std::optional<QString> &repons
 // Question de l'invite, avec le reste dans le format monétaire.
 QString questionRemboursement(Montant restant);
 
+// Les clients qui répondent à la recherche, dans l'ordre reçu : le texte rogné dans le nom
+// (accents et casse ignorés, textes pliés) ou dans le téléphone (espaces ignorés). Vide : tous.
+QList<Client> filtrerClients(const QList<Client> &clients, const QString &recherche);
+
 // Les clients listés, dans l'ordre reçu : nom, téléphone, adresse, et la colonne des
 // actions portée par des boutons posés sur la vue.
 class ModeleClients : public QAbstractTableModel

@@ -90,7 +90,9 @@ QCoro::Task<void> PageClients::charger(QString recherche)
     std::exception_ptr echec;
     QList<Client> clients;
     try {
-        clients = co_await m_api.clients(recherche);
+        // La liste entière, filtrée ici : une recherche sans accents trouve « Diakité »,
+        // et hors ligne la liste gardée sert à toutes les recherches.
+        clients = filtrerClients(co_await m_api.clients(), recherche);
     } catch (...) {
         echec = std::current_exception();
     }

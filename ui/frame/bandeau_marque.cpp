@@ -1,6 +1,7 @@
 #include "ui/frame/bandeau_marque.h"
 
 #include "ui/frame/etiquette.h"
+#include "ui/frame/etiquette_elidee.h"
 #include "core/api/api.h"
 #include "core/transport/transport.h"
 #include "ui/frame/disposition_centree.h"
@@ -48,12 +49,12 @@ BandeauMarque::BandeauMarque(Api &api, QNetworkAccessManager &reseau, QWidget *p
 
     auto *bloc = new QVBoxLayout;
     bloc->setSpacing(0);
-    m_nom = etiquetteTexte(QString(), "nomOfficine", colonne);
-    m_adresse = etiquetteTexte(QString(), "adresseOfficine", colonne);
+    // Nom et adresse viennent du serveur : coupés par « … » plutôt que d'élargir le cadre.
+    m_nom = new EtiquetteElidee(QStringLiteral("nomOfficine"), colonne);
+    m_adresse = new EtiquetteElidee(QStringLiteral("adresseOfficine"), colonne);
     bloc->addWidget(m_nom);
     bloc->addWidget(m_adresse);
-    ligne->addLayout(bloc);
-    ligne->addStretch(1);
+    ligne->addLayout(bloc, 1);
 
     auto *marque = new QVBoxLayout;
     marque->setSpacing(0);

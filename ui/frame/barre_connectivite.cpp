@@ -44,11 +44,11 @@ QFrame *creerForme(const char *nom, QHBoxLayout *&ligne, QWidget *parent)
 
 } // namespace
 
-BarreConnectivite::BarreConnectivite(OfflineProvider &synchro, Outbox &outbox, QWidget *parent)
+BarreConnectivite::BarreConnectivite(OfflineProvider &synchro, Outbox &outbox, QWidget *parent, LectureCache cache)
     : QFrame(parent)
     , m_synchro(synchro)
     , m_dialogue(new DialogueRefus(synchro, outbox, this))
-    , m_dialogueAttente(new DialogueAttente(synchro, outbox, this))
+    , m_dialogueAttente(new DialogueAttente(synchro, outbox, this, std::move(cache)))
 {
     setObjectName(QStringLiteral("barreConnectivite"));
     auto *pile = new QVBoxLayout(this);
@@ -175,7 +175,7 @@ QCoro::Task<void> BarreConnectivite::synchroniser()
     QPointer<BarreConnectivite> vivant(this);
     OfflineProvider &synchro = m_synchro;
     try {
-        co_await synchro.synchroniser();
+        co_await synchro.synchroniser(true);
     } catch (const std::exception &) {
         // Le rejeu s'est arrêté : les opérations restent en file et la barre les compte.
     }

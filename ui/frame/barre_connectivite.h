@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/frame/description_operation.h"
+
 #include <QCoroTask>
 #include <QFrame>
 
@@ -26,7 +28,7 @@ class BarreConnectivite : public QFrame
 public:
     enum class Forme { HorsLigne, Attente, EnLigne };
 
-    BarreConnectivite(OfflineProvider &synchro, Outbox &outbox, QWidget *parent = nullptr);
+    BarreConnectivite(OfflineProvider &synchro, Outbox &outbox, QWidget *parent = nullptr, LectureCache cache = {});
     ~BarreConnectivite() override;
 
     Forme forme() const { return m_forme; }

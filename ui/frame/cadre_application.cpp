@@ -1,16 +1,21 @@
 #include "ui/frame/cadre_application.h"
 
 #include "core/session/auth_provider.h"
+#include "core/api/api.h"
+#include "core/api/politique_requetes.h"
 #include "ui/frame/bandeau_marque.h"
 #include "ui/frame/barre_connectivite.h"
 #include "ui/frame/disposition_centree.h"
+#include "ui/frame/formats.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/routeur.h"
 #include "ui/frame/services_pages.h"
 #include "ui/frame/repolir.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -35,34 +40,29 @@ CadreApplication::CadreApplication(ServicesPages &services, const RegistreRoutes
     , m_registre(registre)
 {
     setObjectName(QStringLiteral("cadreApplication"));
+    // Barre de connexion, bandeau et navigation restent en place : seule la page défile.
     auto *racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
     racine->setSpacing(0);
+
+    m_barre = new BarreConnectivite(m_services.synchro, m_services.outbox, this, m_services.elementCache);
+    racine->addWidget(m_barre);
+    m_bandeau = new BandeauMarque(m_services.api, m_services.reseau, this);
+    racine->addWidget(m_bandeau);
+    m_navigation = creerNavigation();
+    m_navigation->setParent(this);
+    racine->addWidget(m_navigation);
 
     m_defilement = new QScrollArea(this);
     m_defilement->setObjectName(QStringLiteral("defilementCadre"));
     m_defilement->setFrameShape(QFrame::NoFrame);
     m_defilement->setWidgetResizable(true);
-    m_defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    racine->addWidget(m_defilement);
-
-    m_contenu = new QWidget;
-    m_contenu->setObjectName(QStringLiteral("contenuCadre"));
-    auto *flux = new QVBoxLayout(m_contenu);
-    flux->setContentsMargins(0, 0, 0, 0);
-    flux->setSpacing(0);
-
-    m_barre = new BarreConnectivite(m_services.synchro, m_services.outbox, m_contenu);
-    flux->addWidget(m_barre);
-    m_bandeau = new BandeauMarque(m_services.api, m_services.reseau, m_contenu);
-    flux->addWidget(m_bandeau);
-    m_placeNavigation = new QWidget(m_contenu);
-    m_placeNavigation->setObjectName(QStringLiteral("placeNavigation"));
-    m_placeNavigation->setFixedHeight(hauteurNavigation);
-    flux->addWidget(m_placeNavigation);
+    // Une page plus large que la fenêtre se fait défiler de côté, sans élargir le cadre.
+    m_defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    racine->addWidget(m_defilement, 1);
 
     // Zone de la page : colonne centrée d'au plus 1280 px, 16 px sur les côtés, 24 px dessus et dessous.
-    auto *zone = new QWidget(m_contenu);
+    auto *zone = new QWidget;
     zone->setObjectName(QStringLiteral("zonePage"));
     auto *ligneZone = new DispositionCentree(zone, largeurColonneCadre - 32);
     ligneZone->setContentsMargins(16, 24, 16, 24);
@@ -71,18 +71,35 @@ CadreApplication::CadreApplication(ServicesPages &services, const RegistreRoutes
     ligneZone->addWidget(colonne);
     m_colonnePage = new QVBoxLayout(colonne);
     m_colonnePage->setContentsMargins(0, 0, 0, 0);
-    flux->addWidget(zone, 1);
-    m_defilement->setWidget(m_contenu);
-
-    m_navigation = creerNavigation();
-    m_navigation->setParent(m_defilement->viewport());
-    m_placeNavigation->installEventFilter(this);
-    m_defilement->viewport()->installEventFilter(this);
-    connect(m_defilement->verticalScrollBar(), &QScrollBar::valueChanged, this, &CadreApplication::epinglerNavigation);
-    epinglerNavigation();
+    // Au-dessus de la page : l'âge des données quand elles viennent du cache.
+    m_ageDonnees = new QLabel(colonne);
+    m_ageDonnees->setObjectName(QStringLiteral("ageDonnees"));
+    m_ageDonnees->setTextFormat(Qt::PlainText);
+    m_ageDonnees->hide();
+    m_colonnePage->addWidget(m_ageDonnees, 0, Qt::AlignLeft);
+    m_desabonnerCopies = m_services.api.politique().abonnerCopiesServies(
+        [this](const QString &, const QString &at) { noterCopieServie(at); });
+    m_defilement->setWidget(zone);
 }
 
-CadreApplication::~CadreApplication() = default;
+CadreApplication::~CadreApplication()
+{
+    if (m_desabonnerCopies)
+        m_desabonnerCopies();
+}
+
+void CadreApplication::noterCopieServie(const QString &at)
+{
+    // La page montre des données aussi vieilles que sa plus ancienne copie.
+    if (at.isEmpty() || (!m_plusAncienne.isEmpty() && at >= m_plusAncienne))
+        return;
+    const QString texte = texteAgeDonnees(at);
+    if (texte.isEmpty())
+        return;
+    m_plusAncienne = at;
+    m_ageDonnees->setText(texte);
+    m_ageDonnees->show();
+}
 
 QWidget *CadreApplication::creerNavigation()
 {
@@ -122,6 +139,7 @@ QWidget *CadreApplication::creerNavigation()
         bouton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         const QString chemin = entree.to;
         connect(bouton, &QPushButton::clicked, this, [this, chemin] { m_services.routeur.naviguer(chemin); });
+        bouton->installEventFilter(this); // Entrée ouvre l'entrée focalisée, comme Espace
         rangee->addWidget(bouton);
         m_entrees.append(bouton);
     }
@@ -129,7 +147,17 @@ QWidget *CadreApplication::creerNavigation()
     defilement->setWidget(entrees);
     // La molette au-dessus des entrées les fait défiler de côté, sans faire défiler la page.
     defilement->viewport()->installEventFilter(this);
+    // Une rangée qui déborde le montre : une flèche de chaque côté, active tant qu'il reste
+    // des entrées cachées de ce côté.
+    m_flecheGauche = creerFleche(QStringLiteral("‹"), "flecheEntreesGauche", -1, colonne);
+    m_flecheDroite = creerFleche(QStringLiteral("›"), "flecheEntreesDroite", 1, colonne);
+    ligne->addWidget(m_flecheGauche);
     ligne->addWidget(defilement, 1);
+    ligne->addWidget(m_flecheDroite);
+    QScrollBar *cote = defilement->horizontalScrollBar();
+    connect(cote, &QScrollBar::rangeChanged, this, &CadreApplication::rafraichirFleches);
+    connect(cote, &QScrollBar::valueChanged, this, &CadreApplication::rafraichirFleches);
+    rafraichirFleches();
 
     auto *deconnexion = new QPushButton(QStringLiteral("Déconnexion"), colonne);
     deconnexion->setObjectName(QStringLiteral("boutonDeconnexion"));
@@ -166,6 +194,8 @@ void CadreApplication::afficher(const RouteResolue &route)
         // Différé : la page peut être l'émettrice du signal de navigation en cours.
         m_page->deleteLater();
     }
+    m_plusAncienne.clear();
+    m_ageDonnees->hide();
     const FabriquePage fabrique = m_registre.fabrique(route.motif);
     m_page = fabrique ? fabrique(m_services, route) : nullptr;
     if (m_page) {
@@ -195,10 +225,44 @@ bool CadreApplication::eventFilter(QObject *objet, QEvent *evenement)
         if (type == QEvent::Resize)
             montrerEntreeActive();
     }
-    if ((objet == m_placeNavigation && (type == QEvent::Move || type == QEvent::Resize))
-        || (objet == m_defilement->viewport() && type == QEvent::Resize))
-        epinglerNavigation();
+    if (type == QEvent::KeyPress) {
+        auto *touche = static_cast<QKeyEvent *>(evenement);
+        auto *bouton = qobject_cast<QPushButton *>(objet);
+        if (bouton && m_entrees.contains(bouton) && (touche->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+            && (touche->key() == Qt::Key_Return || touche->key() == Qt::Key_Enter)) {
+            bouton->click();
+            return true;
+        }
+    }
     return QWidget::eventFilter(objet, evenement);
+}
+
+QPushButton *CadreApplication::creerFleche(const QString &texte, const char *nom, int sens, QWidget *parent)
+{
+    auto *fleche = new QPushButton(texte, parent);
+    fleche->setObjectName(QString::fromLatin1(nom));
+    fleche->setProperty("variante", "flecheNavigation");
+    fleche->setCursor(Qt::PointingHandCursor);
+    // La souris seulement : Tab passe déjà d'une entrée à l'autre.
+    fleche->setFocusPolicy(Qt::NoFocus);
+    fleche->setToolTip(sens > 0 ? QStringLiteral("Entrées suivantes") : QStringLiteral("Entrées précédentes"));
+    fleche->setAccessibleName(fleche->toolTip());
+    connect(fleche, &QPushButton::clicked, this, [this, sens] {
+        QScrollBar *cote = m_defilementEntrees->horizontalScrollBar();
+        const int pas = std::max(40, m_defilementEntrees->viewport()->width() * 2 / 3);
+        cote->setValue(cote->value() + sens * pas);
+    });
+    return fleche;
+}
+
+void CadreApplication::rafraichirFleches()
+{
+    const QScrollBar *cote = m_defilementEntrees->horizontalScrollBar();
+    const bool deborde = cote->maximum() > 0;
+    m_flecheGauche->setVisible(deborde);
+    m_flecheDroite->setVisible(deborde);
+    m_flecheGauche->setEnabled(cote->value() > cote->minimum());
+    m_flecheDroite->setEnabled(cote->value() < cote->maximum());
 }
 
 bool CadreApplication::defilerEntrees(QWheelEvent *molette)
@@ -227,15 +291,6 @@ void CadreApplication::montrerEntreeActive()
             return;
         }
     }
-}
-
-void CadreApplication::epinglerNavigation()
-{
-    // La barre suit le flux sous le bandeau, puis reste collée en haut de la vue.
-    const int dansLeFlux = m_placeNavigation->mapTo(m_defilement->viewport(), QPoint(0, 0)).y();
-    m_navigation->setGeometry(0, std::max(0, dansLeFlux), m_defilement->viewport()->width(), hauteurNavigation);
-    m_navigation->raise();
-    m_navigation->show();
 }
 
 } // namespace cerulia

@@ -1,9 +1,11 @@
 #include "ui/frame/chargeur_images.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -24,6 +26,36 @@ QString cleReduite(const QString &adresse, const QSize &taille)
 }
 
 } // namespace
+
+QImage decoderImage(const QByteArray &octets, const QSize &taille)
+{
+    QBuffer tampon;
+    tampon.setData(octets);
+    tampon.open(QIODevice::ReadOnly);
+    QImageReader lecteur(&tampon);
+    lecteur.setAutoTransform(true);
+    QSize complete = lecteur.size();
+    // L'orientation EXIF échange largeur et hauteur avant la mise à l'échelle.
+    if (lecteur.transformation() & QImageIOHandler::TransformationRotate90)
+        complete.transpose();
+    if (complete.isValid() && taille.isValid()
+        && (complete.width() > taille.width() || complete.height() > taille.height()))
+        lecteur.setScaledSize(complete.scaled(taille, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = lecteur.read();
+    // Un format sans taille annoncée se décode entier, puis se réduit.
+    if (!image.isNull() && taille.isValid() && (image.width() > taille.width() || image.height() > taille.height()))
+        image = image.scaled(taille, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+bool imageLisible(const QByteArray &octets)
+{
+    QBuffer tampon;
+    tampon.setData(octets);
+    tampon.open(QIODevice::ReadOnly);
+    QImageReader lecteur(&tampon);
+    return lecteur.canRead() && !lecteur.size().isEmpty();
+}
 
 ChargeurImages::ChargeurImages(QNetworkAccessManager &reseau, QString dossierCache, int plafond, QObject *parent)
     : QObject(parent), m_reseau(reseau), m_dossier(std::move(dossierCache)), m_plafond(std::max(1, plafond)),
@@ -65,8 +97,8 @@ QPixmap ChargeurImages::image(const QString &adresse, const QSize &taille)
     if (const QPixmap *p = m_reduites.object(cle))
         return *p;
     const QByteArray octets = m_octets.contains(adresse) ? m_octets.value(adresse) : lireDisque(adresse);
-    const QImage complete = octets.isEmpty() ? QImage() : QImage::fromData(octets);
-    if (complete.isNull()) {
+    const QImage reduiteLue = octets.isEmpty() ? QImage() : decoderImage(octets, taille);
+    if (reduiteLue.isNull()) {
         if (m_surDisque.remove(adresse) || m_octets.remove(adresse)) {
             // Tenue mais illisible (fichier du cache abîmé) : elle n'est plus tenue.
             m_echecs.insert(adresse);
@@ -81,8 +113,7 @@ QPixmap ChargeurImages::image(const QString &adresse, const QSize &taille)
     }
     if (!m_dossier.isEmpty())
         m_surDisque.insert(adresse);
-    auto *reduite = new QPixmap(QPixmap::fromImage(
-        complete.scaled(taille, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    auto *reduite = new QPixmap(QPixmap::fromImage(reduiteLue));
     const QPixmap copie = *reduite;
     m_reduites.insert(cle, reduite, std::max<qint64>(1, qint64(reduite->width()) * reduite->height() * 4 / 1024));
     return copie;
@@ -137,7 +168,7 @@ void ChargeurImages::terminer(QNetworkReply *reponse, const QString &adresse)
         ? reponse->readAll() : QByteArray();
     reponse->deleteLater();
     // Une réponse qui n'est pas une image ne s'affiche jamais : la page garde son repli.
-    if (octets.isEmpty() || QImage::fromData(octets).isNull()) {
+    if (octets.isEmpty() || !imageLisible(octets)) {
         m_echecs.insert(adresse);
         Q_EMIT echec(adresse);
     } else {

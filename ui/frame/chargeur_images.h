@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
@@ -13,6 +14,14 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace cerulia {
+
+// Décode une image à la taille où elle s'affiche (proportions gardées, jamais agrandie),
+// en lisant directement à cette taille : une photo de 6000×6000 ne passe pas par une
+// image entière, que Qt refuserait (plafond d'allocation). Nulle quand le contenu ne se
+// décode pas du tout.
+QImage decoderImage(const QByteArray &octets, const QSize &taille);
+// Vrai quand l'en-tête annonce une image de taille connue (sans la décoder).
+bool imageLisible(const QByteArray &octets);
 
 // Images du serveur (photos, logo) chargées comme de simples adresses, sans jeton.
 // Une image n'est demandée qu'une fois : tenue en mémoire, ou sur le disque sous son

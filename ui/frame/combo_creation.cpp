@@ -1,5 +1,6 @@
 #include "ui/frame/combo_creation.h"
 #include "ui/frame/etiquette.h"
+#include "ui/frame/recherche_texte.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace cerulia {
@@ -86,6 +88,10 @@ ComboCreation::~ComboCreation()
 void ComboCreation::setOptions(const QList<OptionCombo> &options)
 {
     m_options = options;
+    m_plies.clear();
+    m_plies.reserve(options.size());
+    for (const OptionCombo &o : options)
+        m_plies.append({QString(), plierTexte(o.label), plierTexte(o.sub)});
     if (m_ouverte)
         reconstruireListe();
     else
@@ -110,22 +116,37 @@ void ComboCreation::setCreateLabel(const QString &texte)
 
 QList<OptionCombo> ComboCreation::optionsAffichees(const QList<OptionCombo> &options, const QString &texte)
 {
-    const QString requete = texte.trimmed().toLower();
+    // Accents et casse ne comptent pas : « paracetamol » trouve « Paracétamol », et
+    // l'entrée de création ne peut pas faire un doublon par mégarde.
+    const QString requete = plierTexte(texte.trimmed());
     QList<OptionCombo> affichees;
     for (const OptionCombo &o : options) {
         if (affichees.size() >= maxOptionsAffichees)
             break;
-        if (requete.isEmpty() || o.label.toLower().contains(requete) || o.sub.toLower().contains(requete))
+        if (requete.isEmpty() || plierTexte(o.label).contains(requete) || plierTexte(o.sub).contains(requete))
             affichees.append(o);
     }
     return affichees;
 }
 
+QList<OptionCombo> ComboCreation::affichees(const QString &texte) const
+{
+    // Même règle que optionsAffichees, sur les textes pliés d'avance.
+    const QString requete = plierTexte(texte.trimmed());
+    QList<OptionCombo> resultat;
+    for (qsizetype i = 0; i < m_options.size() && resultat.size() < maxOptionsAffichees; ++i) {
+        const OptionCombo &p = m_plies.at(i);
+        if (requete.isEmpty() || p.label.contains(requete) || p.sub.contains(requete))
+            resultat.append(m_options.at(i));
+    }
+    return resultat;
+}
+
 bool ComboCreation::correspondanceExacte(const QList<OptionCombo> &affichees, const QString &texte)
 {
-    const QString requete = texte.trimmed().toLower();
+    const QString requete = plierTexte(texte.trimmed());
     for (const OptionCombo &o : affichees)
-        if (o.label.toLower() == requete)
+        if (plierTexte(o.label) == requete)
             return true;
     return false;
 }
@@ -133,7 +154,7 @@ bool ComboCreation::correspondanceExacte(const QList<OptionCombo> &affichees, co
 bool ComboCreation::peutCreer() const
 {
     const QString texte = m_champ->text().trimmed();
-    return texte.size() >= 2 && !correspondanceExacte(optionsAffichees(m_options, texte), texte);
+    return texte.size() >= 2 && !correspondanceExacte(affichees(texte), texte);
 }
 
 void ComboCreation::afficherChoix()
@@ -207,12 +228,16 @@ void ComboCreation::reconstruireListe()
     pile->setSpacing(0);
 
     const QString texte = m_champ->text().trimmed();
-    const QList<OptionCombo> affichees = optionsAffichees(m_options, texte);
-    for (const OptionCombo &o : affichees) {
+    const QList<OptionCombo> proposees = affichees(texte);
+    for (const OptionCombo &o : proposees) {
         auto *ligne = new LigneCombo(lignes, [this, id = o.id, label = o.label] { choisir(id, label); });
         auto *rang = new QHBoxLayout(ligne);
         rang->setContentsMargins(12, 7, 12, 7);
-        rang->addWidget(etiquette(o.label, ligne), 1);
+        QLabel *nom = etiquette(o.label, ligne);
+        // Faute de place (écran étroit), le nom cède, jamais le texte secondaire.
+        nom->setMinimumWidth(1);
+        nom->setToolTip(o.label);
+        rang->addWidget(nom, 1);
         if (!o.sub.isEmpty()) {
             QLabel *sub = etiquette(o.sub, ligne);
             sub->setProperty("role", QStringLiteral("discret"));
@@ -221,7 +246,7 @@ void ComboCreation::reconstruireListe()
         pile->addWidget(ligne);
     }
     const bool creation = peutCreer();
-    if (affichees.isEmpty() && !creation) {
+    if (proposees.isEmpty() && !creation) {
         QLabel *vide = etiquette(QStringLiteral("Aucun résultat."), lignes);
         vide->setObjectName(QStringLiteral("comboAucunResultat"));
         vide->setContentsMargins(12, 7, 12, 7);
@@ -259,7 +284,22 @@ void ComboCreation::placerListe()
     m_liste->setGeometry(origine.x(), origine.y(), m_champ->width(), hauteurMaxListe);
     m_liste->layout()->activate();
     const int habillage = m_liste->height() - zone->viewport()->height();
-    m_liste->setGeometry(origine.x(), origine.y(), m_champ->width(), std::min(hauteurMaxListe, contenu + habillage));
+    const int hauteur = std::min(hauteurMaxListe, contenu + habillage);
+    // Aussi large que les noms le demandent (au moins le champ), dans la fenêtre : un nom
+    // long et « {stock} en stock » restent lisibles.
+    const QMargins marges = m_liste->layout()->contentsMargins();
+    const int cadre = m_liste->width() - m_liste->contentsRect().width() + marges.left() + marges.right()
+        + 2 * zone->frameWidth();
+    int largeur = zone->widget() ? zone->widget()->sizeHint().width() + cadre : 0;
+    if (contenu + habillage > hauteurMaxListe)
+        largeur += zone->verticalScrollBar()->sizeHint().width();
+    constexpr int marge = 8;
+    const int disponible = m_liste->parentWidget()->width() - 2 * marge;
+    largeur = std::max(m_champ->width(), std::min(largeur, disponible));
+    int x = origine.x();
+    if (x + largeur > m_liste->parentWidget()->width() - marge)
+        x = std::max(marge, m_liste->parentWidget()->width() - marge - largeur);
+    m_liste->setGeometry(x, origine.y(), largeur, hauteur);
 }
 
 void ComboCreation::choisir(const QString &id, const QString &label)
@@ -285,9 +325,9 @@ void ComboCreation::creer()
 
 void ComboCreation::validerEntree()
 {
-    const QList<OptionCombo> affichees = optionsAffichees(m_options, m_champ->text());
-    if (!affichees.isEmpty())
-        choisir(affichees.first().id, affichees.first().label);
+    const QList<OptionCombo> proposees = affichees(m_champ->text());
+    if (!proposees.isEmpty())
+        choisir(proposees.first().id, proposees.first().label);
     else if (peutCreer())
         creer();
 }

@@ -49,7 +49,8 @@ public:
     // La liste déroulée, posée sur la fenêtre au-dessus du contenu ; nulle tant que fermée.
     QFrame *liste() const { return m_liste; }
 
-    // Ce qui est proposé pour une saisie, dans l'ordre de l'appelant.
+    // Ce qui est proposé pour une saisie, dans l'ordre de l'appelant ; accents et casse
+    // ne comptent pas (texte plié).
     static QList<OptionCombo> optionsAffichees(const QList<OptionCombo> &options, const QString &texte);
     static bool correspondanceExacte(const QList<OptionCombo> &affichees, const QString &texte);
 
@@ -64,11 +65,13 @@ private:
     void reconstruireListe();
     void placerListe();
     bool peutCreer() const;
+    QList<OptionCombo> affichees(const QString &texte) const;
     void choisir(const QString &id, const QString &label);
     void creer();
     void validerEntree();
 
     QList<OptionCombo> m_options;
+    QList<OptionCombo> m_plies; // les mêmes, label et sub pliés une fois (pas à chaque frappe)
     QString m_value;
     QString m_libelleCreation;
     bool m_ouverte = false;

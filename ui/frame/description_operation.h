@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace cerulia {
 
@@ -13,5 +17,14 @@ struct Refus;
 QString descriptionOperation(const Refus &refus);
 // La même description pour une opération encore en file (liste des opérations en attente).
 QString descriptionOperation(const Operation &operation);
+
+// L'élément d'id donné d'une page-liste du cache (catalogue, clients, crédits…), s'il y est.
+using LectureCache = std::function<std::optional<QJsonObject>(const QString &chemin, const QString &id)>;
+
+// Ce qu'est une opération en file, dit par son objet, sans sa date (la ligne de détail la
+// porte) : « Réception : 12 × Paracétamol comprimé 500 mg, lot A1 », « Profil de la
+// pharmacie », « Règlement de 5 000 GNF — Mariama Diallo ». Les noms viennent du corps en
+// file, sinon du cache ; sans cache, les mots seuls.
+QString descriptionEnAttente(const Operation &operation, const LectureCache &cache = {});
 
 } // namespace cerulia

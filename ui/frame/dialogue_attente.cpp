@@ -27,9 +27,10 @@ QString detailAttente(const Operation &operation)
         .arg(operation.derniereRaison);
 }
 
-DialogueAttente::DialogueAttente(OfflineProvider &synchro, Outbox &outbox, QWidget *hote)
+DialogueAttente::DialogueAttente(OfflineProvider &synchro, Outbox &outbox, QWidget *hote, LectureCache cache)
     : QObject(hote)
     , m_outbox(outbox)
+    , m_cache(std::move(cache))
     , m_hote(hote)
 {
     // Les compteurs publiés suivent chaque changement de la file.
@@ -101,7 +102,7 @@ void DialogueAttente::reconstruire()
         auto *textes = new QVBoxLayout(cadre);
         textes->setContentsMargins(12, 10, 12, 10);
         auto *description =
-            etiquetteTexte(descriptionOperation(op), QStringLiteral("descriptionAttente"), cadre, "descriptionRefus");
+            etiquetteTexte(descriptionEnAttente(op, m_cache), QStringLiteral("descriptionAttente"), cadre, "descriptionRefus");
         description->setWordWrap(true);
         auto *detail = etiquetteTexte(detailAttente(op), QStringLiteral("detailAttente"), cadre, "discret");
         detail->setWordWrap(true);

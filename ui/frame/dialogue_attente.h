@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "ui/frame/description_operation.h"
+
 class QWidget;
 
 namespace cerulia {
@@ -22,7 +24,8 @@ class DialogueAttente : public QObject
     Q_OBJECT
 public:
     // La boîte se pose sur la fenêtre de hote, à la première ouverture.
-    DialogueAttente(OfflineProvider &synchro, Outbox &outbox, QWidget *hote);
+    // cache : les noms des objets des opérations (produits, clients) ; vide : les mots seuls.
+    DialogueAttente(OfflineProvider &synchro, Outbox &outbox, QWidget *hote, LectureCache cache = {});
     ~DialogueAttente() override;
 
     void ouvrir();
@@ -34,6 +37,7 @@ private:
     void reconstruire();
 
     Outbox &m_outbox;
+    LectureCache m_cache;
     QWidget *m_hote;
     QPointer<Modale> m_modale;
 };

@@ -1,6 +1,8 @@
 #include "ui/frame/interface_application.h"
 
 #include "core/session/auth_provider.h"
+#include "core/session/coeur.h"
+#include "core/storage/cache_lecture.h"
 #include "core/session/offline_provider.h"
 #include "core/transport/jetons.h"
 #include "core/transport/transport.h"
@@ -63,7 +65,15 @@ QCoro::Task<void> InterfaceApplication::demarrer()
                                      },
                                      &m_brouillonConnexion,
                                      [jetons = &m_coeur->jetons()] { return jetons->access(); },
-                                     &m_coeur->temps()});
+                                     &m_coeur->temps(),
+                                     [cache = &m_coeur->cache()](const QString &chemin, const QString &id)
+                                         -> std::optional<QJsonObject> {
+                                         try {
+                                             return cache->lireElement(chemin, QJsonValue(id));
+                                         } catch (const std::exception &) {
+                                             return std::nullopt; // sans cache lisible, les mots seuls
+                                         }
+                                     }});
     suivreCoffre();
     if (m_conteneur) {
         m_racine = new RacineInterface(*m_services, m_registre, m_conteneur);

@@ -82,6 +82,12 @@ Modale::Modale(QWidget *hote) : QWidget(hote ? hote->window() : nullptr)
     m_zone->setWidget(m_corps);
     m_corps->installEventFilter(this);
     disposition->addWidget(m_zone, 1);
+    m_piedCadre = new QWidget(m_panneau);
+    m_piedCadre->setObjectName(QStringLiteral("modalePied"));
+    auto *dispositionPied = new QVBoxLayout(m_piedCadre);
+    dispositionPied->setContentsMargins(margeContenu, 12, margeContenu, margeContenu);
+    m_piedCadre->hide();
+    disposition->addWidget(m_piedCadre);
 
     connect(m_fermer, &QPushButton::clicked, this, &Modale::demanderFermeture);
     if (parentWidget())
@@ -120,6 +126,9 @@ void Modale::setOpen(bool ouverte)
         ouvertes().append(this);
     }
     disposer();
+    // Une boîte rouverte repart du haut : son premier champ, qui prend le focus, est en vue.
+    if (!etaitOuverte)
+        m_zone->verticalScrollBar()->setValue(0);
     show();
     raise();
     // Le clavier passe dans la boîte : la page dessous ne reçoit plus la saisie. Le
@@ -160,6 +169,22 @@ void Modale::setContenu(QWidget *contenu)
     m_contenu = contenu;
     if (contenu)
         m_corps->layout()->addWidget(contenu);
+    disposer();
+}
+
+void Modale::setPied(QWidget *pied)
+{
+    if (m_pied == pied)
+        return;
+    if (m_pied) {
+        m_piedCadre->layout()->removeWidget(m_pied);
+        m_pied->hide();
+        m_pied->deleteLater();
+    }
+    m_pied = pied;
+    if (pied)
+        m_piedCadre->layout()->addWidget(pied);
+    m_piedCadre->setVisible(pied != nullptr);
     disposer();
 }
 
@@ -277,7 +302,8 @@ void Modale::disposer()
     const int hauteurTete = tete->hasHeightForWidth() ? tete->heightForWidth(largeur) : tete->sizeHint().height();
     const int hauteurCorps = m_corps->hasHeightForWidth() ? m_corps->heightForWidth(largeur)
                                                           : m_corps->sizeHint().height();
-    const int hauteur = std::min(hauteurMax, hauteurTete + hauteurCorps);
+    const int hauteurPied = m_pied ? m_piedCadre->sizeHint().height() : 0;
+    const int hauteur = std::min(hauteurMax, hauteurTete + hauteurCorps + hauteurPied);
     m_panneau->setGeometry((width() - largeur) / 2, (height() - hauteur) / 2, largeur, hauteur);
 }
 

@@ -38,6 +38,10 @@ public:
     // possession et détruit le précédent.
     void setContenu(QWidget *contenu);
     QWidget *contenu() const { return m_contenu; }
+    // Un pied (les boutons d'action) sous le corps, hors de sa zone de défilement : toujours
+    // en vue, si long que soit le contenu. La boîte en prend possession ; nul : aucun pied.
+    void setPied(QWidget *pied);
+    QWidget *pied() const { return m_pied; }
 
     QFrame *panneau() const { return m_panneau; }
     QPushButton *boutonFermer() const { return m_fermer; }
@@ -71,6 +75,8 @@ private:
     QScrollArea *m_zone = nullptr;
     QWidget *m_corps = nullptr; // porte les marges de 20 px autour du contenu
     QWidget *m_contenu = nullptr;
+    QWidget *m_piedCadre = nullptr; // porte les marges du pied
+    QWidget *m_pied = nullptr;
     QPointer<QWidget> m_focusAvant; // rendu à la fermeture
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/frame/description_operation.h"
+
 #include "ui/map/services_carte.h"
 
 #include <functional>
@@ -44,6 +46,8 @@ struct ServicesPages
     std::function<std::optional<QString>()> jetonAcces;
     // Horloge et minuteries des pages (comptes à rebours, relectures périodiques).
     SourceTemps *temps = nullptr;
+    // Un élément d'une page-liste du cache (noms des objets de la liste d'attente) ; vide : aucun.
+    LectureCache elementCache;
 };
 
 } // namespace cerulia

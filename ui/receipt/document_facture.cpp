@@ -1,10 +1,14 @@
 #include "ui/receipt/document_facture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextBlock>
 #include <QPrinter>
 #include <QTextOption>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
+#include <QFontMetricsF>
 #include <QUrl>
 
 #include <algorithm>
@@ -21,7 +25,10 @@ QString e(const QString &t)
 {
     // Le séparateur des milliers (espace fine insécable) serait lu comme un blanc ordinaire
     // par l'analyseur HTML, et « 12 000 GNF » se couperait entre ses chiffres sur un ticket.
-    return t.toHtmlEscaped().replace(QChar(0x202F), QStringLiteral("&nbsp;"));
+    // De même, le nombre et « GNF » restent ensemble sur la même ligne.
+    return t.toHtmlEscaped()
+        .replace(QChar(0x202F), QStringLiteral("&nbsp;"))
+        .replace(QStringLiteral(" GNF"), QStringLiteral("&nbsp;GNF"));
 }
 
 QString paragraphe(const QString &classe, const QString &texte, bool centre)
@@ -73,6 +80,43 @@ QString ligneTotal(const QString &libelle, const QString &montant, bool fort)
         .arg(classe, e(libelle), e(montant));
 }
 
+// Les colonnes des montants et de la quantité prennent juste la largeur de leur texte le
+// plus large (un montant ne se coupe jamais) ; la désignation reçoit tout le reste.
+void ajusterColonnes(QTextDocument &doc)
+{
+    for (QTextFrame *cadre : doc.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(cadre);
+        if (!table || table->columns() != 4)
+            continue;
+        QList<QTextLength> largeurs{QTextLength(QTextLength::VariableLength, 0)};
+        for (int col = 1; col < 4; ++col) {
+            double plusLarge = 0;
+            for (int rang = 0; rang < table->rows(); ++rang) {
+                const QTextTableCell cellule = table->cellAt(rang, col);
+                if (cellule.column() != col || cellule.columnSpan() != 1)
+                    continue;
+                const QTextTableCellFormat format = cellule.format().toTableCellFormat();
+                double largeur = format.leftPadding() + format.rightPadding();
+                double texte = 0;
+                for (auto it = cellule.begin(); !it.atEnd(); ++it) {
+                    const QTextBlock bloc = it.currentBlock();
+                    double ligne = 0;
+                    for (auto f = bloc.begin(); !f.atEnd(); ++f) {
+                        QFont police = f.fragment().charFormat().font().resolve(doc.defaultFont());
+                        ligne += QFontMetricsF(police).horizontalAdvance(f.fragment().text());
+                    }
+                    texte = std::max(texte, ligne);
+                }
+                plusLarge = std::max(plusLarge, largeur + texte);
+            }
+            largeurs.append(QTextLength(QTextLength::FixedLength, std::ceil(plusLarge) + 2));
+        }
+        QTextTableFormat format = table->format();
+        format.setColumnWidthConstraints(largeurs);
+        table->setFormat(format);
+    }
+}
+
 } // namespace
 
 QString htmlImpression(const ContenuFacture &c, const QString &titre, const StyleImpression &style)
@@ -99,10 +143,28 @@ QString htmlImpression(const ContenuFacture &c, const QString &titre, const Styl
     }
     h += paragraphe(QStringLiteral("client muted"), c.ligneClient, false);
 
-    h += QStringLiteral("<table class=\"lignes\" width=\"100%\" cellspacing=\"0\" border=\"0\">\n"
-                        "<tr><th class=\"c\" align=\"left\">Désignation</th><th class=\"c d\" align=\"right\">P.U.</th>"
-                        "<th class=\"c d\" align=\"right\">Qté</th><th class=\"c d\" align=\"right\">Total</th></tr>\n");
+    // Sur 58 mm, deux montants entiers et la quantité ne laissent presque rien à la
+    // désignation : elle tient toute la largeur, ses chiffres dessous, dans les mêmes colonnes
+    // (la tête du tableau de même).
+    const bool libelleAuDessus = style.ticket && style.largeurMm < 70;
+    h += QStringLiteral("<table class=\"lignes\" width=\"100%\" cellspacing=\"0\" border=\"0\">\n");
+    if (libelleAuDessus)
+        h += QStringLiteral("<tr><th class=\"c lib\" colspan=\"4\" align=\"left\">Désignation</th></tr>\n"
+                            "<tr><th class=\"c chiffres\"></th><th class=\"c d chiffres\" align=\"right\">P.U.</th>"
+                            "<th class=\"c d chiffres\" align=\"right\">Qté</th>"
+                            "<th class=\"c d chiffres\" align=\"right\">Total</th></tr>\n");
+    else
+        h += QStringLiteral("<tr><th class=\"c\" align=\"left\">Désignation</th><th class=\"c d\" align=\"right\">P.U.</th>"
+                            "<th class=\"c d\" align=\"right\">Qté</th><th class=\"c d\" align=\"right\">Total</th></tr>\n");
     for (const ContenuFacture::Ligne &l : c.lignes) {
+        if (libelleAuDessus) {
+            h += QStringLiteral("<tr><td class=\"c lib\" colspan=\"4\">%1</td></tr>\n"
+                                "<tr><td class=\"c chiffres\"></td><td class=\"c d chiffres\" align=\"right\">%2</td>"
+                                "<td class=\"c d chiffres\" align=\"right\">%3</td>"
+                                "<td class=\"c d chiffres\" align=\"right\">%4</td></tr>\n")
+                     .arg(e(l.libelle), e(l.prixUnitaire), e(l.quantite), e(l.total));
+            continue;
+        }
         h += QStringLiteral("<tr><td class=\"c\">%1</td><td class=\"c d\" align=\"right\">%2</td>"
                             "<td class=\"c d\" align=\"right\">%3</td><td class=\"c d\" align=\"right\">%4</td></tr>\n")
                  .arg(e(l.libelle), e(l.prixUnitaire), e(l.quantite), e(l.total));
@@ -125,13 +187,16 @@ DocumentFacture::DocumentFacture(const ContenuFacture &contenu, const QString &t
 {
     QTextDocument &doc = *m_document;
     doc.setUndoRedoEnabled(false);
-    // Coupure aux espaces seulement : un mot n'est jamais coupé en deux sur un ticket étroit.
+    // Coupure aux espaces d'abord ; un mot plus large que sa colonne (un libellé sur 58 mm)
+    // se coupe plutôt que de pousser les montants hors du papier. Les montants, eux, ne se
+    // coupent jamais (white-space: nowrap dans les règles).
     QTextOption option = doc.defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc.setDefaultTextOption(option);
     if (!contenu.logo.isNull())
         doc.addResource(QTextDocument::ImageResource, QUrl(ressourceLogo), contenu.logo);
     doc.setHtml(htmlImpression(contenu, titre, style));
+    ajusterColonnes(doc);
     doc.setMetaInformation(QTextDocument::DocumentTitle, titre);
 
     // La marge intérieure du corps est celle du cadre racine, en px.
@@ -171,11 +236,95 @@ void DocumentFacture::preparer(QPrinter &imprimante) const
     imprimante.setPageLayout(m_miseEnPage);
 }
 
+QList<DocumentFacture::Bande> DocumentFacture::bandes() const
+{
+    // Chaque bloc de texte (paragraphe, cellule) occupe une bande ; les bandes qui se touchent
+    // ou se chevauchent (les cellules d'une même rangée, les lignes d'un même paragraphe)
+    // forment une unité qu'aucune coupure ne traverse.
+    QList<Bande> brutes;
+    const QAbstractTextDocumentLayout *disposition = m_document->documentLayout();
+    for (QTextBlock bloc = m_document->begin(); bloc.isValid(); bloc = bloc.next()) {
+        QRectF r = disposition->blockBoundingRect(bloc);
+        // Une désignation seule sur sa rangée (58 mm) va avec la rangée de ses chiffres.
+        if (auto *table = qobject_cast<QTextTable *>(m_document->frameAt(bloc.position()))) {
+            const QTextTableCell cellule = table->cellAt(bloc.position());
+            if (cellule.isValid() && cellule.columnSpan() == table->columns() && table->columns() > 1
+                && cellule.row() + 1 < table->rows()) {
+                for (int col = 0; col < table->columns(); ++col) {
+                    const QTextTableCell suivante = table->cellAt(cellule.row() + 1, col);
+                    for (auto it = suivante.begin(); !it.atEnd(); ++it)
+                        r = r.united(disposition->blockBoundingRect(it.currentBlock()));
+                }
+            }
+        }
+        if (r.height() > 0)
+            brutes.append({r.top(), r.bottom()});
+    }
+    std::sort(brutes.begin(), brutes.end(), [](const Bande &a, const Bande &b) { return a.haut < b.haut; });
+    QList<Bande> unies;
+    for (const Bande &b : brutes) {
+        if (!unies.isEmpty() && b.haut <= unies.last().bas + 0.5)
+            unies.last().bas = std::max(unies.last().bas, b.bas);
+        else
+            unies.append(b);
+    }
+    return unies;
+}
+
+QList<DocumentFacture::Bande> DocumentFacture::morceaux(double hauteurPage) const
+{
+    const double total = m_document->size().height();
+    const QList<Bande> unites = bandes();
+    QList<Bande> resultat;
+    double haut = 0;
+    while (haut < total - 0.5) {
+        // Sur la suite, la mention « suite » prend une ligne en haut.
+        const double fin = haut + hauteurPage - (resultat.isEmpty() ? 0 : hauteurMentionSuite());
+        if (fin >= total - 0.5) {
+            resultat.append({haut, total});
+            break;
+        }
+        // La dernière coupure possible avant la fin de la page : entre deux unités, juste
+        // au-dessus du texte de la suivante (la bordure de la rangée reste avec elle).
+        double coupure = -1;
+        for (qsizetype k = 1; k < unites.size(); ++k) {
+            const double c = std::max(unites[k - 1].bas, unites[k].haut - 1);
+            if (c > haut + 0.5 && c <= fin)
+                coupure = c;
+        }
+        if (coupure < 0)
+            coupure = fin; // une unité plus haute qu'une page entière : coupée, faute de mieux
+        resultat.append({haut, coupure});
+        haut = coupure;
+    }
+    if (resultat.isEmpty())
+        resultat.append({0, total});
+    return resultat;
+}
+
+double DocumentFacture::hauteurMentionSuite() const
+{
+    return std::ceil(m_style.tailleTexte * 1.8);
+}
+
+void DocumentFacture::dessinerMentionSuite(QPainter &peintre) const
+{
+    QFont police = m_document->defaultFont();
+    police.setPixelSize(std::max(8, m_style.tailleTexte - 1));
+    police.setItalic(true);
+    peintre.setFont(police);
+    peintre.setPen(QColor(107, 114, 128));
+    peintre.drawText(QRectF(0, 0, m_document->pageSize().width(), hauteurMentionSuite()), Qt::AlignCenter,
+                     QStringLiteral("suite"));
+}
+
 void DocumentFacture::imprimer(QPrinter &imprimante) const
 {
     // Peint à une seule échelle, celle de la largeur : un pilote qui allonge ou raccourcit
     // la page ne déforme pas les lettres (QTextDocument::print étire largeur et hauteur
     // chacune à sa page). Sur un papier plus large, le document garde sa taille réelle.
+    // Une page plus courte que le ticket (pilote à longueurs fixes) reçoit la suite sur la
+    // page suivante, coupée entre deux rangées, jamais au milieu d'une.
     QPainter peintre;
     if (!peintre.begin(&imprimante))
         return;
@@ -185,19 +334,44 @@ void DocumentFacture::imprimer(QPrinter &imprimante) const
     const QSizeF page = m_document->pageSize();
     const double naturelle = imprimante.resolution() / 96.0;
     const double echelle = std::min(naturelle, zone.width() / page.width());
-    const double hauteurTranche = zone.height() / echelle;
-    const double hauteurTotale = m_document->size().height();
-    for (double haut = 0; haut < hauteurTotale - 0.5; haut += hauteurTranche) {
-        if (haut > 0 && !imprimante.newPage())
+    const QList<Bande> pieces = morceaux(zone.height() / echelle);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0 && !imprimante.newPage())
             break;
         peintre.save();
         peintre.translate(zone.topLeft());
         peintre.scale(echelle, echelle);
-        peintre.translate(0, -haut);
-        m_document->drawContents(&peintre, QRectF(0, haut, page.width(), hauteurTranche));
+        if (i > 0) {
+            dessinerMentionSuite(peintre);
+            peintre.translate(0, hauteurMentionSuite());
+        }
+        peintre.translate(0, -pieces[i].haut);
+        m_document->drawContents(&peintre, QRectF(0, pieces[i].haut, page.width(), pieces[i].bas - pieces[i].haut));
         peintre.restore();
     }
     peintre.end();
+}
+
+void DocumentFacture::peindreApercu(QPainter &peintre, double largeurCible) const
+{
+    // L'aperçu est le ticket imprimé : le même document, à la largeur du papier, réduit
+    // d'une seule échelle. Papier blanc, marges de page comprises.
+    const double largeurPapier = millimetresEnPixels(m_style.largeurMm);
+    const double echelle = largeurCible / largeurPapier;
+    const double marge = millimetresEnPixels(m_style.margePageMm);
+    peintre.save();
+    peintre.scale(echelle, echelle);
+    peintre.fillRect(QRectF(0, 0, largeurPapier, hauteurApercu(largeurPapier)), Qt::white);
+    peintre.translate(marge, marge);
+    m_document->drawContents(&peintre, QRectF(QPointF(0, 0), m_document->size()));
+    peintre.restore();
+}
+
+double DocumentFacture::hauteurApercu(double largeurCible) const
+{
+    const double largeurPapier = millimetresEnPixels(m_style.largeurMm);
+    const double marge = millimetresEnPixels(m_style.margePageMm);
+    return (m_document->size().height() + 2 * marge) * largeurCible / largeurPapier;
 }
 
 } // namespace cerulia

@@ -3,11 +3,13 @@
 #include "ui/receipt/contenu_facture.h"
 #include "ui/receipt/style_impression.h"
 
+#include <QList>
 #include <QPageLayout>
 #include <QString>
 
 #include <memory>
 
+class QPainter;
 class QPrinter;
 class QTextDocument;
 
@@ -32,7 +34,26 @@ public:
     // Imprime sur une imprimante préparée (et éventuellement réglée par l'utilisateur).
     void imprimer(QPrinter &imprimante) const;
 
+    // L'aperçu à l'écran : le même document, peint à largeurCible px de large (papier entier).
+    void peindreApercu(QPainter &peintre, double largeurCible) const;
+    double hauteurApercu(double largeurCible) const;
+
+    // Une portion verticale du document, en px (1/96 po).
+    struct Bande
+    {
+        double haut = 0;
+        double bas = 0;
+    };
+    // Les unités insécables (rangées, paragraphes), de haut en bas.
+    QList<Bande> bandes() const;
+    // Les morceaux imprimés sur des pages de hauteurPage px : coupés entre deux unités ;
+    // chaque morceau après le premier laisse en haut la place de la mention « suite ».
+    QList<Bande> morceaux(double hauteurPage) const;
+
 private:
+    double hauteurMentionSuite() const;
+    void dessinerMentionSuite(QPainter &peintre) const;
+
     QString m_titre;
     StyleImpression m_style;
     QPageLayout m_miseEnPage;

@@ -28,7 +28,7 @@ QString reglesCommunes()
         "p.nom { font-weight: bold; margin-top: 0; margin-bottom: 4px; }\n"
         "table.lignes { border-collapse: collapse; }\n"
         "th.c { background-color: rgb(249,250,251); }\n"
-        "td.d, th.d { text-align: right; }\n"
+        "td.d, th.d { text-align: right; white-space: nowrap; }\n"
         ".total { font-weight: 800; }\n"
         ".fort { font-weight: 800; }\n"
         ".muted { color: rgb(107,114,128); }\n"
@@ -53,7 +53,11 @@ QString reglesTicket(int s)
                "th.c { border-bottom-style: solid; border-bottom-color: rgb(0,0,0); }\n"
                // Un blanc avant chaque colonne de droite : « P.U. Qté », « TOTAL 4 000 GNF ».
                "td.d, th.d { padding-left: 6px; }\n"
-               ".total { font-size: %4px; }\n")
+               ".total { font-size: %4px; }\n"
+               // Désignation au-dessus de ses chiffres (58 mm) : une seule rangée à l'œil, sans
+               // trait ni blanc entre les deux, que l'impression ne sépare jamais.
+               "td.lib, th.lib { padding-bottom: 0; border-bottom-width: 0; border-bottom-style: none; }\n"
+               "td.chiffres, th.chiffres { padding-top: 0; }\n")
         .arg(s)
         .arg(s + 3)
         .arg(s - 1)

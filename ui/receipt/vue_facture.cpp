@@ -1,5 +1,7 @@
 #include "ui/receipt/vue_facture.h"
 #include "ui/frame/etiquette.h"
+#include "ui/receipt/apercu_facture.h"
+#include "ui/receipt/document_facture.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,6 +41,12 @@ void VueFacture::setVente(const Vente &vente)
     construire();
 }
 
+void VueFacture::setFormatApercu(const QString &format)
+{
+    m_formatApercu = format;
+    construire();
+}
+
 void VueFacture::construire()
 {
     delete m_corps;
@@ -48,6 +56,13 @@ void VueFacture::construire()
         return;
     m_contenu = construireContenuFacture(*m_vente, lireOptionsTicket(m_parametres));
     const ContenuFacture &c = *m_contenu;
+
+    if (!m_formatApercu.isEmpty()) {
+        const StyleImpression style = styleImpression(m_formatApercu);
+        m_corps = new ApercuFacture(std::make_unique<DocumentFacture>(c, QString(), style), this);
+        layout()->addWidget(m_corps);
+        return;
+    }
 
     m_corps = new QWidget(this);
     auto *v = new QVBoxLayout(m_corps);

@@ -21,6 +21,9 @@ public:
     ~VueFacture() override;
 
     void setVente(const Vente &vente);
+    // Montre la facture comme elle s'imprime dans ce format (aperçu des réglages) au lieu
+    // de la vue ordinaire de l'écran.
+    void setFormatApercu(const QString &format);
     const std::optional<Vente> &vente() const { return m_vente; }
     // Le contenu affiché, celui qu'imprime imprimerFacture ; rien sans vente.
     const std::optional<ContenuFacture> &contenu() const { return m_contenu; }
@@ -31,6 +34,7 @@ private:
     const Parametres &m_parametres;
     std::optional<Vente> m_vente;
     std::optional<ContenuFacture> m_contenu;
+    QString m_formatApercu; // vide : la vue ordinaire
     QWidget *m_corps = nullptr;
 };
 

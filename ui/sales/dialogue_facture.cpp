@@ -12,7 +12,7 @@
 
 namespace cerulia {
 
-DialogueFacture::DialogueFacture(QWidget *hote, const Parametres &parametres, Imprimante *imprimante)
+DialogueFacture::DialogueFacture(QWidget *hote, Parametres &parametres, Imprimante *imprimante)
     : QObject(hote), m_hote(hote), m_parametres(parametres), m_imprimante(imprimante)
 {
 }
@@ -53,14 +53,18 @@ void DialogueFacture::ouvrir(const Vente &vente)
     m_vue = new VueFacture(m_parametres, contenu);
     m_vue->setVente(vente);
     v->addWidget(m_vue);
-    auto *boutons = new QHBoxLayout;
+    // Les boutons restent en vue sous une longue vente : pied de la boîte, hors du défilement.
+    auto *pied = new QWidget;
+    pied->setObjectName(QStringLiteral("piedFacture"));
+    auto *boutons = new QHBoxLayout(pied);
+    boutons->setContentsMargins(0, 0, 0, 0);
     boutons->addStretch(1);
-    auto *fermer = new QPushButton(QStringLiteral("Fermer"), contenu);
+    auto *fermer = new QPushButton(QStringLiteral("Fermer"), pied);
     fermer->setObjectName(QStringLiteral("boutonFermerFacture"));
     fermer->setProperty("variante", "secondaire");
     fermer->setToolTip(QStringLiteral("Fermer (Entrée) et passer à la vente suivante"));
     connect(fermer, &QPushButton::clicked, this, &DialogueFacture::fermer);
-    auto *imprimer = new QPushButton(QStringLiteral("🖨️ Imprimer la facture"), contenu);
+    auto *imprimer = new QPushButton(QStringLiteral("🖨️ Imprimer la facture"), pied);
     imprimer->setObjectName(QStringLiteral("boutonImprimerFacture"));
     imprimer->setToolTip(QStringLiteral("Imprimer la facture (Entrée quand le bouton a le focus)"));
     connect(imprimer, &QPushButton::clicked, this, &DialogueFacture::imprimer);
@@ -74,8 +78,8 @@ void DialogueFacture::ouvrir(const Vente &vente)
     m_boutonImprimer = imprimer;
     boutons->addWidget(fermer);
     boutons->addWidget(imprimer);
-    v->addLayout(boutons);
     m_modale->setContenu(contenu);
+    m_modale->setPied(pied);
     m_modale->setOpen(true);
     fermer->setFocus(Qt::OtherFocusReason);
 }
@@ -113,7 +117,7 @@ void DialogueFacture::imprimer()
         return;
     if (!m_imprimante) {
         if (!m_imprimantePropre)
-            m_imprimantePropre = std::make_unique<ImprimanteSysteme>(m_hote->window());
+            m_imprimantePropre = std::make_unique<ImprimanteSysteme>(m_hote->window(), &m_parametres);
         m_imprimante = m_imprimantePropre.get();
     }
     imprimerFacture(m_vue, m_vente->numeroFacture, std::nullopt, m_parametres, *m_imprimante);

@@ -27,7 +27,7 @@ class DialogueFacture : public QObject
     Q_OBJECT
 public:
     // imprimante nulle : le dialogue d'impression du système, sur la fenêtre de l'hôte.
-    DialogueFacture(QWidget *hote, const Parametres &parametres, Imprimante *imprimante);
+    DialogueFacture(QWidget *hote, Parametres &parametres, Imprimante *imprimante);
     ~DialogueFacture() override;
 
     void ouvrir(const Vente &vente);
@@ -48,7 +48,7 @@ protected:
 
 private:
     QPointer<QWidget> m_hote;
-    const Parametres &m_parametres;
+    Parametres &m_parametres; // le format, les options, et l'imprimante retenue
     Imprimante *m_imprimante;
     std::unique_ptr<Imprimante> m_imprimantePropre;
     std::optional<Vente> m_vente;

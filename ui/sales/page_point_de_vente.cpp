@@ -5,6 +5,7 @@
 #include "core/session/offline_provider.h"
 #include "core/transport/erreurs.h"
 #include "ui/frame/combo_creation.h"
+#include "ui/frame/recherche_texte.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/modale.h"
 #include "ui/sales/formulaire_nouveau_client.h"
@@ -586,6 +587,7 @@ void PagePointDeVente::actualiser()
     options.reserve(m_logique.clients().size());
     for (const Client &c : m_logique.clients())
         options.append(OptionCombo{c.id, c.nom, c.telephone.value_or(QString())});
+    trierEnFrancais(options, [](const OptionCombo &o) -> const QString & { return o.label; });
     if (options.size() != m_choixClient->options().size()
         || !std::equal(options.begin(), options.end(), m_choixClient->options().begin(),
                        [](const OptionCombo &a, const OptionCombo &b) {

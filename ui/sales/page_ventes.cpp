@@ -148,12 +148,13 @@ QCoro::Task<void> PageVentes::montrerFacture(QString venteId)
     m_vue = new VueFacture(m_dep.parametres, contenu);
     m_vue->setVente(lue);
     v->addWidget(m_vue);
-    auto *imprimer = new QPushButton(QStringLiteral("🖨️ Imprimer la facture"), contenu);
+    // Le bouton reste en vue sous une longue vente : pied de la boîte, hors du défilement.
+    auto *imprimer = new QPushButton(QStringLiteral("🖨️ Imprimer la facture"));
     imprimer->setObjectName(QStringLiteral("boutonImprimerFacture"));
     imprimer->setCursor(Qt::PointingHandCursor);
     connect(imprimer, &QPushButton::clicked, this, &PageVentes::imprimer);
-    v->addWidget(imprimer);
     m_modaleFacture->setContenu(contenu);
+    m_modaleFacture->setPied(imprimer);
     m_modaleFacture->setOpen(true);
 }
 
@@ -174,7 +175,7 @@ void PageVentes::imprimer()
     if (!m_venteFacture)
         return;
     if (!m_dep.imprimante) {
-        m_imprimantePropre = std::make_unique<ImprimanteSysteme>(window());
+        m_imprimantePropre = std::make_unique<ImprimanteSysteme>(window(), &m_dep.parametres);
         m_dep.imprimante = m_imprimantePropre.get();
     }
     imprimerFacture(m_vue, m_venteFacture->numeroFacture, std::nullopt, m_dep.parametres, *m_dep.imprimante);

@@ -1,21 +1,35 @@
 #include "ui/stock/modele_catalogue.h"
 #include "ui/frame/nom_produit.h"
+#include "ui/frame/recherche_texte.h"
 
 namespace cerulia {
 
-bool correspondRecherche(const Medicament &m, const QString &recherche)
+namespace {
+
+bool correspond(const Medicament &m, const QString &libellePlie, const QString &dciPlie, const QString &recherche,
+                const QString &recherchePliee)
 {
     if (recherche.isEmpty())
         return true;
-    return m.libelle.contains(recherche, Qt::CaseInsensitive)
-        || (m.dci && m.dci->contains(recherche, Qt::CaseInsensitive))
+    return libellePlie.contains(recherchePliee) || dciPlie.contains(recherchePliee)
         || (m.codeBarre && m.codeBarre->contains(recherche, Qt::CaseSensitive));
+}
+
+} // namespace
+
+bool correspondRecherche(const Medicament &m, const QString &recherche)
+{
+    return correspond(m, plierTexte(m.libelle), plierTexte(m.dci.value_or(QString())), recherche, plierTexte(recherche));
 }
 
 void ModeleCatalogue::definirProduits(QList<Medicament> produits)
 {
     beginResetModel();
     m_produits = std::move(produits);
+    m_plies.clear();
+    m_plies.reserve(m_produits.size());
+    for (const Medicament &m : std::as_const(m_produits))
+        m_plies.append({plierTexte(m.libelle), plierTexte(m.dci.value_or(QString()))});
     m_affiches = filtrer();
     endResetModel();
 }
@@ -38,8 +52,9 @@ QList<int> ModeleCatalogue::filtrer() const
 {
     QList<int> affiches;
     affiches.reserve(m_produits.size());
+    const QString recherchePliee = plierTexte(m_recherche);
     for (int i = 0; i < int(m_produits.size()); ++i)
-        if (correspondRecherche(m_produits.at(i), m_recherche))
+        if (correspond(m_produits.at(i), m_plies.at(i).first, m_plies.at(i).second, m_recherche, recherchePliee))
             affiches.append(i);
     return affiches;
 }

@@ -9,7 +9,8 @@
 namespace cerulia {
 
 // Vrai quand le produit répond à la recherche, telle que tapée : dans le libellé ou la DCI
-// sans égard à la casse, ou dans le code-barres casse comprise. Vide : tout.
+// sans égard à la casse ni aux accents (textes pliés), ou dans le code-barres casse
+// comprise. Vide : tout.
 bool correspondRecherche(const Medicament &m, const QString &recherche);
 
 // Les cartes du catalogue : la liste du serveur, filtrée par la recherche, dans son ordre.
@@ -33,6 +34,7 @@ private:
     QList<int> filtrer() const;
 
     QList<Medicament> m_produits;
+    QList<std::pair<QString, QString>> m_plies; // libellé et DCI pliés, une fois par liste
     QList<int> m_affiches;
     QString m_recherche;
 };

@@ -72,10 +72,11 @@ QVariant ModeleStock::headerData(int section, Qt::Orientation orientation, int r
     return titres.value(section);
 }
 
-void ModeleLignes::definir(QList<std::pair<QString, QString>> lignes)
+void ModeleLignes::definir(QList<std::pair<QString, QString>> lignes, QList<int> rouges)
 {
     beginResetModel();
     m_lignes = std::move(lignes);
+    m_rouges = std::move(rouges);
     endResetModel();
 }
 
@@ -88,7 +89,7 @@ QVariant ModeleLignes::data(const QModelIndex &index, int role) const
         return index.column() == 0 ? l.first : l.second;
     if (role == Qt::TextAlignmentRole)
         return int((index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-    if (m_droiteRouge && index.column() == 1) {
+    if (index.column() == 1 && rouge(index.row())) {
         if (role == Qt::ForegroundRole)
             return QColor(0xdc, 0x26, 0x26);
         if (role == Qt::FontRole) {

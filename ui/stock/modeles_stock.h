@@ -36,7 +36,9 @@ class ModeleLignes : public QAbstractTableModel
     Q_OBJECT
 public:
     explicit ModeleLignes(bool droiteRouge, QObject *parent) : QAbstractTableModel(parent), m_droiteRouge(droiteRouge) {}
-    void definir(QList<std::pair<QString, QString>> lignes);
+    // rouges : les lignes dessinées en rouge (lots périmés), en plus de la règle du modèle.
+    void definir(QList<std::pair<QString, QString>> lignes, QList<int> rouges = {});
+    bool rouge(int ligne) const { return m_droiteRouge || m_rouges.contains(ligne); }
     const QList<std::pair<QString, QString>> &lignes() const { return m_lignes; }
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_lignes.size()); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
@@ -45,6 +47,7 @@ public:
 private:
     bool m_droiteRouge = false;
     QList<std::pair<QString, QString>> m_lignes;
+    QList<int> m_rouges;
 };
 
 // Le libellé, suivi en gris de « · dosage » ; dessiné en texte brut.

@@ -197,9 +197,7 @@ void PageCatalogue::actualiserApercu()
     m_boutonPhoto->setText(m_photo ? QStringLiteral("Changer la photo") : QStringLiteral("Ajouter une photo"));
     QPixmap image;
     if (m_photo) {
-        image.loadFromData(m_photo->donnees);
-        image = image.scaled(QSize(tailleApercu, tailleApercu) * devicePixelRatioF(), Qt::KeepAspectRatio,
-                             Qt::SmoothTransformation);
+        image = QPixmap::fromImage(decoderImage(m_photo->donnees, QSize(tailleApercu, tailleApercu) * devicePixelRatioF()));
     } else if (m_edite) {
         image = m_chargeur->image(adressePhoto(*m_edite), QSize(tailleApercu, tailleApercu) * devicePixelRatioF());
     }
@@ -229,9 +227,14 @@ void PageCatalogue::choisirPhotoFiche()
         if (!fichier) {
             vivante->m_formulaire->definirErreur(erreur);
             vivante->definirMessage(erreur);
+            vivante->m_erreurPhoto = erreur;
             return;
         }
         vivante->m_formulaire->definirErreur(QString());
+        // Une photo valide efface le refus de la précédente, pas un autre message.
+        if (!vivante->m_erreurPhoto.isEmpty() && vivante->m_message == vivante->m_erreurPhoto)
+            vivante->definirMessage(std::nullopt);
+        vivante->m_erreurPhoto.clear();
         vivante->m_cheminPhoto = chemin;
         vivante->m_photo = std::move(fichier);
         vivante->actualiserApercu();

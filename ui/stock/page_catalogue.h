@@ -80,6 +80,7 @@ private:
     ChargeurImages *m_chargeur = nullptr;
     ModeleCatalogue *m_modele = nullptr;
     std::optional<QString> m_message;
+    QString m_erreurPhoto; // le dernier refus d’une photo choisie, affiché dans le bandeau
     bool m_occupe = false;
     bool m_charge = false;
     int m_chargements = 0;

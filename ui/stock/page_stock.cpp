@@ -1,12 +1,14 @@
 #include "ui/stock/page_stock.h"
 
 #include "core/api/api.h"
+#include "core/temps.h"
 #include "ui/stock/attente_taches.h"
 #include "ui/frame/boites_dialogue.h"
 #include "ui/frame/combo_creation.h"
 #include "ui/frame/etiquette.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/modale.h"
+#include "ui/frame/recherche_texte.h"
 #include "ui/frame/saisie_nombres.h"
 #include "ui/stock/champ_date.h"
 #include "ui/stock/modeles_stock.h"
@@ -60,7 +62,7 @@ void ajusterHauteur(QTableView *t, int plafond = hauteurMaxTable)
 
 } // namespace
 
-PageStock::PageStock(Api &api, QWidget *parent) : QWidget(parent), m_api(api)
+PageStock::PageStock(Api &api, QWidget *parent, SourceTemps *temps) : QWidget(parent), m_api(api), m_temps(temps)
 {
     setObjectName(QStringLiteral("pageStock"));
     auto *v = new QVBoxLayout(this);
@@ -98,6 +100,7 @@ PageStock::PageStock(Api &api, QWidget *parent) : QWidget(parent), m_api(api)
         aucune = etiquetteTexte(QStringLiteral("Aucune."), QStringLiteral("aucuneAlerte"), p, "vide");
         pv->addWidget(aucune);
         ha->addWidget(p, 1, Qt::AlignTop);
+        return p;
     };
     m_modeleStockBas = new ModeleLignes(true, this);
     m_modelePeremption = new ModeleLignes(false, this);
@@ -105,6 +108,10 @@ PageStock::PageStock(Api &api, QWidget *parent) : QWidget(parent), m_api(api)
             m_aucunStockBas);
     panneau(QStringLiteral("Proche péremption"), QStringLiteral("panneauPeremption"), m_modelePeremption,
             m_tablePeremption, m_aucunePeremption);
+    // Les lots déjà périmés, à part et en rouge : ils ne se vendent plus.
+    m_modelePerimes = new ModeleLignes(true, this);
+    m_panneauPerimes = panneau(QStringLiteral("Périmé"), QStringLiteral("panneauPerimes"), m_modelePerimes,
+                               m_tablePerimes, m_aucunPerime);
     m_blocAlertes->hide();
     // Les panneaux gardent leur hauteur naturelle, la place libre va au bas de la page.
     m_blocAlertes->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -238,6 +245,10 @@ QWidget *PageStock::construireReception()
             if (m_receptionner->isEnabled())
                 receptionner();
         });
+    connect(m_date, &ChampDate::validee, this, [this] {
+        if (m_receptionner->isEnabled())
+            receptionner();
+    });
     v->addWidget(m_receptionner, 0, Qt::AlignLeft);
     return carte;
 }
@@ -295,15 +306,20 @@ void PageStock::actualiserAlertes()
     m_blocAlertes->setVisible(visibles);
     QList<std::pair<QString, QString>> bas;
     QList<std::pair<QString, QString>> peremption;
+    QList<std::pair<QString, QString>> perimes;
+    const QDate jour = aujourdhui();
     if (m_alertes) {
         for (const AlerteStockBas &a : std::as_const(m_alertes->stockBas))
             bas.append({a.libelle, QString::number(a.stock)});
         for (const AlertePeremption &a : std::as_const(m_alertes->peremption))
-            peremption.append({textePeremptionGauche(a), textePeremptionDroite(a)});
+            (estPerime(a.datePeremption, jour) ? perimes : peremption)
+                .append({textePeremptionGauche(a), textePeremptionDroite(a)});
     }
+    m_panneauPerimes->setVisible(!perimes.isEmpty());
     for (auto [modele, table, aucune, lignes] :
          {std::tuple{m_modeleStockBas, m_tableStockBas, m_aucunStockBas, &bas},
-          std::tuple{m_modelePeremption, m_tablePeremption, m_aucunePeremption, &peremption}}) {
+          std::tuple{m_modelePeremption, m_tablePeremption, m_aucunePeremption, &peremption},
+          std::tuple{m_modelePerimes, m_tablePerimes, m_aucunPerime, &perimes}}) {
         table->setVisible(!lignes->isEmpty());
         aucune->setVisible(lignes->isEmpty());
         modele->definir(std::move(*lignes));
@@ -316,10 +332,16 @@ void PageStock::actualiserListes()
     m_modele->definir(m_produits);
     ajusterHauteur(m_table);
     QList<std::pair<QString, QString>> lignes;
+    QList<int> rouges;
     lignes.reserve(m_lots.size());
-    for (const Lot &l : std::as_const(m_lots))
-        lignes.append({texteLotGauche(l), texteLotDroite(l)});
-    m_modeleLots->definir(std::move(lignes));
+    const QDate jour = aujourdhui();
+    for (const Lot &l : std::as_const(m_lots)) {
+        const bool perime = estPerime(l.datePeremption.value_or(QString()), jour);
+        if (perime)
+            rouges.append(int(lignes.size()));
+        lignes.append({texteLotGauche(l), texteLotDroite(l, perime)});
+    }
+    m_modeleLots->definir(std::move(lignes), std::move(rouges));
     m_tableLots->setVisible(!m_lots.isEmpty());
     m_aucunLot->setVisible(m_lots.isEmpty());
     ajusterHauteur(m_tableLots);
@@ -328,14 +350,23 @@ void PageStock::actualiserListes()
     produits.reserve(m_produits.size());
     for (const Medicament &m : std::as_const(m_produits))
         produits.append({m.id, m.libelle, QString::number(m.stock) + QStringLiteral(" en stock")});
+    // Ordre français : « Érythromycine » parmi les E, pas après Z.
+    const auto libelle = [](const OptionCombo &o) -> const QString & { return o.label; };
+    trierEnFrancais(produits, libelle);
     m_choixProduit->setOptions(produits);
     m_choixProduit->setValue(m_produitChoisi);
     QList<OptionCombo> fournisseurs;
     fournisseurs.reserve(m_fournisseurs.size());
     for (const Fournisseur &f : std::as_const(m_fournisseurs))
         fournisseurs.append({f.id, f.nom, f.telephone.value_or(QString())});
+    trierEnFrancais(fournisseurs, libelle);
     m_choixFournisseur->setOptions(fournisseurs);
     m_choixFournisseur->setValue(m_fournisseurChoisi);
+}
+
+QDate PageStock::aujourdhui() const
+{
+    return m_temps ? m_temps->maintenant().toLocalTime().date() : QDate::currentDate();
 }
 
 void PageStock::actualiserBoutons()
@@ -351,6 +382,12 @@ QCoro::Task<void> PageStock::receptionner()
 {
     if (m_occupe || m_produitChoisi.isEmpty() || m_quantite->text().isEmpty())
         co_return;
+    if (!m_date->erreur().isEmpty()) {
+        // Une date tapée mais illisible n'est jamais remplacée par « aucune date ».
+        definirMessage(m_date->erreur());
+        m_date->setFocus();
+        co_return;
+    }
     const SaisieReception saisie{m_produitChoisi, m_quantite->text(), m_numeroLot->text(),
                                  m_date->texteIso(),  m_prixAchat->text(), m_fournisseurChoisi};
     QString erreur;
@@ -359,7 +396,7 @@ QCoro::Task<void> PageStock::receptionner()
         definirMessage(erreur);
         co_return;
     }
-    if (peremptionPassee(saisie, QDate::currentDate())) {
+    if (peremptionPassee(saisie, aujourdhui())) {
         // Un lot déjà périmé se réceptionne rarement exprès : on demande avant d'envoyer.
         demanderConfirmation(this,
                              QStringLiteral("La date de péremption (%1) est déjà passée. Réceptionner ce lot quand même ?")

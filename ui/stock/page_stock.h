@@ -26,6 +26,7 @@ class ChampDate;
 class ComboCreation;
 class ModeleLignes;
 class ModeleStock;
+class SourceTemps;
 
 // Le stock (« /stock ») : alertes, réception d'un lot (produit et fournisseur créables sur
 // place), tableau des produits avec « Ajuster », lots en stock. En ligne ou hors ligne, la
@@ -34,7 +35,8 @@ class PageStock : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PageStock(Api &api, QWidget *parent = nullptr);
+    // temps nul : l'horloge du poste (date du jour, pour les lots périmés).
+    explicit PageStock(Api &api, QWidget *parent = nullptr, SourceTemps *temps = nullptr);
     ~PageStock() override;
 
     const QList<Medicament> &produits() const { return m_produits; }
@@ -75,8 +77,10 @@ private:
     void actualiserAlertes();
     void actualiserListes();
     void actualiserBoutons();
+    QDate aujourdhui() const;
 
     Api &m_api;
+    SourceTemps *m_temps = nullptr;
     QList<Medicament> m_produits;
     QList<Lot> m_lots;
     std::optional<AlertesStock> m_alertes;
@@ -92,10 +96,14 @@ private:
     QWidget *m_blocAlertes = nullptr;
     ModeleLignes *m_modeleStockBas = nullptr;
     ModeleLignes *m_modelePeremption = nullptr;
+    ModeleLignes *m_modelePerimes = nullptr;
     QTableView *m_tableStockBas = nullptr;
     QTableView *m_tablePeremption = nullptr;
+    QTableView *m_tablePerimes = nullptr;
+    QWidget *m_panneauPerimes = nullptr;
     QLabel *m_aucunStockBas = nullptr;
     QLabel *m_aucunePeremption = nullptr;
+    QLabel *m_aucunPerime = nullptr;
     ComboCreation *m_choixProduit = nullptr;
     ComboCreation *m_choixFournisseur = nullptr;
     QLineEdit *m_quantite = nullptr;

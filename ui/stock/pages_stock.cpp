@@ -13,7 +13,7 @@ namespace cerulia {
 void enregistrerPagesStock(RegistreRoutes &registre)
 {
     registre.enregistrer(QString::fromLatin1(motifs::stock), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
-        return new PageStock(services.api);
+        return new PageStock(services.api, nullptr, services.temps);
     });
     registre.enregistrer(QString::fromLatin1(motifs::fournisseurs), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
         return new PageFournisseurs(services.api);

@@ -69,7 +69,7 @@ std::optional<DonneesMedicament> donneesProduit(const FormulaireProduit &f, cons
     d.description = f.description;
     if (!f.seuilAlerte.trimmed().isEmpty()) {
         const std::optional<qint64> seuil = lireEntierAuMoins(f.seuilAlerte, 0);
-        if (!seuil || *seuil > plafondQuantite)
+        if (!seuil || *seuil > quantiteMax)
             return refuser(messagesStock::seuilAlerte, "seuilAlerte");
         d.seuilAlerte = double(*seuil);
     }
@@ -79,8 +79,10 @@ std::optional<DonneesMedicament> donneesProduit(const FormulaireProduit &f, cons
         qint64 stock = 0;
         if (!f.stock.trimmed().isEmpty()) {
             const std::optional<qint64> s = lireEntierAuMoins(f.stock, 0);
-            if (!s || *s > plafondQuantite)
+            if (!s)
                 return refuser(messagesStock::stockInitial, "stock");
+            if (*s > quantiteMax)
+                return refuser(messagesStock::stockTropGrand, "stock");
             stock = *s;
         }
         d.stock = double(stock);
@@ -93,6 +95,10 @@ std::optional<DonneesReception> donneesReception(const SaisieReception &s, QStri
     const std::optional<qint64> quantite = lireEntierAuMoins(s.quantite, 1);
     if (!quantite) {
         erreur = messagesStock::quantite;
+        return std::nullopt;
+    }
+    if (*quantite > quantiteMax) {
+        erreur = messagesStock::quantiteTropGrande;
         return std::nullopt;
     }
     DonneesReception d;
@@ -123,6 +129,10 @@ std::optional<qint64> lireAjustement(const QString &reponse, QString &erreur)
     const std::optional<qint64> n = lireEntierAuMoins(reponse, 0);
     if (!n)
         erreur = messagesStock::ajustement;
+    else if (*n > quantiteMax) {
+        erreur = messagesStock::ajustementTropGrand;
+        return std::nullopt;
+    }
     return n;
 }
 
@@ -147,12 +157,20 @@ QString texteLotGauche(const Lot &l)
     return t;
 }
 
-QString texteLotDroite(const Lot &l)
+QString texteLotDroite(const Lot &l, bool perime)
 {
     QString t = QString::number(l.quantite) + QStringLiteral(" u.");
     if (l.datePeremption && !l.datePeremption->isEmpty())
         t += QStringLiteral(" · exp. ") + formaterDate(*l.datePeremption);
+    if (perime)
+        t += QStringLiteral(" · Périmé");
     return t;
+}
+
+bool estPerime(const QString &datePeremption, const QDate &aujourdhui)
+{
+    const QDate d = QDate::fromString(datePeremption.left(10), Qt::ISODate);
+    return d.isValid() && d < aujourdhui;
 }
 
 QString textePeremptionGauche(const AlertePeremption &a)

@@ -48,8 +48,16 @@ VueFormulaireProduit::VueFormulaireProduit(Presentation presentation, bool nouve
     if (catalogue)
         v->addWidget(etiquetteTexte(QStringLiteral("Gestion"), QStringLiteral("sectionGestion"), this, "section"));
     ajouterChamp(v, QStringLiteral("prixAchat"), QStringLiteral("Prix d'achat (GNF)"), true);
-    if (catalogue && nouveau)
+    if (catalogue && nouveau) {
         ajouterChamp(v, QStringLiteral("stock"), QStringLiteral("Stock initial"), true);
+        // La plateforme ne fait pas de lot de ce stock : on le dit, plutôt qu'un lot
+        // fabriqué ici qui doublerait le stock à la réception.
+        QLabel *note = etiquetteTexte(QStringLiteral("Sans lot ni date de péremption. Pour suivre les péremptions, "
+                                                     "laissez 0 et réceptionnez ce stock depuis la page Stock."),
+                                      QStringLiteral("noteStockInitial"), this, "discret");
+        note->setWordWrap(true);
+        v->addWidget(note);
+    }
     ajouterChamp(v, QStringLiteral("seuilAlerte"), QStringLiteral("Seuil d'alerte"), true);
     if (catalogue) {
         v->addWidget(etiquetteTexte(QStringLiteral("Description / posologie"), QStringLiteral("libelleDescription"), this, "champ"));
