@@ -843,7 +843,9 @@ private Q_SLOTS:
                  QJsonDocument::fromJson(R"({"lignes":[{"medicamentId":"p5","quantite":1}],"modePaiement":"CREDIT",
                      "montantPaye":0,"clientId":"c-srv-3","clientNom":"Fatou Bah"})").object());
         QTRY_VERIFY(c.page->dialogueFacture());
-        QCOMPARE(c.page->logique().mode(), QStringLiteral("CREDIT"));
+        // Le client suivant ne paie pas à crédit sans qu'on le choisisse.
+        QCOMPARE(c.page->logique().mode(), QStringLiteral("ESPECES"));
+        QCOMPARE(c.enfant<QPushButton>("mode_ESPECES")->property("actif").toBool(), true);
         QCOMPARE(c.enfant<QLineEdit>("acompte")->text(), QString());
     }
 

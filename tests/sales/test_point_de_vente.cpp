@@ -600,7 +600,8 @@ private Q_SLOTS:
         QVERIFY(l.lignes().isEmpty());
         QVERIFY(!l.clientChoisi());
         QCOMPARE(l.acompte(), QString());
-        QCOMPARE(l.mode(), QStringLiteral("CREDIT")); // le mode reste sur le dernier choix
+        // Le crédit ne reste pas choisi pour le client suivant (les autres modes restent).
+        QCOMPARE(l.mode(), QStringLiteral("ESPECES"));
         QCOMPARE(l.recherche(), QStringLiteral("amox"));
     }
 

@@ -54,8 +54,10 @@ void LogiquePointDeVente::definirProduits(QList<Medicament> produits)
         m_textesRecherche.append({plierTexte(m.libelle), plierTexte(m.dci.value_or(QString()))});
 }
 
-void LogiquePointDeVente::oublierProduits()
+void LogiquePointDeVente::oublierProduits(int visite)
 {
+    if (visite >= 0 && visite != m_visite)
+        return;
     m_produits = {};
     m_textesRecherche = {};
 }
@@ -272,6 +274,9 @@ void LogiquePointDeVente::venteEnregistree(const Vente &reponse)
 {
     m_lignes.clear();
     m_client.reset();
+    // Le client suivant ne paie pas à crédit sans qu'on le choisisse.
+    if (m_mode == QLatin1String("CREDIT"))
+        m_mode = QStringLiteral("ESPECES");
     m_acompte.clear();
     m_montantRecu.clear();
     m_venteEnRoute = false;
@@ -333,8 +338,9 @@ void LogiquePointDeVente::fileVidee()
         m_info.reset();
 }
 
-void LogiquePointDeVente::reprendreVisite()
+int LogiquePointDeVente::reprendreVisite()
 {
+    ++m_visite;
     if (m_venteEnRoute) {
         m_lignes.clear();
         m_client.reset();
@@ -347,6 +353,7 @@ void LogiquePointDeVente::reprendreVisite()
     m_info.reset();
     m_dialogueClient = false;
     m_formulaire = FormulaireClient{};
+    return m_visite;
 }
 
 void LogiquePointDeVente::ouvrirCreationClient(const QString &texteSaisi)
