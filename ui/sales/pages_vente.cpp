@@ -39,7 +39,8 @@ void enregistrerPagesVente(RegistreRoutes &registre)
         return new PagePointDeVente(DependancesPointDeVente{.api = services.api,
                                                             .synchro = services.synchro,
                                                             .parametres = services.parametres,
-                                                            .logique = comptoir->logique});
+                                                            .logique = comptoir->logique,
+                                                            .temps = services.temps});
     });
     // Le résumé de la dernière clôture reste d'une visite à l'autre, jusqu'à l'ouverture
     // suivante ou la déconnexion.
