@@ -5,6 +5,7 @@
 #include "core/outbox/operation.h"
 #include "core/storage/base_locale.h"
 #include "core/storage/coffre_secrets.h"
+#include "core/storage/droits_fichiers.h"
 #include "core/storage/parametres.h"
 #include "core/storage/reprise_base.h"
 #include "core/temps.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QStackedWidget>
 #include <QIcon>
 #include <QLocale>
@@ -149,6 +151,8 @@ int executerHote(int argc, char **argv)
         options.addHelpOption();
         options.addVersionOption();
         options.process(app);
+        // Le dossier du journal (et ses parents manquants) naît réservé à l'utilisateur.
+        creerDossierPrive(QFileInfo(journalDiagnostic).absolutePath());
         if (!journal::installer(journalDiagnostic))
             std::fprintf(stderr, "Cerulia : journal de diagnostic impossible à ouvrir.\n");
 

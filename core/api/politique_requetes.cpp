@@ -121,7 +121,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
     try {
         reponse = co_await m_transport.requeteAuthentifiee(u"GET"_s, chemin, std::nullopt, options);
     } catch (const ErreurReseau &) {
-        qCInfo(journalTransport) << "GET" << chemin << ": pas de réponse";
+        qCInfo(journalTransport) << "GET" << journal::cheminJournal(chemin) << ": pas de réponse";
     }
     if (sessionFinie())
         throw erreurMessage(messages::sessionTerminee);
@@ -131,7 +131,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
     const bool illisible = reponse && estSucces(reponse->status) && reponse->illisible;
     if (reponse && !estPasserelleIndisponible(reponse->status) && !illisible) {
         if (!estSucces(reponse->status)) {
-            qCInfo(journalTransport) << "GET" << chemin << ": refus" << reponse->status;
+            qCInfo(journalTransport) << "GET" << journal::cheminJournal(chemin) << ": refus" << reponse->status;
             throw refus(*reponse); // un refus n'est jamais masqué par le cache
         }
         QJsonValue valeur = valeurSucces(*reponse);
@@ -150,7 +150,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
     // illisible vient d'un serveur (ou d'un portail) qui a répondu : l'état du réseau reste
     // celui que la sonde décide, et les écritures continuent de partir.
     if (illisible)
-        qCWarning(journalTransport) << "GET" << chemin << ": réponse illisible" << reponse->status
+        qCWarning(journalTransport) << "GET" << journal::cheminJournal(chemin) << ": réponse illisible" << reponse->status
                                     << (entree ? "(copie en cache servie)" : "(aucune copie)");
     else
         m_connectivite.setReseau(false);
@@ -210,7 +210,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::ecritureAuthentifiee(QString methode,
         }
         if (reponse && !estPasserelleIndisponible(reponse->status)) {
             if (!estSucces(reponse->status)) {
-                qCInfo(journalTransport) << methode << chemin << ": refus" << reponse->status;
+                qCInfo(journalTransport) << methode << journal::cheminJournal(chemin) << ": refus" << reponse->status;
                 throw refus(*reponse); // refusée : rien en file, la page dit pourquoi
             }
             QJsonValue valeur = valeurSucces(*reponse);
@@ -222,7 +222,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::ecritureAuthentifiee(QString methode,
         }
         // Sans réponse, ou par une passerelle (502, 504), le serveur l'a peut-être reçue.
         envoiIncertain = !reponse || reponse->status != 503;
-        qCInfo(journalTransport) << methode << chemin << ": pas de réponse, écriture hors ligne";
+        qCInfo(journalTransport) << methode << journal::cheminJournal(chemin) << ": pas de réponse, écriture hors ligne";
         if (jetons.epoque() != epoque)
             throw erreurMessage(messages::sessionTerminee); // jamais en file sous un autre compte
         m_connectivite.setReseau(false);

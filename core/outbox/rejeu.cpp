@@ -181,7 +181,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
             Operation incertaine = stockee;
             incertaine.envoiIncertain = true;
             noterRaison(incertaine, QStringLiteral("Pas de réponse du serveur."));
-            qCInfo(journalFile) << "passe interrompue : pas de réponse pour" << stockee.methode << stockee.chemin;
+            qCInfo(journalFile) << "passe interrompue : pas de réponse pour" << stockee.methode << journal::cheminJournal(stockee.chemin);
             bilan.interrompue = true;
             break;
         }
@@ -213,7 +213,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
         }
         if (estPassagere(status)) {
             const int n = stockee.tentatives + 1;
-            qCWarning(journalFile) << "panne passagère" << status << "pour" << stockee.methode << stockee.chemin
+            qCWarning(journalFile) << "panne passagère" << status << "pour" << stockee.methode << journal::cheminJournal(stockee.chemin)
                                    << "essai" << n;
             if (n >= limiteTentatives) {
                 const QString message = messageRefus(reponse.data);
@@ -239,7 +239,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
             break;
         }
         const QString message = messageRefus(reponse.data);
-        qCWarning(journalFile) << "opération refusée" << status << stockee.methode << stockee.chemin;
+        qCWarning(journalFile) << "opération refusée" << status << stockee.methode << journal::cheminJournal(stockee.chemin);
         refuserOperation(stockee, status, message.isEmpty() ? QStringLiteral("Refusé (%1).").arg(status) : message);
         ++bilan.echecs;
     }

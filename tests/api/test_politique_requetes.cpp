@@ -2,10 +2,13 @@
 #include "monde_api.h"
 #include "support/attente.h"
 
+#include "core/journal.h"
 #include "core/transport/erreurs.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace cerulia;
@@ -531,6 +534,43 @@ private Q_SLOTS:
                  QStringLiteral("FA-1"));
         QCOMPARE(m.page(QStringLiteral("/officine/ventes/v1")).toObject().value("numeroFacture").toString(),
                  QStringLiteral("FA-1"));
+    }
+
+    // Le journal de diagnostic ne garde d'une recherche de client que le nom du paramètre :
+    // ni nom ni téléphone, quelle que soit la ligne écrite (pas de réponse, refus, illisible).
+    void journalSansValeursDeRecherche_data()
+    {
+        QTest::addColumn<int>("cas");
+        QTest::newRow("pas de réponse") << 0;
+        QTest::newRow("refus 500") << 1;
+        QTest::newRow("réponse illisible") << 2;
+    }
+    void journalSansValeursDeRecherche()
+    {
+        QFETCH(int, cas);
+        QTemporaryDir dossier;
+        const QString fichier = dossier.filePath(QStringLiteral("cerulia.log"));
+        QVERIFY(journal::installer(fichier));
+        {
+            MondeApi m(delaisTest);
+            const ReponseScriptee reponses[] = {ReponseScriptee::fermeture(),
+                                                ReponseScriptee::json(500, R"({"message":"Panne"})"),
+                                                ReponseScriptee::texte(200, "<html>portail</html>")};
+            m.serveur.programmerToujours("GET", QStringLiteral("/api/pharmacies/me/clients"), reponses[cas]);
+            try {
+                attendre(m.api->clients(QStringLiteral("Mariama Diallo +224 622 12 34 56")));
+            } catch (const ErreurApi &) {
+                // l'échec est attendu : seule compte la ligne écrite au journal
+            }
+            QVERIFY(!m.serveur.requetes().isEmpty());
+        }
+        journal::desinstaller();
+        QFile f(fichier);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString texte = QString::fromUtf8(f.readAll());
+        QVERIFY2(texte.contains(QStringLiteral("/pharmacies/me/clients?q=…")), qPrintable(texte));
+        for (const char *valeur : {"Mariama", "Diallo", "622", "224", "34%20"})
+            QVERIFY2(!texte.contains(QLatin1String(valeur)), qPrintable(texte));
     }
 
     // Les commandes en ligne n'ont pas d'applicateur : hors ligne, rien ne part ni n'attend.

@@ -40,12 +40,9 @@ struct Banc
 
     void monter()
     {
-        // La lecture d'avance du cœur (crédits et clients compris) se finit avant la page :
-        // les requêtes comptées ensuite sont celles de la page seule, quelle que soit la charge.
-        if (!QTest::qWaitFor([&] { return !officine.monde.monde.requetesHorsSante()
-                                                .filter(QStringLiteral("GET /api/officine/rapports"))
-                                                .isEmpty(); },
-                             10000))
+        // La lecture d'avance du cœur (crédits et clients compris) se finit avant la page, et
+        // ses requêtes sont oubliées : seules celles de la page comptent, quelle que soit la charge.
+        if (!lectureDAvanceFinie(*officine.monde.coeur, officine.serveur))
             QFAIL("lecture d'avance inachevée");
         officine.serveur.effacerRequetes();
         fenetre.resize(1100, 800);

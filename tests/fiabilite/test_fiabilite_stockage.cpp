@@ -120,6 +120,8 @@ private Q_SLOTS:
             QCOMPARE(droits(fichier + QStringLiteral("-wal")), 0600);
             QCOMPARE(droits(fichier + QStringLiteral("-shm")), 0600);
             QCOMPARE(droits(dossier), 0700);
+            // Le parent manquant (~/.local/share, par exemple) naît 0700, jamais 0755.
+            QCOMPARE(droits(racine.filePath(QStringLiteral("donnees"))), 0700);
         }
         // Une base d'une version précédente, lisible par tous, est restreinte à l'ouverture.
         QVERIFY(QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
@@ -137,6 +139,12 @@ private Q_SLOTS:
 
         QVERIFY(creerDossierPrive(racine.filePath(QStringLiteral("cache/tuiles"))));
         QCOMPARE(droits(racine.filePath(QStringLiteral("cache/tuiles"))), 0700);
+        QCOMPARE(droits(racine.filePath(QStringLiteral("cache"))), 0700);
+        // Un dossier qui existe déjà au-dessus n'est pas touché.
+        QVERIFY(::chmod(QFile::encodeName(racine.filePath(QStringLiteral("cache"))).constData(), 0755) == 0);
+        QVERIFY(creerDossierPrive(racine.filePath(QStringLiteral("cache/images"))));
+        QCOMPARE(droits(racine.filePath(QStringLiteral("cache/images"))), 0700);
+        QCOMPARE(droits(racine.filePath(QStringLiteral("cache"))), 0755);
         QVERIFY(creerFichierPrive(racine.filePath(QStringLiteral("cache/tuiles/journal.log"))));
         QCOMPARE(droits(racine.filePath(QStringLiteral("cache/tuiles/journal.log"))), 0600);
     }
