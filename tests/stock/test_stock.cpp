@@ -4,6 +4,7 @@
 #include "stock/monde_stock.h"
 #include "support/capture.h"
 #include "support/reponses_boites.h"
+#include "ui/frame/saisie_nombres.h"
 #include "ui/frame/combo_creation.h"
 #include "ui/frame/theme.h"
 #include "ui/stock/champ_date.h"
@@ -14,6 +15,7 @@
 #include "ui/stock/vue_rapport_peremption.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPdfDocument>
 #include <QPrinter>
@@ -162,7 +164,7 @@ private Q_SLOTS:
         Medicament m;
         m.libelle = QStringLiteral("Grand conditionnement");
         m.prix = 1234567;
-        m.prixAchat = 9876543.5;
+        m.prixAchat = Montant::depuisCentimes(987654350);
         m.stock = 2000000;
         m.seuilAlerte = 1000000;
         const FormulaireProduit f = FormulaireProduit::depuis(m);
@@ -174,8 +176,8 @@ private Q_SLOTS:
         QString erreur;
         const auto d = donneesProduit(f, QStringLiteral("obligatoire"), false, erreur);
         QVERIFY(d);
-        QCOMPARE(d->prix, 1234567.0);
-        QCOMPARE(*d->prixAchat, 9876543.5);
+        QCOMPARE(d->prix, Montant(1234567));
+        QCOMPARE(*d->prixAchat, Montant::depuisCentimes(987654350));
     }
 
     void corpsProduit_data()
@@ -189,9 +191,49 @@ private Q_SLOTS:
         QTest::newRow("prix en lettres") << "Doliprane" << "cent" << "0" << messagesStock::prixVente;
         QTest::newRow("stock vide") << " Doliprane " << "10 000" << ""
                                     << R"({"libelle":"Doliprane","necessiteOrdonnance":false,"prix":10000,"seuilAlerte":10,"stock":0})";
-        QTest::newRow("stock fractionnaire") << "Doliprane" << "100" << "1,5" << messagesStock::nombres;
+        QTest::newRow("stock fractionnaire") << "Doliprane" << "100" << "1,5" << messagesStock::stockInitial;
         QTest::newRow("stock trop grand") << "Doliprane" << "100" << "99999999999" << messagesStock::stockTropGrand;
     }
+    // Un prix nul ou négatif, un achat négatif, un seuil négatif ou fractionnaire, 1e20 :
+    // refusés, avec le champ fautif nommé pour que le message s'affiche à côté.
+    void refusDuFormulaire_data()
+    {
+        QTest::addColumn<QString>("prix");
+        QTest::addColumn<QString>("prixAchat");
+        QTest::addColumn<QString>("seuil");
+        QTest::addColumn<QString>("champ"); // vide : accepté
+        QTest::addColumn<QString>("message");
+        QTest::newRow("prix 0") << "0" << "" << "10" << "prix" << messagesStock::prixVente;
+        QTest::newRow("prix négatif") << "-2500" << "" << "10" << "prix" << messagesStock::prixVente;
+        QTest::newRow("prix 1e20") << "1e20" << "" << "10" << "prix" << messagesStock::prixVente;
+        QTest::newRow("prix 1e20 en chiffres") << "100000000000000000000" << "" << "10" << "prix" << messagesStock::prixVente;
+        QTest::newRow("achat négatif") << "2500" << "-1" << "10" << "prixAchat" << messagesStock::prixAchat;
+        QTest::newRow("achat nul admis") << "2500" << "0" << "10" << "" << "";
+        QTest::newRow("seuil négatif") << "2500" << "" << "-1" << "seuilAlerte" << messagesStock::seuilAlerte;
+        QTest::newRow("seuil fractionnaire") << "2500" << "" << "2,5" << "seuilAlerte" << messagesStock::seuilAlerte;
+        QTest::newRow("prix décimal admis") << "0,7" << "0,5" << "0" << "" << "";
+    }
+    void refusDuFormulaire()
+    {
+        QFETCH(QString, prix);
+        QFETCH(QString, prixAchat);
+        QFETCH(QString, seuil);
+        QFETCH(QString, champ);
+        QFETCH(QString, message);
+        FormulaireProduit f;
+        f.libelle = QStringLiteral("Doliprane");
+        f.prix = prix;
+        f.prixAchat = prixAchat;
+        f.seuilAlerte = seuil;
+        QString erreur, fautif;
+        const auto d = donneesProduit(f, QStringLiteral("obligatoire"), true, erreur, &fautif);
+        QCOMPARE(d.has_value(), champ.isEmpty());
+        QCOMPARE(fautif, champ);
+        QCOMPARE(erreur, message);
+        if (d)
+            QCOMPARE(d->prix, *lireMontant(prix));
+    }
+
     void corpsProduit()
     {
         QFETCH(QString, libelle);
@@ -296,7 +338,7 @@ private Q_SLOTS:
     {
         MondeStock monde;
         monde.catalogue = QJsonArray{produitStock("a", "paracetamol", 1, 0), produitStock("b", "Zinc", 1, 0),
-                                     produitStock("c", "PARACÉTAMOL", 1, 0), produitStock("d", "métronidazole", 1, 0),
+                                     produitStock("c", "PARACÉTAMOL", 1, 0), produitStock("d", "métronidazole", 1, 0, {{"dosage", "500 mg"}}),
                                      produitStock("e", "Érythromycine", 1, 0)};
         monde.fournisseurs = QJsonArray{QJsonObject{{"id", "f1"}, {"nom", "Ubipharm"}},
                                         QJsonObject{{"id", "f2"}, {"nom", "Éthica"}},
@@ -312,6 +354,7 @@ private Q_SLOTS:
         auto *produit = f.enfant<ComboCreation>(QStringLiteral("choixProduit"));
         auto *fournisseur = f.enfant<ComboCreation>(QStringLiteral("choixFournisseur"));
         QCOMPARE(ids(produit), (QStringList{"e", "d", "a", "c", "b"}));
+        QCOMPARE(produit->options().at(1).label, QStringLiteral("métronidazole 500 mg")); // le dosage distingue
         QCOMPARE(ids(fournisseur), (QStringList{"f2", "f3", "f1"}));
         for (auto [combo, saisie, attendu] : {std::tuple{produit, QStringLiteral("Paracétamol"), QStringLiteral("a")},
                                               std::tuple{fournisseur, QStringLiteral("ethica"), QStringLiteral("f2")}}) {
@@ -383,6 +426,8 @@ private Q_SLOTS:
             remplir(imprimante);
         };
         QTest::mouseClick(vue->findChild<QPushButton *>(QStringLiteral("imprimerPeremption")), Qt::LeftButton);
+        if (const QString artefacts = qEnvironmentVariable("CERULIA_ARTEFACTS"); !artefacts.isEmpty())
+            QFile::copy(pdf, QDir(artefacts).filePath(QStringLiteral("stock-rapport-peremption.pdf"))); // à relire
         QPdfDocument document;
         QCOMPARE(document.load(pdf), QPdfDocument::Error::None);
         const QSizeF page = document.pagePointSize(0);
@@ -456,7 +501,7 @@ private Q_SLOTS:
         QCOMPARE(corps.first(), attendu);
         // Plusieurs lots d'une livraison à la suite : produit et fournisseur restent.
         QCOMPARE(f.page->produitChoisi(), QStringLiteral("p1"));
-        QCOMPARE(produit->champ()->text(), QStringLiteral("Doliprane"));
+        QCOMPARE(produit->champ()->text(), QStringLiteral("Doliprane 500 mg"));
         QCOMPARE(f.page->fournisseurChoisi(), complet ? QStringLiteral("f2") : QString());
         QVERIFY(f.enfant<QLineEdit>(QStringLiteral("champQuantite"))->text().isEmpty());
         QVERIFY(f.enfant<QLineEdit>(QStringLiteral("champNumeroLot"))->text().isEmpty());
