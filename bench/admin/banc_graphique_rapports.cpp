@@ -33,7 +33,7 @@ int main(int argc, char **argv)
     QList<Rapport::PointSerie> serie;
     const QDate debut(2023, 1, 1);
     for (int i = 0; i < jours; ++i)
-        serie.append({debut.addDays(i).toString(Qt::ISODate), double((i * 7919) % 1000003) + (i % 11 == 0 ? 0 : 25000)});
+        serie.append({debut.addDays(i).toString(Qt::ISODate), Montant::francs((i * 7919) % 1000003 + (i % 11 == 0 ? 0 : 25000))});
     QWidget fenetre;
     fenetre.resize(1100, 500);
     auto *v = new QVBoxLayout(&fenetre);

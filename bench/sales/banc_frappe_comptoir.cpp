@@ -81,6 +81,6 @@ int main(int argc, char **argv)
     }
     std::printf("frappe la plus lourde « %s » : %.3f ms (image %.1f ms) [%lld]\n", qPrintable(laPlusLourde), pire,
                 image, static_cast<long long>(garde % 7));
-    std::printf("frappe_comptoir: ratio=%.3f cible<=1\n", pire / image);
+    std::printf("frappe_comptoir: ratio=%.3f cible<=0.1\n", pire / image);
     return 0;
 }

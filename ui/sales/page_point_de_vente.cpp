@@ -372,6 +372,7 @@ QCoro::Task<void> PagePointDeVente::charger()
     m_panier->definirLots(m_lotsAPrendre);
     m_logique.definirProduits(std::move(produits));
     m_logique.definirClients(std::move(clients));
+    m_dejaCharge = true;
     actualiserListe();
     actualiser();
     focusRechercheSiLibre();
@@ -557,6 +558,8 @@ void PagePointDeVente::actualiserListe()
     if (vide && m_liste->hasFocus())
         m_recherche->setFocus();
     m_liste->setVisible(!vide);
+    // Avant la première lecture, la liste vide dit qu'elle charge, pas qu'il n'y a rien.
+    m_aucunProduit->setText(m_dejaCharge ? QStringLiteral("Aucun produit trouvé.") : QStringLiteral("Chargement…"));
     m_aucunProduit->setVisible(vide);
     ajusterHauteurListe();
 }

@@ -127,6 +127,7 @@ private:
     int m_visite = 0; // le numéro de cette visite du comptoir
     quint64 m_generation = 0; // seul le dernier chargement lancé s'applique
     int m_chargements = 0;
+    bool m_dejaCharge = false;
     QHash<QString, QString> m_lotsAPrendre; // id produit → « Lot A1 · exp. 03/2027 »
 
     QBoxLayout *m_colonnes = nullptr;

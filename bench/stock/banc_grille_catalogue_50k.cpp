@@ -1,0 +1,85 @@
+// Une frappe dans la grille du catalogue sur 50 000 produits (une grande officine), comme l'écran la vit :
+// filtre, remise à zéro du modèle, disposition de la grille et dessin des cartes visibles.
+// Le rapport est pris sur la durée d'une image à 60 Hz (16,7 ms) : une frappe doit y tenir.
+
+#include "sales/catalogue_banc.h"
+#include "ui/frame/chargeur_images.h"
+#include "ui/frame/theme.h"
+#include "ui/stock/modele_catalogue.h"
+#include "ui/stock/vue_cartes.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <vector>
+
+using namespace cerulia;
+
+namespace {
+
+constexpr int produits = 50000;
+constexpr int tours = 20;
+constexpr double image = 1000.0 / 60.0;
+const QStringList frappes = {"a", "am", "amo", "amox", "amoxi", "amox", "amo", "am", "a", "",
+                             "3", "34", "340", "34", "3", ""};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    appliquerTheme(app);
+
+    QList<Medicament> liste = bancs::catalogue(produits);
+    for (int i = 0; i < liste.size(); ++i)
+        liste[i].codeBarre = QStringLiteral("340093%1").arg(i, 7, 10, QLatin1Char('0'));
+    ModeleCatalogue modele;
+    modele.definirProduits(liste);
+    QNetworkAccessManager reseau;
+    ChargeurImages chargeur(reseau, QString());
+    QWidget fenetre;
+    fenetre.resize(1280, 900);
+    auto *v = new QVBoxLayout(&fenetre);
+    auto *recherche = new QLineEdit(&fenetre);
+    // Sans adresse, aucune image n'est demandée : le repli est dessiné, comme sans photo.
+    auto *grille = new VueCartes(modele, chargeur, [](const Medicament &) { return QString(); }, &fenetre);
+    v->addWidget(recherche);
+    v->addWidget(grille, 1);
+    QObject::connect(recherche, &QLineEdit::textChanged, recherche,
+                     [&](const QString &texte) { modele.definirRecherche(texte); });
+    fenetre.show();
+    QApplication::processEvents();
+
+    std::vector<std::vector<double>> mesures(frappes.size());
+    qsizetype garde = 0;
+    for (int t = 0; t < tours; ++t) {
+        for (qsizetype i = 0; i < frappes.size(); ++i) {
+            QElapsedTimer chrono;
+            chrono.start();
+            recherche->setText(frappes[i]);
+            QApplication::processEvents(); // disposition différée de la grille
+            grille->viewport()->repaint(); // les cartes visibles, dessinées tout de suite
+            mesures[i].push_back(chrono.nsecsElapsed() / 1e6);
+            garde += modele.rowCount();
+        }
+    }
+    double pire = 0;
+    QString laPlusLourde;
+    for (qsizetype i = 0; i < frappes.size(); ++i) {
+        const double m = bancs::mediane(mesures[i]);
+        if (m > pire) {
+            pire = m;
+            laPlusLourde = frappes[i];
+        }
+    }
+    std::printf("frappe la plus lourde « %s » : %.3f ms (image %.1f ms) [%lld]\n", qPrintable(laPlusLourde), pire,
+                image, static_cast<long long>(garde % 7));
+    std::printf("grille_catalogue_50k: ratio=%.3f cible<=1\n", pire / image);
+    return 0;
+}
