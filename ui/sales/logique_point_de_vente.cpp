@@ -45,13 +45,25 @@ std::optional<Montant> lireAcompte(const QString &texte)
     return lireMontant(texte);
 }
 
+LogiquePointDeVente::TextesRecherche LogiquePointDeVente::plierProduits(const QList<Medicament> &produits)
+{
+    TextesRecherche textes;
+    textes.reserve(produits.size());
+    for (const Medicament &m : produits)
+        textes.append({plierTexte(m.libelle), plierTexte(m.dci.value_or(QString()))});
+    return textes;
+}
+
 void LogiquePointDeVente::definirProduits(QList<Medicament> produits)
 {
+    TextesRecherche textes = plierProduits(produits);
+    definirProduits(std::move(produits), std::move(textes));
+}
+
+void LogiquePointDeVente::definirProduits(QList<Medicament> produits, TextesRecherche textes)
+{
     m_produits = std::move(produits);
-    m_textesRecherche.clear();
-    m_textesRecherche.reserve(m_produits.size());
-    for (const Medicament &m : m_produits)
-        m_textesRecherche.append({plierTexte(m.libelle), plierTexte(m.dci.value_or(QString()))});
+    m_textesRecherche = std::move(textes);
 }
 
 void LogiquePointDeVente::oublierProduits(int visite)

@@ -27,6 +27,11 @@ class LogiquePointDeVente
 public:
     // Données chargées.
     void definirProduits(QList<Medicament> produits);
+    // Les textes de recherche pliés (libellé, DCI) de chaque produit : faits à part (sur un
+    // fil de travail pour un grand catalogue), puis donnés avec les produits.
+    using TextesRecherche = QList<QPair<QString, QString>>;
+    static TextesRecherche plierProduits(const QList<Medicament> &produits);
+    void definirProduits(QList<Medicament> produits, TextesRecherche textes);
     // La page quittée : le catalogue (relu à chaque visite) n'est plus tenu ; le panier reste.
     // visite : celle de la page qui part ; une page plus récente (montée avant que l'ancienne
     // soit détruite) garde son catalogue.

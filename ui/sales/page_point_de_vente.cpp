@@ -1,5 +1,7 @@
 #include "ui/sales/page_point_de_vente.h"
 
+#include "core/travail.h"
+
 #include "core/temps.h"
 #include "ui/sales/lot_a_prendre.h"
 
@@ -360,17 +362,36 @@ QCoro::Task<void> PagePointDeVente::charger()
     }
     if (!vivante)
         co_return;
-    --m_chargements;
     // Un chargement plus récent a été lancé entre-temps : c'est lui qui s'applique.
+    if (generation != m_generation) {
+        --m_chargements;
+        co_return;
+    }
+    const QDate aujourdhui = m_dep.temps ? m_dep.temps->maintenant().toLocalTime().date() : QDate::currentDate();
+    // Lots à prendre et textes pliés de tout le catalogue (50 000 produits d'une grande
+    // officine) : sur un fil de travail, à partir de copies lues seulement.
+    struct Prepare
+    {
+        QHash<QString, QString> lots;
+        LogiquePointDeVente::TextesRecherche textes;
+    };
+    auto preparer = [produits, lots = std::move(lots), aujourdhui] {
+        Prepare p;
+        const QHash<QString, Lot> aPrendre = cerulia::lotsAPrendre(lots, produits, aujourdhui);
+        for (auto it = aPrendre.begin(); it != aPrendre.end(); ++it)
+            p.lots.insert(it.key(), texteLotAPrendre(it.value()));
+        p.textes = LogiquePointDeVente::plierProduits(produits);
+        return p;
+    };
+    Prepare prepare = co_await auTravail(std::move(preparer));
+    if (!vivante)
+        co_return;
+    --m_chargements;
     if (generation != m_generation)
         co_return;
-    const QDate aujourdhui = m_dep.temps ? m_dep.temps->maintenant().toLocalTime().date() : QDate::currentDate();
-    m_lotsAPrendre.clear();
-    const QHash<QString, Lot> aPrendre = cerulia::lotsAPrendre(lots, produits, aujourdhui);
-    for (auto it = aPrendre.begin(); it != aPrendre.end(); ++it)
-        m_lotsAPrendre.insert(it.key(), texteLotAPrendre(it.value()));
+    m_lotsAPrendre = std::move(prepare.lots);
     m_panier->definirLots(m_lotsAPrendre);
-    m_logique.definirProduits(std::move(produits));
+    m_logique.definirProduits(std::move(produits), std::move(prepare.textes));
     m_logique.definirClients(std::move(clients));
     m_dejaCharge = true;
     actualiserListe();
