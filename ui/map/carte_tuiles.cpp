@@ -278,15 +278,58 @@ void CarteTuiles::tuileRecue(QNetworkReply *reponse, const Tuile &t, const QByte
     if (reponse->error() == QNetworkReply::NoError && statut == 200 && retenirImage(k, reponse->readAll()))
         return;
     // Sans réponse utilisable, la copie du disque, déjà affichée, reste en place.
-    if (copie.isEmpty())
+    if (copie.isEmpty()) {
         m_echecs.insert(k);
+        chargerParentesDuDisque(t);
+    }
+    update();
 }
 
-void CarteTuiles::dessinerTuile(QPainter &p, const Tuile &t, const QRectF &cible)
+bool CarteTuiles::tuileOuParente(const Tuile &t) const
+{
+    for (int d = 0; d <= niveauxRepli && t.z - d >= 0; ++d)
+        if (m_images.contains(cle(t.z - d, t.x >> d, t.y >> d)))
+            return true;
+    return false;
+}
+
+bool CarteTuiles::sansTuiles() const
+{
+    if (!m_enCours.isEmpty())
+        return false; // elles arrivent peut-être
+    const Plage v = plageVisible();
+    const int n = v.n;
+    for (int x = v.x0; x <= v.x1; ++x)
+        for (int y = v.y0; y <= v.y1; ++y)
+            if (tuileOuParente(Tuile{m_zoom, ((x % n) + n) % n, y}))
+                return false;
+    return true;
+}
+
+void CarteTuiles::chargerParentesDuDisque(const Tuile &t)
+{
+    // Hors ligne, les tuiles de la zone vues à un autre zoom (sur le disque) tiennent lieu de
+    // carte, agrandies, plutôt qu'un fond gris.
+    QAbstractNetworkCache *cache = m_reseau->cache();
+    if (!cache)
+        return;
+    for (int d = 1; d <= niveauxRepli && t.z - d >= 0; ++d) {
+        const Tuile parente{t.z - d, t.x >> d, t.y >> d};
+        const QString k = cle(parente.z, parente.x, parente.y);
+        if (m_images.contains(k))
+            return;
+        std::unique_ptr<QIODevice> donnees(
+            cache->data(QUrl(mercator::adresseTuile(m_modele, parente.z, parente.x, parente.y))));
+        if (donnees && retenirImage(k, donnees->readAll()))
+            return;
+    }
+}
+
+bool CarteTuiles::dessinerTuile(QPainter &p, const Tuile &t, const QRectF &cible)
 {
     if (const QPixmap *image = m_images.object(cle(t.z, t.x, t.y))) {
         p.drawPixmap(cible, *image, QRectF(QPointF(0, 0), image->size()));
-        return;
+        return true;
     }
     // En attendant la tuile : la parente agrandie, si on l'a déjà.
     for (int d = 1; d <= niveauxRepli && t.z - d >= 0; ++d) {
@@ -296,8 +339,9 @@ void CarteTuiles::dessinerTuile(QPainter &p, const Tuile &t, const QRectF &cible
         const double cote = double(parente->width()) / (1 << d);
         const QRectF source((t.x & ((1 << d) - 1)) * cote, (t.y & ((1 << d) - 1)) * cote, cote, cote);
         p.drawPixmap(cible, *parente, source);
-        return;
+        return true;
     }
+    return false;
 }
 
 void CarteTuiles::paintEvent(QPaintEvent *)
@@ -320,6 +364,16 @@ void CarteTuiles::paintEvent(QPaintEvent *)
                                mercator::tailleTuile, mercator::tailleTuile);
             dessinerTuile(p, Tuile{m_zoom, ((x % n) + n) % n, y}, cible);
         }
+    }
+    if (sansTuiles()) {
+        // Un carré gris ne dit rien : la carte explique ce qui manque, l'épingle reste utilisable.
+        const QRectF zone = QRectF(rect()).adjusted(16, 12, -16, -12);
+        p.setPen(QColor(71, 85, 105));
+        QFont police = font();
+        police.setPixelSize(13);
+        p.setFont(police);
+        p.drawText(QRectF(zone.left(), zone.top(), zone.width(), zone.height() / 2.5),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, texteSansTuiles);
     }
     p.drawPixmap(rectEpingle().topLeft(), m_imageEpingle);
     p.restore();

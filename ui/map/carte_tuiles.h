@@ -47,6 +47,12 @@ public:
     int tuilesEnCours() const { return int(m_enCours.size()); }
     // La molette zoome (la carte a été cliquée et le pointeur ne l'a pas quittée depuis).
     bool moletteArmee() const { return m_moletteArmee; }
+    // Rien à montrer : aucune tuile de la vue (ni parente) n'est là, et aucune ne peut venir
+    // pour l'instant (sans connexion). La carte le dit par-dessus son fond.
+    bool sansTuiles() const;
+
+    inline static const QString texteSansTuiles = QStringLiteral(
+        "La carte apparaîtra avec une connexion. En attendant, placez l’épingle ou saisissez les coordonnées.");
 
 Q_SIGNALS:
     void positionChoisie(double latitude, double longitude);
@@ -81,7 +87,9 @@ private:
     void telecharger(const Tuile &t);
     void tuileRecue(QNetworkReply *reponse, const Tuile &t, const QByteArray &copie);
     bool retenirImage(const QString &k, const QByteArray &octets);
-    void dessinerTuile(class QPainter &p, const Tuile &t, const QRectF &cible);
+    bool dessinerTuile(class QPainter &p, const Tuile &t, const QRectF &cible);
+    bool tuileOuParente(const Tuile &t) const;
+    void chargerParentesDuDisque(const Tuile &t);
     void placerAttribution();
     void zoomer(int nouveauZoom, const QPointF &autour);
 
