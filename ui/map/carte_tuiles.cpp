@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -105,6 +106,13 @@ CarteTuiles::CarteTuiles(const QString &modeleTuiles, QWidget *parent)
     m_attribution->setTextFormat(Qt::PlainText);
     m_attribution->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_imageEpingle = dessinerEpingle(devicePixelRatioF());
+    m_attente = new QTimer(this);
+    m_attente->setSingleShot(true);
+    m_attente->setInterval(1500);
+    connect(m_attente, &QTimer::timeout, this, [this] {
+        m_attenteLongue = true;
+        update();
+    });
 }
 
 CarteTuiles::~CarteTuiles()
@@ -231,6 +239,10 @@ void CarteTuiles::demanderTuilesVisibles()
               [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &m : manquantes)
         telecharger(m.second);
+    if (!manquantes.empty() && !m_attente->isActive()) {
+        m_attenteLongue = false;
+        m_attente->start();
+    }
 }
 
 void CarteTuiles::telecharger(const Tuile &t)
@@ -295,7 +307,7 @@ bool CarteTuiles::tuileOuParente(const Tuile &t) const
 
 bool CarteTuiles::sansTuiles() const
 {
-    if (!m_enCours.isEmpty())
+    if (!m_enCours.isEmpty() && !m_attenteLongue)
         return false; // elles arrivent peut-être
     const Plage v = plageVisible();
     const int n = v.n;

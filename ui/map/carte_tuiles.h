@@ -47,8 +47,9 @@ public:
     int tuilesEnCours() const { return int(m_enCours.size()); }
     // La molette zoome (la carte a été cliquée et le pointeur ne l'a pas quittée depuis).
     bool moletteArmee() const { return m_moletteArmee; }
-    // Rien à montrer : aucune tuile de la vue (ni parente) n'est là, et aucune ne peut venir
-    // pour l'instant (sans connexion). La carte le dit par-dessus son fond.
+    // Rien à montrer : aucune tuile de la vue (ni parente) n'est là, et aucune n'est venue
+    // (toutes en échec, ou en route depuis plus d'une seconde et demie : un réseau sans
+    // réponse). La carte le dit par-dessus son fond.
     bool sansTuiles() const;
 
     inline static const QString texteSansTuiles = QStringLiteral(
@@ -117,6 +118,8 @@ private:
     QPointF m_decalageEpingle;
     int m_molette = 0;
     bool m_moletteArmee = false;
+    class QTimer *m_attente = nullptr; // les tuiles demandées tardent
+    bool m_attenteLongue = false;
 };
 
 } // namespace cerulia
