@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -55,7 +57,7 @@ void tourner(Etat &e)
     else
         QFile::remove(e.chemin);
     e.fichier.setFileName(e.chemin);
-    (void)e.fichier.open(QIODevice::Append | QIODevice::Text);
+    (void)e.fichier.open(QIODevice::Append | QIODevice::Text, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 char lettre(QtMsgType type)
@@ -121,7 +123,8 @@ bool installer(const QString &chemin, qint64 taille, int fichiers)
         e.taille = taille > 0 ? taille : tailleMaximale;
         e.fichiers = fichiers > 0 ? fichiers : 1;
         e.fichier.setFileName(chemin);
-        if (!e.fichier.open(QIODevice::Append | QIODevice::Text))
+        // Un nouveau fichier naît 0600 : chemins et identifiants restent à l'utilisateur.
+        if (!e.fichier.open(QIODevice::Append | QIODevice::Text, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return false;
     }
     if (!e.installe) {
@@ -131,6 +134,22 @@ bool installer(const QString &chemin, qint64 taille, int fichiers)
     // Les informations des sous-systèmes vont au fichier ; le débogage reste coupé.
     QLoggingCategory::setFilterRules(QStringLiteral("cerulia.*.info=true\ncerulia.*.debug=false"));
     return true;
+}
+
+QString cheminJournal(const QString &chemin)
+{
+    const qsizetype debut = chemin.indexOf(QLatin1Char('?'));
+    if (debut < 0)
+        return chemin;
+    QStringList parametres;
+    for (const QString &p : QStringView(chemin).mid(debut + 1).toString().split(QLatin1Char('&'), Qt::SkipEmptyParts))
+    {
+        // Seul un nom de paramètre ordinaire reste : tout autre texte peut être une donnée.
+        static const QRegularExpression nom(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,31}$"));
+        const QString n = p.section(QLatin1Char('='), 0, 0);
+        parametres << (nom.match(n).hasMatch() ? n + QStringLiteral("=…") : QStringLiteral("…"));
+    }
+    return chemin.left(debut) + QLatin1Char('?') + parametres.join(QLatin1Char('&'));
 }
 
 void desinstaller()

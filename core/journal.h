@@ -26,4 +26,8 @@ bool installer(const QString &chemin, qint64 taille = tailleMaximale, int fichie
 // Rend la main au gestionnaire de Qt (tests).
 void desinstaller();
 
+// Le chemin tel qu'il va au journal : les valeurs de sa requête (une recherche de client
+// porte un nom ou un téléphone) sont remplacées par « … », les noms des paramètres restent.
+QString cheminJournal(const QString &chemin);
+
 } // namespace cerulia::journal

@@ -2,8 +2,10 @@
 
 #include "core/info_reseau.h"
 #include "core/journal.h"
+#include "core/outbox/operation.h"
 #include "core/storage/base_locale.h"
 #include "core/storage/coffre_secrets.h"
+#include "core/storage/droits_fichiers.h"
 #include "core/storage/parametres.h"
 #include "core/storage/reprise_base.h"
 #include "core/temps.h"
@@ -15,6 +17,7 @@
 #include "host/pages_routes.h"
 #include "identite.h"
 #include "ui/frame/boites_dialogue.h"
+#include "ui/frame/description_operation.h"
 #include "ui/frame/interface_application.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/theme.h"
@@ -22,6 +25,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QStackedWidget>
 #include <QIcon>
 #include <QLocale>
@@ -77,7 +81,13 @@ ApplicationHote::ApplicationHote()
     RapportReprise reprise;
     m_base = ouvrirBaseAvecReprise(chemin, reprise);
     if (reprise.endommagee)
-        m_avisReprise = reprise.message();
+        m_avisReprise = reprise.message([](const OperationIllisible &illisible) {
+            Operation op;
+            op.methode = illisible.methode;
+            op.chemin = illisible.chemin;
+            op.creeLe = illisible.creeLe.isEmpty() ? QStringLiteral("date illisible") : illisible.creeLe;
+            return descriptionOperation(op);
+        });
     monterPages(*m_registre, m_fluxMiseAJour.get());
 
     ConfigurationCoeur configuration;
@@ -141,6 +151,8 @@ int executerHote(int argc, char **argv)
         options.addHelpOption();
         options.addVersionOption();
         options.process(app);
+        // Le dossier du journal (et ses parents manquants) naît réservé à l'utilisateur.
+        creerDossierPrive(QFileInfo(journalDiagnostic).absolutePath());
         if (!journal::installer(journalDiagnostic))
             std::fprintf(stderr, "Cerulia : journal de diagnostic impossible à ouvrir.\n");
 

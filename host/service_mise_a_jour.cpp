@@ -1,6 +1,7 @@
 #include "host/service_mise_a_jour.h"
 
 #include "core/agent.h"
+#include "core/transport/corps_borne.h"
 #include "host/lanceur.h"
 #include "host/minisign.h"
 #include "identite.h"
@@ -143,17 +144,20 @@ QCoro::Task<std::optional<MiseAJourDisponible>> ServiceMiseAJour::verifierMiseAJ
         throw echec(QStringLiteral("adresse de mise à jour non https : %1").arg(c.adresse.toString()));
     QPointer<ServiceMiseAJour> vivant(this);
     QNetworkReply *reponse = m_reseau->get(requete(c, c.adresse, "application/json", c.delaiVerification));
+    CorpsBorne corps(reponse, c.tailleMaximaleManifeste);
     co_await reponse;
     reponse->deleteLater();
     if (!vivant)
         throw echec(QStringLiteral("programme en fin"));
+    if (corps.depasse())
+        throw echec(QStringLiteral("manifeste plus gros que %1 octets").arg(c.tailleMaximaleManifeste));
     const int statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reponse->error() != QNetworkReply::NoError || statut < 200 || statut > 299)
         throw echec(QStringLiteral("manifeste : %1").arg(erreurReponse(reponse)));
     if (statut == 204)
         co_return std::nullopt;
 
-    const ManifesteMiseAJour m = lireManifeste(reponse->readAll());
+    const ManifesteMiseAJour m = lireManifeste(corps.lire());
     const auto courante = VersionSemantique::lire(c.versionCourante);
     if (courante && VersionSemantique::lire(m.version)->comparer(*courante) <= 0)
         co_return std::nullopt; // pas de retour en arrière

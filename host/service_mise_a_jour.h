@@ -40,6 +40,7 @@ struct ConfigurationMiseAJour
     QString versionCourante;
     QList<QSslCertificate> autorites;   // autorités ajoutées à celles du système (serveur d'essai)
     qint64 tailleMaximale = 256LL * 1024 * 1024;
+    qint64 tailleMaximaleManifeste = 64 * 1024; // un manifeste tient en quelques lignes
     std::chrono::milliseconds delaiVerification{30000};
     std::chrono::milliseconds delaiTelechargement{600000};
     QString dossierTemporaire;          // vide : celui du système

@@ -29,6 +29,7 @@ class Api
 {
 public:
     explicit Api(PolitiqueRequetes &politique);
+    PolitiqueRequetes &politique() { return m_politique; }
     Api(const Api &) = delete;
     Api &operator=(const Api &) = delete;
 

@@ -61,6 +61,22 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::requeteApi(QString chemin, OptionsApi
                                      std::move(options.body), options.auth);
 }
 
+std::function<void()> PolitiqueRequetes::abonnerCopiesServies(AbonneCopie abonne)
+{
+    const int numero = m_prochainAbonne++;
+    m_abonnesCopies.emplace(numero, std::move(abonne));
+    return [this, numero] { m_abonnesCopies.erase(numero); };
+}
+
+QJsonValue PolitiqueRequetes::servirCopie(const QString &chemin, const EntreeLue &entree)
+{
+    // Copie : un abonné peut se retirer pendant l'appel.
+    const auto abonnes = m_abonnesCopies;
+    for (const auto &[numero, abonne] : abonnes)
+        abonne(chemin, entree.at);
+    return entree.data;
+}
+
 QCoro::Task<void> PolitiqueRequetes::rejouerAvant(bool avantEcriture)
 {
     try {
@@ -83,7 +99,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
         entree = m_cache.lire(chemin);
         if (m_connectivite.horsLigne()) {
             if (entree)
-                co_return entree->data;
+                co_return servirCopie(chemin, *entree);
             throw erreurMessage(messages::jamaisOuverte);
         }
         // La file part d'abord : la réponse du serveur en tiendra compte.
@@ -92,7 +108,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
             throw erreurMessage(messages::sessionTerminee);
         if (m_connectivite.horsLigne()) {
             if (entree)
-                co_return entree->data;
+                co_return servirCopie(chemin, *entree);
             throw erreurMessage(messages::injoignableSansCache);
         }
     }
@@ -105,7 +121,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
     try {
         reponse = co_await m_transport.requeteAuthentifiee(u"GET"_s, chemin, std::nullopt, options);
     } catch (const ErreurReseau &) {
-        qCInfo(journalTransport) << "GET" << chemin << ": pas de réponse";
+        qCInfo(journalTransport) << "GET" << journal::cheminJournal(chemin) << ": pas de réponse";
     }
     if (sessionFinie())
         throw erreurMessage(messages::sessionTerminee);
@@ -115,7 +131,7 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
     const bool illisible = reponse && estSucces(reponse->status) && reponse->illisible;
     if (reponse && !estPasserelleIndisponible(reponse->status) && !illisible) {
         if (!estSucces(reponse->status)) {
-            qCInfo(journalTransport) << "GET" << chemin << ": refus" << reponse->status;
+            qCInfo(journalTransport) << "GET" << journal::cheminJournal(chemin) << ": refus" << reponse->status;
             throw refus(*reponse); // un refus n'est jamais masqué par le cache
         }
         QJsonValue valeur = valeurSucces(*reponse);
@@ -130,13 +146,16 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
         co_return valeur;
     }
 
-    // Pas de réponse, une passerelle indisponible ou une réponse illisible.
+    // Pas de réponse, une passerelle indisponible ou une réponse illisible. Une réponse
+    // illisible vient d'un serveur (ou d'un portail) qui a répondu : l'état du réseau reste
+    // celui que la sonde décide, et les écritures continuent de partir.
     if (illisible)
-        qCWarning(journalTransport) << "GET" << chemin << ": réponse illisible" << reponse->status
+        qCWarning(journalTransport) << "GET" << journal::cheminJournal(chemin) << ": réponse illisible" << reponse->status
                                     << (entree ? "(copie en cache servie)" : "(aucune copie)");
-    m_connectivite.setReseau(false);
+    else
+        m_connectivite.setReseau(false);
     if (entree)
-        co_return entree->data;
+        co_return servirCopie(chemin, *entree);
     throw erreurMessage(illisible ? messages::reponseIllisible : messages::injoignableSansCache);
 }
 
@@ -184,22 +203,26 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::ecritureAuthentifiee(QString methode,
         options.delai = m_delais.ecriture;
 
         std::optional<ReponseBrute> reponse;
+        const quint64 repere = m_cache.repere();
         try {
             reponse = co_await m_transport.requeteAuthentifiee(methode, cheminEnvoye, corpsEnvoye, options);
         } catch (const ErreurReseau &) {
         }
         if (reponse && !estPasserelleIndisponible(reponse->status)) {
             if (!estSucces(reponse->status)) {
-                qCInfo(journalTransport) << methode << chemin << ": refus" << reponse->status;
+                qCInfo(journalTransport) << methode << journal::cheminJournal(chemin) << ": refus" << reponse->status;
                 throw refus(*reponse); // refusée : rien en file, la page dit pourquoi
             }
-            if (jetons.epoque() == epoque)
+            QJsonValue valeur = valeurSucces(*reponse);
+            if (jetons.epoque() == epoque) {
                 m_connectivite.setReseau(true);
-            co_return valeurSucces(*reponse);
+                co_await mettreAJourCache(methode, cheminEnvoye, corpsEnvoye, valeur, repere);
+            }
+            co_return valeur;
         }
         // Sans réponse, ou par une passerelle (502, 504), le serveur l'a peut-être reçue.
         envoiIncertain = !reponse || reponse->status != 503;
-        qCInfo(journalTransport) << methode << chemin << ": pas de réponse, écriture hors ligne";
+        qCInfo(journalTransport) << methode << journal::cheminJournal(chemin) << ": pas de réponse, écriture hors ligne";
         if (jetons.epoque() != epoque)
             throw erreurMessage(messages::sessionTerminee); // jamais en file sous un autre compte
         m_connectivite.setReseau(false);
@@ -211,6 +234,29 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::ecritureAuthentifiee(QString methode,
     if (!resultat)
         throw erreurMessage(messages::connexionNecessaire);
     co_return resultat->reponse;
+}
+
+QCoro::Task<void> PolitiqueRequetes::mettreAJourCache(QString methode, QString chemin,
+                                                      std::optional<QJsonValue> corps, QJsonValue reponse,
+                                                      quint64 repere)
+{
+    // Ce que l'utilisateur vient de faire en ligne se voit aussi hors ligne : les pages en
+    // cache qu'elle change sont corrigées avant que la page ne se relise. L'écriture est
+    // faite sur le serveur : une panne de la base locale ne doit pas la faire croire ratée.
+    QStringList aRelire;
+    try {
+        aRelire = m_horsLigne.ecrireEnLigne(methode, chemin, corps, reponse, repere);
+    } catch (const std::exception &e) {
+        qCWarning(journalTransport) << methode << chemin << ": cache non corrigé après l'écriture :" << e.what();
+    }
+    // Pages oubliées (commandes) : relues tout de suite ; sans réseau, elles restent
+    // absentes et se disent « pas encore ouvertes » plutôt que fausses.
+    for (const QString &page : aRelire) {
+        try {
+            co_await lireDonnees(page);
+        } catch (const std::exception &) {
+        }
+    }
 }
 
 QCoro::Task<QJsonValue> PolitiqueRequetes::ecritureAnonyme(QString methode, QString chemin,

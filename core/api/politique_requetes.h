@@ -6,11 +6,14 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 namespace cerulia {
 
 class CacheLecture;
+struct EntreeLue;
 class Connectivite;
 class EcritureHorsLigne;
 class Outbox;
@@ -67,12 +70,21 @@ public:
 
     Transport &transport() { return m_transport; }
 
+    // Prévenu à chaque lecture servie par le cache à la place du serveur, avec le moment de
+    // la dernière écriture complète de l'entrée (l'âge des données montrées). Rend la
+    // fonction qui retire l'abonné.
+    using AbonneCopie = std::function<void(const QString &chemin, const QString &at)>;
+    std::function<void()> abonnerCopiesServies(AbonneCopie abonne);
+
 private:
     QCoro::Task<QJsonValue> ecritureAuthentifiee(QString methode, QString chemin,
                                                  std::optional<QJsonValue> corps);
     QCoro::Task<QJsonValue> ecritureAnonyme(QString methode, QString chemin,
                                             std::optional<QJsonValue> corps);
     QCoro::Task<void> rejouerAvant(bool avantEcriture);
+    QJsonValue servirCopie(const QString &chemin, const EntreeLue &entree);
+    QCoro::Task<void> mettreAJourCache(QString methode, QString chemin, std::optional<QJsonValue> corps,
+                                       QJsonValue reponse, quint64 repere);
 
     Transport &m_transport;
     Connectivite &m_connectivite;
@@ -80,6 +92,8 @@ private:
     Outbox &m_outbox;
     EcritureHorsLigne &m_horsLigne;
     DelaisPolitique m_delais;
+    std::map<int, AbonneCopie> m_abonnesCopies;
+    int m_prochainAbonne = 0;
 };
 
 } // namespace cerulia

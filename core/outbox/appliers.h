@@ -5,6 +5,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -38,5 +39,22 @@ std::optional<ResultatHorsLigne> appliquerHorsLigne(CacheLecture &cache, const Q
 void reappliquerHorsLigne(CacheLecture &cache, const QString &methode, const QString &chemin,
                           const std::optional<QJsonValue> &corps, const std::optional<QString> &localId,
                           const QDateTime &moment);
+
+// Une écriture que le serveur vient d'accepter : son applicateur est rejoué sur le cache
+// avec l'id que le serveur a donné à une création (à défaut un id local neuf), puis la
+// réponse du serveur remplace champ par champ l'enregistrement fabriqué là où
+// l'applicateur l'a posé (vente, fiche, produit…). Faux quand aucune entrée ne convient.
+bool appliquerEnLigne(CacheLecture &cache, const QString &methode, const QString &chemin,
+                      const std::optional<QJsonValue> &corps, const QJsonValue &reponse, const QDateTime &moment);
+
+// Les pages qu'une écriture acceptée sans applicateur rend fausses (actions sur les
+// commandes) : toutes à oublier ; les listes, à relire aussitôt (la page de l'action relit
+// elle-même la sienne, ou n'y revient pas). Vide pour toute autre écriture.
+struct PagesPerimees
+{
+    QStringList aOublier;
+    QStringList aRelire;
+};
+PagesPerimees pagesPerimees(const QString &methode, const QString &chemin, const std::optional<QJsonValue> &corps);
 
 } // namespace cerulia

@@ -184,6 +184,16 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
                 cache.insererEnTete(chemin, entreeCredit);
     }
 
+    // La fiche du client montre la vente dans son historique, et ce qu'il doit encore.
+    if (clientId.isString() && !clientId.toString().isEmpty())
+        patcherObjet(cache, pages::clients + QLatin1Char('/') + clientId.toString(), [&](QJsonObject fiche) {
+            QJsonArray historique = fiche.value(QLatin1String("ventes")).toArray();
+            historique.prepend(enregistrement);
+            fiche.insert(QLatin1String("ventes"), historique);
+            fiche = ajouter(fiche, QStringLiteral("totalAchats"), total);
+            return ajouter(fiche, QStringLiteral("creditsEnCours"), std::max(0.0, restant));
+        });
+
     patcherObjet(cache, pages::tableauDeBord, [&](QJsonObject tableau) {
         QJsonObject duJour = tableau.value(QLatin1String("ventesDuJour")).toObject();
         duJour = ajouter(duJour, QStringLiteral("total"), total);
@@ -239,6 +249,23 @@ SortieApplicateur reglementCredit(CacheLecture &cache, const EntreeApplicateur &
         depuisDetail = regler(detail, montant);
         return *depuisDetail;
     });
+
+    // La fiche du client : la vente réglée dans son historique (plus de badge « crédit »
+    // une fois soldée) et ce qu'il doit encore.
+    const std::optional<QJsonObject> &reglee = depuisDetail ? depuisDetail : depuisListe ? depuisListe : depuisCredits;
+    const QJsonValue clientId = reglee ? reglee->value(QLatin1String("client")).toObject().value(QLatin1String("id"))
+                                       : QJsonValue();
+    if (clientId.isString() && !clientId.toString().isEmpty())
+        patcherObjet(cache, pages::clients + QLatin1Char('/') + clientId.toString(), [&](QJsonObject fiche) {
+            QJsonArray historique = fiche.value(QLatin1String("ventes")).toArray();
+            for (auto v = historique.begin(); v != historique.end(); ++v)
+                if (v->toObject().value(QLatin1String("id")) == id)
+                    *v = regler(v->toObject(), montant);
+            fiche.insert(QLatin1String("ventes"), historique);
+            fiche.insert(QLatin1String("creditsEnCours"),
+                         std::max(0.0, enNombre(fiche.value(QLatin1String("creditsEnCours"))) - montant));
+            return fiche;
+        });
 
     patcherObjet(cache, pages::tableauDeBord, [&](QJsonObject tableau) {
         tableau.insert(QLatin1String("creditsEnCours"),

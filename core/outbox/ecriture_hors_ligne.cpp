@@ -65,4 +65,33 @@ QJsonValue EcritureHorsLigne::ecrireLecture(const QString &chemin, const QJsonVa
     });
 }
 
+QStringList EcritureHorsLigne::ecrireEnLigne(const QString &methode, const QString &chemin,
+                                             const std::optional<QJsonValue> &corps, const QJsonValue &reponse,
+                                             quint64 repere)
+{
+    const QDateTime moment = m_horloge ? m_horloge() : maintenantSysteme();
+    m_cache.garderEcritesDepuis(repere);
+    try {
+        QStringList oubliees = m_base.transaction([&]() -> QStringList {
+            if (appliquerEnLigne(m_cache, methode, chemin, corps, reponse, moment))
+                return {};
+            const PagesPerimees perimees = pagesPerimees(methode, chemin, corps);
+            QStringList aRelire;
+            for (const QString &page : perimees.aOublier) {
+                if (!m_cache.lire(page))
+                    continue;
+                m_cache.oublier(page);
+                if (perimees.aRelire.contains(page))
+                    aRelire.append(page);
+            }
+            return aRelire;
+        });
+        m_cache.garderEcritesDepuis(std::nullopt);
+        return oubliees;
+    } catch (...) {
+        m_cache.garderEcritesDepuis(std::nullopt);
+        throw;
+    }
+}
+
 } // namespace cerulia

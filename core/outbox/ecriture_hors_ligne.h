@@ -40,6 +40,16 @@ public:
     // la donnée de l'entrée ainsi obtenue, en une seule transaction.
     QJsonValue ecrireLecture(const QString &chemin, const QJsonValue &valeur);
 
+    // Une écriture que le serveur vient d'accepter (chemin et corps tels qu'envoyés,
+    // ids du serveur) : en une transaction, son applicateur est rejoué sur le cache avec
+    // les ids du serveur et sa réponse prend la place de l'enregistrement fabriqué ;
+    // sans applicateur, les pages qu'elle rend fausses sont oubliées. Les pages écrites
+    // depuis repere (lues pendant l'envoi) ne sont pas touchées. Rend les listes oubliées
+    // qui étaient en cache, à relire. Une panne de la base lève ErreurStockage.
+    QStringList ecrireEnLigne(const QString &methode, const QString &chemin,
+                              const std::optional<QJsonValue> &corps, const QJsonValue &reponse,
+                              quint64 repere);
+
 private:
     BaseLocale &m_base;
     CacheLecture &m_cache;

@@ -42,7 +42,7 @@ Operation Outbox::mettreEnFile(Operation operation)
         operation.creeLe = horodatageIso(m_horloge());
     operation.tentatives = 0;
     m_base.put(Magasin::Outbox, operation.versJson());
-    qCInfo(journalFile) << "mise en file" << operation.id << operation.methode << operation.chemin;
+    qCInfo(journalFile) << "mise en file" << operation.id << operation.methode << journal::cheminJournal(operation.chemin);
     prevenir();
     return operation;
 }

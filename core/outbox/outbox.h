@@ -79,7 +79,9 @@ public:
     // la paire de jetons n'a pas changé depuis : la session est morte.
     bool sessionRefusee() const;
     // Une passe à la fois : un appel pendant une passe en partage le bilan.
-    QCoro::Task<BilanRejeu> rejouerOutbox();
+    // explicite : demandé par l'utilisateur (« Synchroniser maintenant », « Réessayer ») ;
+    // part tout de suite, sans l'attente demandée par le serveur (Retry-After).
+    QCoro::Task<BilanRejeu> rejouerOutbox(bool explicite = false);
     // Rejoue quand le client est en ligne et que des opérations attendent. Avant une
     // lecture (avantEcriture faux), attend en plus la fin du court délai de reprise d'une
     // panne passagère ; avant une écriture, rejoue toujours.

@@ -52,9 +52,25 @@ void Outbox::definirEnvoyeur(Envoyeur envoyeur)
     m_envoyeur = std::move(envoyeur);
 }
 
-QCoro::Task<BilanRejeu> Outbox::rejouerOutbox()
+QCoro::Task<BilanRejeu> Outbox::rejouerOutbox(bool explicite)
 {
-    co_return co_await m_passe.executer([this] { return passe(); });
+    if (!explicite)
+        co_return co_await m_passe.executer([this] { return passe(); });
+    // Demandé par l'utilisateur : l'attente demandée par le serveur (Retry-After) ne retient
+    // pas cet envoi ; les passes automatiques, elles, l'honorent encore à la réponse suivante.
+    const bool partagee = m_passe.enCours();
+    m_pasAvant.clear();
+    BilanRejeu bilan = co_await m_passe.executer([this] { return passe(); });
+    // La passe partagée s'est peut-être arrêtée sur l'attente avant que la demande n'arrive.
+    if (partagee && bilan.interrompue && !m_connectivite.horsLigne() && bilan.restantes > 0) {
+        m_pasAvant.clear();
+        const BilanRejeu suite = co_await m_passe.executer([this] { return passe(); });
+        bilan.envoyees += suite.envoyees;
+        bilan.echecs += suite.echecs;
+        bilan.restantes = suite.restantes;
+        bilan.interrompue = suite.interrompue;
+    }
+    co_return bilan;
 }
 
 bool Outbox::repriseDifferee() const
@@ -165,7 +181,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
             Operation incertaine = stockee;
             incertaine.envoiIncertain = true;
             noterRaison(incertaine, QStringLiteral("Pas de réponse du serveur."));
-            qCInfo(journalFile) << "passe interrompue : pas de réponse pour" << stockee.methode << stockee.chemin;
+            qCInfo(journalFile) << "passe interrompue : pas de réponse pour" << stockee.methode << journal::cheminJournal(stockee.chemin);
             bilan.interrompue = true;
             break;
         }
@@ -197,7 +213,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
         }
         if (estPassagere(status)) {
             const int n = stockee.tentatives + 1;
-            qCWarning(journalFile) << "panne passagère" << status << "pour" << stockee.methode << stockee.chemin
+            qCWarning(journalFile) << "panne passagère" << status << "pour" << stockee.methode << journal::cheminJournal(stockee.chemin)
                                    << "essai" << n;
             if (n >= limiteTentatives) {
                 const QString message = messageRefus(reponse.data);
@@ -223,7 +239,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
             break;
         }
         const QString message = messageRefus(reponse.data);
-        qCWarning(journalFile) << "opération refusée" << status << stockee.methode << stockee.chemin;
+        qCWarning(journalFile) << "opération refusée" << status << stockee.methode << journal::cheminJournal(stockee.chemin);
         refuserOperation(stockee, status, message.isEmpty() ? QStringLiteral("Refusé (%1).").arg(status) : message);
         ++bilan.echecs;
     }

@@ -189,7 +189,7 @@ QCoro::Task<bool> OfflineProvider::sonder()
     co_return joignable;
 }
 
-QCoro::Task<int> OfflineProvider::synchroniser()
+QCoro::Task<int> OfflineProvider::synchroniser(bool explicite)
 {
     // Sans jeton (session fermée), la file d'un ancien compte attend son retour.
     if (m_dep.connectivite.horsLigne() || !m_dep.jetons.access())
@@ -200,7 +200,7 @@ QCoro::Task<int> OfflineProvider::synchroniser()
     Q_EMIT etatChange();
     int envoyees = 0;
     try {
-        const BilanRejeu bilan = co_await m_dep.outbox.rejouerOutbox();
+        const BilanRejeu bilan = co_await m_dep.outbox.rejouerOutbox(explicite);
         if (!soi)
             co_return bilan.envoyees;
         envoyees = bilan.envoyees;

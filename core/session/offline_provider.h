@@ -70,8 +70,9 @@ public:
 
     void forcerHorsLigne(bool force);
     // Envoie la file maintenant ; rend le nombre d'opérations envoyées (0 hors ligne ou
-    // sans jeton). Un échec du rejeu remonte à l'appelant.
-    QCoro::Task<int> synchroniser();
+    // sans jeton). Un échec du rejeu remonte à l'appelant. explicite : demandé par
+    // l'utilisateur, part sans attendre le délai demandé par le serveur (Retry-After).
+    QCoro::Task<int> synchroniser(bool explicite = false);
     // Relit les treize pages principales dans le cache ; un échec est ignoré appel par appel.
     QCoro::Task<void> prechargerPages();
     // Sonde : ping du serveur, même quand la plateforme ne voit aucun réseau (son avis

@@ -43,6 +43,9 @@ void CacheLecture::ecrire(const QString &chemin, const QJsonValue &data)
 {
     if (!permis(chemin))
         return;
+    // Les écritures faites sous la garde (celles de l'écriture en ligne) ne la déclenchent pas.
+    if (!m_depuis)
+        m_ecrites.insert(chemin, ++m_compteur);
     m_base.put(Magasin::Cache,
                QJsonObject{{champCle, cle(chemin)},
                            {champChemin, chemin},
@@ -103,6 +106,12 @@ int CacheLecture::patcherListes(const QString &prefixe, const TransformationChem
         }
         return transformees;
     });
+}
+
+void CacheLecture::oublier(const QString &chemin)
+{
+    if (permis(chemin))
+        m_base.supprimer(Magasin::Cache, cle(chemin));
 }
 
 void CacheLecture::viderCompte()

@@ -2,6 +2,7 @@
 
 #include "core/horodatage.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -86,8 +87,21 @@ public:
     // l'effet des opérations en file sur la seule page qui vient d'être relue.
     void restreindre(std::optional<QString> chemin) { m_seul = std::move(chemin); }
 
+    // Supprime l'entrée de ce chemin, s'il y en a une : une page devenue fausse se dit
+    // « pas encore ouverte » hors ligne plutôt que de montrer l'ancien état.
+    void oublier(const QString &chemin);
+
+    // Repère des écritures complètes (ecrire) faites par ce cache. Tant qu'une garde est
+    // posée avec un repère, les pages écrites depuis ce repère ne sont plus touchées : une
+    // lecture du serveur arrivée pendant une écriture en ligne la montre peut-être déjà.
+    quint64 repere() const { return m_compteur; }
+    void garderEcritesDepuis(std::optional<quint64> repere) { m_depuis = repere; }
+
 private:
-    bool permis(const QString &chemin) const { return !m_seul || *m_seul == chemin; }
+    bool permis(const QString &chemin) const
+    {
+        return (!m_seul || *m_seul == chemin) && !(m_depuis && m_ecrites.value(chemin) > *m_depuis);
+    }
     QString cle(const QString &chemin) const;
     QList<ElementListe> elementsDe(const QString &cle, const QJsonValue &id, bool premierSeulement);
     QList<QJsonObject> transformer(const QString &chemin, const QJsonValue &id, bool premierSeulement,
@@ -97,6 +111,9 @@ private:
     const Proprietaire &m_proprietaire;
     Horloge m_horloge;
     std::optional<QString> m_seul;
+    quint64 m_compteur = 0;
+    QHash<QString, quint64> m_ecrites; // chemin → repère de sa dernière écriture complète
+    std::optional<quint64> m_depuis;
 };
 
 } // namespace cerulia

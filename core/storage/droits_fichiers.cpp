@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #ifndef Q_OS_WIN
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,12 +16,26 @@ namespace cerulia {
 
 bool creerDossierPrive(const QString &dossier)
 {
-    if (!QDir().mkpath(dossier))
-        return false;
 #ifdef Q_OS_WIN
-    return true;
+    return QDir().mkpath(dossier);
 #else
-    return ::chmod(QFile::encodeName(dossier).constData(), S_IRWXU) == 0;
+    // Chaque dossier manquant naît 0700, comme le veut la norme XDG pour ceux qu'elle
+    // laisse créer (~/.local/share…) : jamais un instant ouvert aux autres. Les dossiers
+    // qui existent déjà au-dessus ne sont pas touchés ; le dossier demandé est restreint.
+    const QString absolu = QDir::cleanPath(QDir(dossier).absolutePath());
+    QStringList manquants;
+    for (QString d = absolu; !QFileInfo::exists(d);) {
+        manquants.prepend(d);
+        const QString parent = QFileInfo(d).path();
+        if (parent == d)
+            break;
+        d = parent;
+    }
+    for (const QString &d : manquants) {
+        if (::mkdir(QFile::encodeName(d).constData(), S_IRWXU) != 0 && errno != EEXIST)
+            return false;
+    }
+    return ::chmod(QFile::encodeName(absolu).constData(), S_IRWXU) == 0;
 #endif
 }
 

@@ -8,7 +8,8 @@ namespace cerulia {
 // dossiers 0700, fichiers 0600. Sous Windows, le profil de l'utilisateur en tient lieu : rien
 // n'est changé. À appeler pour tout fichier que le programme crée (base, réglages, journal, cache).
 
-// Crée le dossier (et ses parents) puis le réserve à l'utilisateur ; faux en cas d'échec.
+// Crée le dossier (et ses parents manquants, chacun 0700 dès sa création) puis le réserve
+// à l'utilisateur ; faux en cas d'échec.
 bool creerDossierPrive(const QString &dossier);
 // Réserve un fichier existant à l'utilisateur ; vrai s'il l'est (ou s'il n'existe pas).
 bool restreindreFichier(const QString &fichier);

@@ -1,5 +1,7 @@
 #include "core/transport/echange.h"
 
+#include "core/transport/corps_borne.h"
+
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -25,7 +27,7 @@ bool sansReponse(QNetworkReply::NetworkError erreur)
 
 QCoro::Task<ResultatEchange> echangerHttp(QNetworkAccessManager &reseau, QNetworkRequest requete,
                                           QByteArray methode, std::optional<QByteArray> corps,
-                                          int delai, QHttpMultiPart *multipart)
+                                          int delai, QHttpMultiPart *multipart, qint64 plafond)
 {
     // Les 3xx reviennent à l'appelant comme statuts ; les erreurs TLS ne sont jamais ignorées.
     requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -41,6 +43,9 @@ QCoro::Task<ResultatEchange> echangerHttp(QNetworkAccessManager &reseau, QNetwor
         reponse = reseau.sendCustomRequest(requete, methode);
     if (multipart)
         multipart->setParent(reponse);
+    std::optional<CorpsBorne> borne;
+    if (plafond > 0)
+        borne.emplace(reponse, plafond);
 
     // setTransferTimeout ne borne que l'inactivité : ce minuteur borne tout l'échange.
     bool delaiDepasse = false;
@@ -60,12 +65,16 @@ QCoro::Task<ResultatEchange> echangerHttp(QNetworkAccessManager &reseau, QNetwor
     minuteur.stop();
 
     ResultatEchange resultat;
+    resultat.tropGros = borne && borne->depasse();
     const QVariant status = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!delaiDepasse && status.isValid() && !sansReponse(reponse->error())) {
+    if (!delaiDepasse && !resultat.tropGros && status.isValid() && !sansReponse(reponse->error())) {
+        resultat.corps = borne ? borne->lire() : reponse->readAll();
+        resultat.tropGros = borne && borne->depasse();
+    }
+    if (!delaiDepasse && !resultat.tropGros && status.isValid() && !sansReponse(reponse->error())) {
         resultat.repondu = true;
         resultat.status = status.toInt();
         resultat.raison = reponse->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-        resultat.corps = reponse->readAll();
         resultat.reessayerApres = reponse->rawHeader("Retry-After");
     }
     // La coroutine reprend dans le signal finished : jamais de delete direct.

@@ -20,12 +20,13 @@ struct ResultatEchange
     QByteArray raison;
     QByteArray corps;
     QByteArray reessayerApres; // en-tête « Retry-After », tel quel
+    bool tropGros = false; // corps au-delà du plafond demandé : interrompu, repondu reste faux
 };
 
 // delai > 0 : borne tout l'échange, lecture du corps comprise. multipart, s'il est
-// donné, devient l'enfant de la réponse.
+// donné, devient l'enfant de la réponse. plafond > 0 : taille maximale du corps reçu.
 QCoro::Task<ResultatEchange> echangerHttp(QNetworkAccessManager &reseau, QNetworkRequest requete,
                                           QByteArray methode, std::optional<QByteArray> corps,
-                                          int delai, QHttpMultiPart *multipart = nullptr);
+                                          int delai, QHttpMultiPart *multipart = nullptr, qint64 plafond = 0);
 
 } // namespace cerulia

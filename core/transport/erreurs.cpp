@@ -1,6 +1,7 @@
 #include "core/transport/erreurs.h"
 
 #include "core/journal.h"
+#include "core/storage/parametres.h"
 
 namespace cerulia {
 
@@ -24,6 +25,10 @@ QString messagePourUtilisateur(std::exception_ptr echec, const QString &repli)
     } catch (const ErreurApi &e) {
         return e.message.isEmpty() ? repli : e.message;
     } catch (const ErreurMessage &e) {
+        const QString m = QString::fromUtf8(e.what());
+        return m.isEmpty() ? repli : m;
+    } catch (const ErreurParametres &e) {
+        // Réglages illisibles ou refusés : un texte français fait pour l'utilisateur.
         const QString m = QString::fromUtf8(e.what());
         return m.isEmpty() ? repli : m;
     } catch (const std::exception &e) {

@@ -28,7 +28,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Le texte à montrer pour un échec : celui d'une ErreurApi ou d'une ErreurMessage ; pour
+// Le texte à montrer pour un échec : celui d'une ErreurApi, d'une ErreurMessage ou d'une
+// ErreurParametres (réglages illisibles ou refusés) ; pour
 // toute autre exception, le repli, et le détail va au journal.
 QString messagePourUtilisateur(std::exception_ptr echec, const QString &repli);
 

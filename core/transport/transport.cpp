@@ -141,7 +141,7 @@ QCoro::Task<ReponseBrute> Transport::requeteBrute(QString methode, QString chemi
     const ResultatEchange r = co_await echangerHttp(*m_reseau, requete, methode.toUtf8(), texte,
                                                     options.delai > 0 ? options.delai : delaiStandard);
     if (!r.repondu) {
-        qCInfo(journalTransport) << methode << chemin << ": pas de réponse";
+        qCInfo(journalTransport) << methode << journal::cheminJournal(chemin) << ": pas de réponse";
         throw ErreurReseau();
     }
     ReponseBrute reponse = reponseDe(r);
@@ -225,7 +225,7 @@ QCoro::Task<QJsonValue> Transport::envoyerFichier(QString chemin, FichierEnvoye 
     const ResultatEchange r = co_await echangerHttp(*m_reseau, requete, "POST", std::nullopt, m_delaiEnvoi,
                                                     formulaire);
     if (!r.repondu) {
-        qCInfo(journalTransport) << "POST" << chemin << ": envoi de fichier sans réponse";
+        qCInfo(journalTransport) << "POST" << journal::cheminJournal(chemin) << ": envoi de fichier sans réponse";
         m_connectivite.setReseau(false);
         throw ErreurApi(QStringLiteral("Envoi impossible : le serveur est injoignable."), 0);
     }

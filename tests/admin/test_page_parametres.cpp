@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <new>
 
 using namespace cerulia;
 using namespace cerulia::tests;
@@ -54,6 +55,7 @@ struct BancParametres
     QTemporaryDir dossier;
     std::unique_ptr<ImprimantePdf> imprimante;
     std::unique_ptr<PageParametres> page;
+    Parametres *parametresPage = nullptr; // sinon ceux du monde
 
     explicit BancParametres(bool avecMisesAJour = false)
     {
@@ -76,7 +78,7 @@ struct BancParametres
     {
         page = std::make_unique<PageParametres>(DependancesParametres{
             .api = coeur->api(),
-            .parametres = monde.parametres,
+            .parametres = parametresPage ? *parametresPage : monde.parametres,
             .adresse = coeur->adresse(),
             .reseau = reseau,
             .redemarrerInterface = [] {},
@@ -236,7 +238,7 @@ private Q_SLOTS:
         b.monde.parametres.definirEnPanne(true);
         QTest::mouseClick(b.enfant<QPushButton>(QStringLiteral("format-58mm")), Qt::LeftButton);
         QVERIFY(b.message()->isVisible());
-        QVERIFY(!b.message()->text().isEmpty());
+        QCOMPARE(b.message()->text(), QStringLiteral("Réglages illisibles.")); // le texte du magasin en panne
         QVERIFY(!b.enregistre()->isVisible()); // pas de « Enregistré. » sur un échec
         QCOMPARE(b.page->format(), QStringLiteral("80mm"));
         QTest::keyClicks(b.enfant<QLineEdit>(QStringLiteral("champEntete")), QStringLiteral("x"));
@@ -245,6 +247,24 @@ private Q_SLOTS:
         QTest::mouseClick(b.enfant<QPushButton>(QStringLiteral("format-58mm")), Qt::LeftButton);
         QVERIFY(!b.message()->isVisible());
         QVERIFY(b.enregistre()->isVisible());
+    }
+
+    // Une panne interne (mémoire épuisée) ne montre jamais son détail technique.
+    void panneInterneSansDetail()
+    {
+        struct Epuises : ParametresMemoire
+        {
+            void ecrire(const QString &, const QString &) override { throw std::bad_alloc(); }
+        } epuises;
+        BancParametres b;
+        b.parametresPage = &epuises;
+        b.ouvrir();
+        QTest::mouseClick(b.enfant<QPushButton>(QStringLiteral("format-58mm")), Qt::LeftButton);
+        QCOMPARE(b.message()->text(), QStringLiteral("Réglages : écriture impossible."));
+        QTest::keyClicks(b.enfant<QLineEdit>(QStringLiteral("champEntete")), QStringLiteral("x"));
+        QCOMPARE(b.message()->text(), QStringLiteral("Réglages : écriture impossible."));
+        QVERIFY(!b.enregistre()->isVisible());
+        b.page.reset(); // avant epuises
     }
 
     void impressionDEssai()

@@ -2,10 +2,13 @@
 #include "monde_api.h"
 #include "support/attente.h"
 
+#include "core/journal.h"
 #include "core/transport/erreurs.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace cerulia;
@@ -209,10 +212,12 @@ private Q_SLOTS:
         QTest::newRow("écriture hors ligne sans applicateur")
             << "forcé" << QByteArray() << QByteArray("POST") << assigner << assignation << true
             << ReponseScriptee::vide(204) << QByteArray() << connexionNecessaire << 0 << true << 0 << QByteArray() << 0;
+        // Acceptée en ligne : la liste en cache montre le fournisseur du serveur, avec son id.
         QTest::newRow("écriture 201")
             << "en ligne" << listeAvant << QByteArray("POST") << fournisseurs << nouveau << true
             << json(201, "{'id':'f1','nom':'Ubipharm'}") << QByteArray("{'id':'f1','nom':'Ubipharm'}") << rien << 0
-            << true << 1 << listeAvant << 0;
+            << true << 1 << QByteArray("[{'id':'f1','nom':'Ubipharm','telephone':null,'adresse':null},{'id':'f0','nom':'Laborex'}]")
+            << 0;
         QTest::newRow("écriture 204")
             << "en ligne" << QByteArray() << QByteArray("POST") << assigner << assignation << true
             << ReponseScriptee::vide(204) << QByteArray("null") << rien << 0 << true << 1 << QByteArray() << 0;
@@ -459,7 +464,8 @@ private Q_SLOTS:
     }
 
     // Un succès dont le corps n'est pas du JSON (portail captif) n'est jamais gardé : la
-    // copie en cache reste et sert, ou un message dit la réponse illisible.
+    // copie en cache reste et sert, ou un message dit la réponse illisible. Quelqu'un a
+    // répondu : le poste reste en ligne et l'écriture suivante part au serveur.
     void lectureIllisible_data()
     {
         QTest::addColumn<bool>("enCache");
@@ -489,7 +495,51 @@ private Q_SLOTS:
             QCOMPARE(issue.erreur->status, 0);
             QCOMPARE(m.page(page), QJsonValue(QJsonValue::Undefined));
         }
-        QVERIFY(m.connectivite.horsLigne());
+        QVERIFY(!m.connectivite.horsLigne());
+
+        m.serveur.programmer("POST", QStringLiteral("/api") + page,
+                             ReponseScriptee::json(201, R"({"id":"f2","nom":"Laborex"})"));
+        const Fournisseur cree = attendre(m.api->creerFournisseur(QJsonObject{{QStringLiteral("nom"), QStringLiteral("Laborex")}}));
+        QCOMPARE(cree.id, QStringLiteral("f2"));
+        QCOMPARE(m.serveur.requetes("POST", QStringLiteral("/api") + page).size(), 1);
+        QCOMPARE(m.outbox.nombreEnAttente(), 0);
+    }
+
+    // Le journal de diagnostic ne garde d'une recherche de client que le nom du paramètre :
+    // ni nom ni téléphone, quelle que soit la ligne écrite (pas de réponse, refus, illisible).
+    void journalSansValeursDeRecherche_data()
+    {
+        QTest::addColumn<int>("cas");
+        QTest::newRow("pas de réponse") << 0;
+        QTest::newRow("refus 500") << 1;
+        QTest::newRow("réponse illisible") << 2;
+    }
+    void journalSansValeursDeRecherche()
+    {
+        QFETCH(int, cas);
+        QTemporaryDir dossier;
+        const QString fichier = dossier.filePath(QStringLiteral("cerulia.log"));
+        QVERIFY(journal::installer(fichier));
+        {
+            MondeApi m(delaisTest);
+            const ReponseScriptee reponses[] = {ReponseScriptee::fermeture(),
+                                                ReponseScriptee::json(500, R"({"message":"Panne"})"),
+                                                ReponseScriptee::texte(200, "<html>portail</html>")};
+            m.serveur.programmerToujours("GET", QStringLiteral("/api/pharmacies/me/clients"), reponses[cas]);
+            try {
+                attendre(m.api->clients(QStringLiteral("Mariama Diallo +224 622 12 34 56")));
+            } catch (const ErreurApi &) {
+                // l'échec est attendu : seule compte la ligne écrite au journal
+            }
+            QVERIFY(!m.serveur.requetes().isEmpty());
+        }
+        journal::desinstaller();
+        QFile f(fichier);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString texte = QString::fromUtf8(f.readAll());
+        QVERIFY2(texte.contains(QStringLiteral("/pharmacies/me/clients?q=…")), qPrintable(texte));
+        for (const char *valeur : {"Mariama", "Diallo", "622", "224", "34%20"})
+            QVERIFY2(!texte.contains(QLatin1String(valeur)), qPrintable(texte));
     }
 
     // Les commandes en ligne n'ont pas d'applicateur : hors ligne, rien ne part ni n'attend.

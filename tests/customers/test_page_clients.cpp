@@ -40,12 +40,9 @@ struct Banc
 
     void monter()
     {
-        // La lecture d'avance du cœur (crédits et clients compris) se finit avant la page :
-        // les requêtes comptées ensuite sont celles de la page seule, quelle que soit la charge.
-        if (!QTest::qWaitFor([&] { return !officine.monde.monde.requetesHorsSante()
-                                                .filter(QStringLiteral("GET /api/officine/rapports"))
-                                                .isEmpty(); },
-                             10000))
+        // La lecture d'avance du cœur (crédits et clients compris) se finit avant la page, et
+        // ses requêtes sont oubliées : seules celles de la page comptent, quelle que soit la charge.
+        if (!lectureDAvanceFinie(*officine.monde.coeur, officine.serveur))
             QFAIL("lecture d'avance inachevée");
         officine.serveur.effacerRequetes();
         fenetre.resize(1100, 800);
@@ -54,7 +51,10 @@ struct Banc
         page = new PageClients(officine.api(), &fenetre);
         v->addWidget(page);
         fenetre.show();
+        premiereDeLaPage = officine.serveur.requetes().size();
     }
+    // Les requêtes d'avant la page (lecture d'avance) ne sont pas les siennes.
+    qsizetype premiereDeLaPage = 0;
     int lecturesFinies = 0;
 
     template <typename T>
@@ -88,7 +88,7 @@ struct Banc
     QStringList chemins(const QByteArray &methode, const QString &debut) const
     {
         QStringList c;
-        for (const RequeteRecue &r : officine.serveur.requetes())
+        for (const RequeteRecue &r : officine.serveur.requetes().mid(premiereDeLaPage))
             if (r.methode == methode && r.chemin.startsWith(debut))
                 c << r.chemin;
         return c;

@@ -1,20 +1,31 @@
 // Les fichiers du poste : réservés à l'utilisateur (0600, dossiers 0700) ; une base locale
 // endommagée au démarrage est mise de côté, remplacée, et sa file d'attente reprise.
+#include "core/outbox/ecriture_hors_ligne.h"
+#include "core/outbox/identifiants.h"
+#include "core/outbox/outbox.h"
 #include "core/storage/base_locale.h"
+#include "core/storage/cache_lecture.h"
 #include "core/storage/droits_fichiers.h"
 #include "core/storage/parametres.h"
+#include "core/storage/proprietaire.h"
 #include "core/storage/reprise_base.h"
+#include "core/transport/connectivite.h"
+#include "core/transport/transport.h"
+#include "support/attente.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
 
 using namespace cerulia;
+using namespace cerulia::tests;
 
 namespace {
 
@@ -46,6 +57,44 @@ void remplir(const QString &fichier)
     });
 }
 
+constexpr int nombreVentes = 200;
+
+// Un poste qui a vendu hors ligne : catalogue en cache, 200 ventes appliquées et en file par
+// le vrai chemin (correctifs du cache et file dans une transaction), une sur dix longue
+// (ses lignes débordent de la page). Rend la file telle qu'enregistrée.
+QList<Operation> vendreHorsLigne(const QString &fichier)
+{
+    auto base = BaseLocale::ouvrirFichier(fichier);
+    ParametresMemoire parametres;
+    parametres.ecrire(QStringLiteral("orvx.proprietaire"), QStringLiteral("u1"));
+    Proprietaire proprietaire(parametres);
+    Connectivite connectivite;
+    CacheLecture cache(*base, proprietaire);
+    Outbox outbox(*base, proprietaire, connectivite);
+    EcritureHorsLigne ecriture(*base, cache, outbox);
+    QJsonArray catalogue;
+    for (int i = 0; i < 300; ++i)
+        catalogue.append(QJsonObject{{"id", QStringLiteral("p%1").arg(i)}, {"libelle", QStringLiteral("Produit %1").arg(i)},
+                                     {"prix", QStringLiteral("%1").arg(500 + i * 25)}, {"stock", 100000}, {"statut", "ACTIF"}});
+    cache.ecrire(QStringLiteral("/pharmacies/me/catalogue"), catalogue);
+    cache.ecrire(QStringLiteral("/officine/ventes"), QJsonArray());
+    for (int v = 0; v < nombreVentes; ++v) {
+        QJsonArray lignes;
+        for (int l = 0; l < (v % 10 == 9 ? 40 : 1 + v % 4); ++l)
+            lignes.append(QJsonObject{{"medicamentId", QStringLiteral("p%1").arg((v * 7 + l) % 300)}, {"quantite", 1 + l % 3}});
+        ecriture.ecrireHorsLigne(QStringLiteral("POST"), QStringLiteral("/officine/ventes"),
+                                 QJsonObject{{"lignes", lignes}, {"modePaiement", "ESPECES"}}, nouvelUuid());
+    }
+    return outbox.operationsEnAttente();
+}
+
+// Réponse du faux envoyeur : acceptée.
+QCoro::Task<ReponseBrute> accepter(QStringList *cles, Operation op)
+{
+    cles->append(op.cle);
+    co_return ReponseBrute{201, QJsonObject{{"id", QStringLiteral("srv-") + op.id}}, false, std::nullopt};
+}
+
 } // namespace
 
 class TestFiabiliteStockage : public QObject
@@ -71,6 +120,8 @@ private Q_SLOTS:
             QCOMPARE(droits(fichier + QStringLiteral("-wal")), 0600);
             QCOMPARE(droits(fichier + QStringLiteral("-shm")), 0600);
             QCOMPARE(droits(dossier), 0700);
+            // Le parent manquant (~/.local/share, par exemple) naît 0700, jamais 0755.
+            QCOMPARE(droits(racine.filePath(QStringLiteral("donnees"))), 0700);
         }
         // Une base d'une version précédente, lisible par tous, est restreinte à l'ouverture.
         QVERIFY(QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
@@ -88,6 +139,12 @@ private Q_SLOTS:
 
         QVERIFY(creerDossierPrive(racine.filePath(QStringLiteral("cache/tuiles"))));
         QCOMPARE(droits(racine.filePath(QStringLiteral("cache/tuiles"))), 0700);
+        QCOMPARE(droits(racine.filePath(QStringLiteral("cache"))), 0700);
+        // Un dossier qui existe déjà au-dessus n'est pas touché.
+        QVERIFY(::chmod(QFile::encodeName(racine.filePath(QStringLiteral("cache"))).constData(), 0755) == 0);
+        QVERIFY(creerDossierPrive(racine.filePath(QStringLiteral("cache/images"))));
+        QCOMPARE(droits(racine.filePath(QStringLiteral("cache/images"))), 0700);
+        QCOMPARE(droits(racine.filePath(QStringLiteral("cache"))), 0755);
         QVERIFY(creerFichierPrive(racine.filePath(QStringLiteral("cache/tuiles/journal.log"))));
         QCOMPARE(droits(racine.filePath(QStringLiteral("cache/tuiles/journal.log"))), 0600);
     }
@@ -96,7 +153,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("dommage");
         QTest::addColumn<int>("reprises");
-        QTest::newRow("en-tête écrasé") << "entete" << 0;
+        QTest::newRow("en-tête écrasé") << "entete" << nombreOperations;
         QTest::newRow("pages du cache écrasées") << "milieu" << nombreOperations;
         QTest::newRow("fichier tronqué") << "tronque" << nombreOperations;
         QTest::newRow("intacte") << "aucun" << -1;
@@ -167,6 +224,110 @@ private Q_SLOTS:
         const QString texte = rapport.message();
         QVERIFY(texte.contains(QStringLiteral("endommagée")));
         QVERIFY(texte.contains(QFileInfo(rapport.cheminGarde).fileName()));
+    }
+
+    // 200 ventes en file, le fichier abîmé de chaque façon : tout ce qui s'y lit encore revient
+    // en file, dans l'ordre, avec sa clé ; le message dit combien ; le rejeu envoie chacune une fois.
+    void fileRepriseDeLaBaseAbimee_data()
+    {
+        QTest::addColumn<QString>("dommage");
+        QTest::newRow("en-tête") << "entete";
+        QTest::newRow("page du schéma") << "page1";
+        QTest::newRow("page 2") << "page2";
+        QTest::newRow("page du milieu") << "milieu";
+        QTest::newRow("blocs épars") << "epars";
+        QTest::newRow("dernière page") << "derniere";
+        QTest::newRow("tronqué de moitié") << "tronque";
+    }
+
+    void fileRepriseDeLaBaseAbimee()
+    {
+        QFETCH(QString, dommage);
+        QTemporaryDir dossier;
+        const QString fichier = dossier.filePath(QStringLiteral("cerulia-local.sqlite"));
+        const QList<Operation> originales = vendreHorsLigne(fichier);
+        QCOMPARE(originales.size(), nombreVentes);
+        QVERIFY(!QFile::exists(fichier + QStringLiteral("-wal")));
+
+        QFile f(fichier);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 taille = f.size();
+        const qint64 page = 4096;
+        QRandomGenerator hasard(26);
+        const auto ecraser = [&](qint64 debut, qint64 longueur) {
+            QByteArray bruit(int(longueur), Qt::Uninitialized);
+            for (char &c : bruit)
+                c = char(hasard.bounded(256));
+            f.seek(debut);
+            f.write(bruit);
+        };
+        if (dommage == QLatin1String("entete"))
+            ecraser(0, 100);
+        else if (dommage == QLatin1String("page1"))
+            ecraser(0, page);
+        else if (dommage == QLatin1String("page2"))
+            ecraser(page, page);
+        else if (dommage == QLatin1String("milieu"))
+            ecraser(taille / page / 2 * page, page);
+        else if (dommage == QLatin1String("derniere"))
+            ecraser(taille - page, page);
+        else if (dommage == QLatin1String("tronque"))
+            f.resize(taille / 2);
+        else
+            for (int i = 0; i < 24; ++i)
+                ecraser(hasard.bounded(taille - 64), 64);
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray abime = f.readAll();
+        f.close();
+        // Ce qui se lit encore en clair : l'enregistrement entier, tel qu'écrit.
+        int lisibles = 0;
+        for (const Operation &op : originales)
+            lisibles += abime.contains(QJsonDocument(op.versJson()).toJson(QJsonDocument::Compact)) ? 1 : 0;
+
+        RapportReprise rapport;
+        auto base = ouvrirBaseAvecReprise(fichier, rapport);
+        QVERIFY(rapport.endommagee);
+        ParametresMemoire parametres;
+        parametres.ecrire(QStringLiteral("orvx.proprietaire"), QStringLiteral("u1"));
+        Proprietaire proprietaire(parametres);
+        Connectivite connectivite;
+        Outbox outbox(*base, proprietaire, connectivite);
+        const QList<Operation> reprises = outbox.operationsEnAttente();
+        QVERIFY2(reprises.size() >= lisibles, qPrintable(QStringLiteral("%1 reprises, %2 lisibles").arg(reprises.size()).arg(lisibles)));
+        QCOMPARE(rapport.operationsReprises, int(reprises.size()));
+        qInfo() << dommage << ":" << reprises.size() << "reprises," << lisibles << "lisibles en clair,"
+                << rapport.operationsPerdues.size() << "nommées perdues";
+
+        // Rien d'inventé : chacune est une des ventes, entière, et l'ordre de la file est gardé.
+        qsizetype suivante = 0;
+        for (const Operation &op : reprises) {
+            while (suivante < originales.size() && originales.at(suivante).id != op.id)
+                ++suivante;
+            QVERIFY2(suivante < originales.size(), qPrintable(op.id));
+            QCOMPARE(op.versJson(), originales.at(suivante).versJson());
+        }
+        QVERIFY(int(reprises.size()) + int(rapport.operationsPerdues.size()) <= nombreVentes);
+
+        const QString texte = rapport.message();
+        QVERIFY2(texte.contains(QStringLiteral(" %1 opération(s) en attente ont été reprises").arg(reprises.size())), qPrintable(texte));
+        if (!rapport.operationsPerdues.isEmpty())
+            QVERIFY2(texte.contains(QStringLiteral(" %1 opération(s) en attente n’ont pas pu être relues").arg(rapport.operationsPerdues.size())),
+                     qPrintable(texte));
+        // Une file incomplète ne se tait jamais : ce qui n'est ni repris ni nommé est dit
+        // perdu dans des parties illisibles du fichier gardé.
+        if (reprises.size() + rapport.operationsPerdues.size() < nombreVentes)
+            QVERIFY2(rapport.pagesIllisibles && texte.contains(QStringLiteral("illisibles")), qPrintable(texte));
+
+        // Le rejeu envoie chaque vente reprise une fois, dans l'ordre, avec sa clé.
+        QStringList envoyees;
+        outbox.definirEnvoyeur([&envoyees](Operation op) { return accepter(&envoyees, std::move(op)); });
+        QCOMPARE(attendre(outbox.rejouerOutbox()).envoyees, int(reprises.size()));
+        QCOMPARE(attendre(outbox.rejouerOutbox()).envoyees, 0);
+        QStringList attendues;
+        for (const Operation &op : reprises)
+            attendues.append(op.cle);
+        QCOMPARE(envoyees, attendues);
     }
 };
 

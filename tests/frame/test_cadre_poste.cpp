@@ -387,7 +387,9 @@ private Q_SLOTS:
         if (quitter) {
             QTRY_VERIFY(!fenetre.isVisible());
         } else {
-            QTest::qWait(50);
+            QPointer<QDialog> garde(boite);
+            QTRY_VERIFY(!garde || !garde->isVisible()); // la réponse est traitée : la boîte part
+            QCoreApplication::processEvents();
             QVERIFY(fenetre.isVisible());
             QCOMPARE(coeur.synchro().pending(), 3);
         }

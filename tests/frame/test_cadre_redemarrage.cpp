@@ -115,7 +115,7 @@ private Q_SLOTS:
         b.interface->services()->redemarrerInterface();
         QTRY_VERIFY(b.connexion());
         QVERIFY(!b.connexion()->occupee());
-        QTest::qWait(200);
+        QVERIFY(coeurAuRepos(b.coeur())); // le cœur neuf n'attend rien : aucune session ne viendra
         QVERIFY(!b.session().isAuthed());
     }
 
@@ -136,7 +136,8 @@ private Q_SLOTS:
         QVERIFY(b.synchro().syncing());
         b.interface->services()->redemarrerInterface();
         QTRY_VERIFY(b.cadre());
-        QTest::qWait(200);
+        // Le cœur neuf reprend la file : l'opération repart (et reste sans réponse).
+        QTRY_COMPARE(b.monde.serveur.nombre("POST", QStringLiteral("/api/pharmacies/me/clients")), 2);
         // L'opération n'a pas eu de réponse : elle attend toujours, rien n'est perdu.
         QCOMPARE(b.synchro().pending(), 1);
     }

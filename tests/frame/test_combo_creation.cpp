@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -395,10 +396,22 @@ private Q_SLOTS:
     {
         // onSelect peut fermer la page : rien ne doit toucher la liste détruite ensuite.
         auto *b = new Banc(clients());
-        b->combo->onSelect = [b](const QString &) { delete b->combo; };
+        QStringList recus;
+        b->combo->onSelect = [b, &recus](const QString &id) {
+            recus << id;
+            delete b->combo;
+        };
         b->taper(QStringLiteral("cam"));
+        QPointer<ComboCreation> combo(b->combo);
+        QPointer<QFrame> liste(b->combo->liste());
+        QVERIFY(liste && liste->isVisible());
         QTest::mouseClick(b->lignes().first(), Qt::LeftButton);
-        QApplication::processEvents();
+        QCOMPARE(recus, QStringList{"3"}); // un seul choix, celui de Camara
+        QVERIFY(!combo);
+        QVERIFY(!liste || !liste->isVisible()); // cachée aussitôt, détruite au tour suivant
+        QTRY_VERIFY(!liste); // partie avec le champ, sans qu'une suite ne l'ait retouchée
+        QVERIFY(b->crees.isEmpty());
+        QVERIFY(b->fenetre.isVisible()); // le dialogue autour n'a rien reçu
         delete b;
     }
 };

@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(b.message()->property("role").toString(), QStringLiteral("erreur"));
         QCOMPARE(b.panneau->statut(), PanneauAdresseServeur::Statut::Echec);
         QVERIFY(!b.parametres.contient(QString::fromLatin1(cles::adresseServeur)));
-        QTest::qWait(900);
+        QVERIFY(!b.panneau->redemarrageProgramme()); // rien ne viendra plus tard
         QCOMPARE(b.redemarrages, 0);
         // Une nouvelle saisie efface le message et revient au repos.
         QTest::keyClicks(b.champ(), QStringLiteral("x"));
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QVERIFY2(b.message()->text().startsWith(QStringLiteral("Adresse mal formée")), qPrintable(b.message()->text()));
         QCOMPARE(b.message()->property("role").toString(), QStringLiteral("erreur"));
         QVERIFY(!b.parametres.contient(QString::fromLatin1(cles::adresseServeur)));
-        QTest::qWait(delaiRedemarrage + 100);
+        QVERIFY(!b.panneau->redemarrageProgramme()); // rien ne viendra plus tard
         QCOMPARE(b.redemarrages, 0);
     }
 

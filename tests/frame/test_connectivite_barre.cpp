@@ -272,7 +272,7 @@ private Q_SLOTS:
         Modale *modale = b.cadre()->barre()->dialogue()->modale();
         b.cliquer(modale->contenu()->findChild<QPushButton *>(QStringLiteral("boutonReessayer")));
         QTRY_COMPARE(b.synchro().pending(), 1);
-        QTest::qWait(100);
+        QVERIFY(coeurAuRepos(b.coeur())); // un rejeu parti serait arrivé
         QCOMPARE(b.monde.serveur.nombre("POST", QStringLiteral("/api/pharmacies/me/clients")), 0);
         QVERIFY(modale->contenu()->findChild<QLabel *>(QStringLiteral("aucunRefus")));
         QCOMPARE(b.visible<QLabel>(QStringLiteral("pastilleAttente"))->text(), QStringLiteral("1 en attente"));

@@ -201,7 +201,7 @@ private Q_SLOTS:
         b.cliquer(b.bouton(QStringLiteral("Créer la pharmacie")));
         if (!message.isEmpty()) {
             QCOMPARE(b.libelle("messageErreur")->text(), message);
-            QTest::qWait(100);
+            QVERIFY(coeurAuRepos(b.coeur())); // une inscription partie serait arrivée
             QCOMPARE(b.monde.serveur.nombre("POST", QStringLiteral("/api/auth/register")), 0);
             QCOMPARE(b.page()->mode(), PageConnexion::Mode::Inscription);
             return;

@@ -41,6 +41,7 @@ enum class Cas {
     ServeurErreur,
     PaquetTropGros,
     PaquetIntrouvable,
+    ManifesteTropGros,
     PaquetCoupe,
     ServeurInjoignable,
 };
@@ -151,6 +152,12 @@ void preparer(MondeMaj &m, Cas cas)
     case Cas::PaquetIntrouvable:
         m.serveur.definir(cheminPaquet, outils::ReponseMaj{404, "text/plain", "non", 0, 20});
         break;
+    case Cas::ManifesteTropGros: {
+        ConfigurationMiseAJour c = m.configuration();
+        c.tailleMaximaleManifeste = 64; // le manifeste en fait bien plus
+        m.creerService(c);
+        break;
+    }
     case Cas::PaquetCoupe: { // le serveur meurt au milieu du paquet, après un statut 200
         outils::ReponseMaj r;
         r.corps = exe;
@@ -222,6 +229,7 @@ private Q_SLOTS:
         QTest::newRow("statut 500") << int(Cas::ServeurErreur) << int(Issue::Echec);
         QTest::newRow("paquet trop gros") << int(Cas::PaquetTropGros) << int(Issue::Echec);
         QTest::newRow("paquet introuvable") << int(Cas::PaquetIntrouvable) << int(Issue::Echec);
+        QTest::newRow("manifeste trop gros") << int(Cas::ManifesteTropGros) << int(Issue::Echec);
         QTest::newRow("téléchargement coupé") << int(Cas::PaquetCoupe) << int(Issue::Echec);
     }
     void depuisVerifier()

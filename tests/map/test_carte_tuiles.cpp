@@ -368,8 +368,11 @@ private Q_SLOTS:
         auto f = std::make_unique<Fenetre>(serveur.adresse());
         f->montrer(conakry, 12);
         QTRY_VERIFY(!serveur.requetes().isEmpty());
+        const int demandees = int(serveur.requetes().size());
         f.reset();
-        QTest::qWait(300); // les réponses arrivent sur une carte disparue
+        // Le tour de chaque réponse est venu (elles trouvent une carte disparue).
+        QTRY_VERIFY(serveur.reponsesTraitees() >= demandees);
+        QCoreApplication::processEvents();
     }
 };
 

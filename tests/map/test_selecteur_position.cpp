@@ -207,9 +207,8 @@ private Q_SLOTS:
         Banc b;
         QSignalSpy valide(b.defaut, &QPushButton::clicked);
         b.chercher(texte, parEntree);
-        QTest::qWait(50);
+        QVERIFY(!b.selecteur->occupe()); // une recherche partie le serait dès l'envoi
         QVERIFY(b.recherches().isEmpty());
-        QVERIFY(!b.selecteur->occupe());
         QCOMPARE(valide.count(), 0); // Entrée ne valide pas le formulaire autour
     }
 
@@ -354,8 +353,11 @@ private Q_SLOTS:
         b->serveur.programmer("GET", QStringLiteral("/search"), lente);
         b->chercher(QStringLiteral("Kaloum"));
         QTRY_COMPARE(b->recherches().size(), 1);
+        const int demandees = int(b->serveur.requetes().size()); // recherche et tuiles
         delete b->selecteur;
-        QTest::qWait(300); // la réponse arrive sur un sélecteur disparu
+        // Le tour de chaque réponse est venu, sur un sélecteur disparu.
+        QTRY_VERIFY(b->serveur.reponsesTraitees() >= demandees);
+        QCoreApplication::processEvents();
         QVERIFY(b->rapports.isEmpty());
     }
 

@@ -22,15 +22,22 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QScopeGuard>
+#include <QHash>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace cerulia;
 using namespace cerulia::tests;
 
 namespace {
 
-PageCommande *ouvrirCommande(MondeCommandes &m, const QString &id, int delaiOrdonnance = 5000)
+PageCommande *ouvrirCommande(MondeCommandes &m, const QString &id, int delaiOrdonnance = 5000,
+                             qint64 plafondOrdonnance = 16LL * 1024 * 1024)
 {
     return new PageCommande(DependancesCommande{.api = m.api(),
                                                 .routeur = m.routeur,
@@ -38,7 +45,8 @@ PageCommande *ouvrirCommande(MondeCommandes &m, const QString &id, int delaiOrdo
                                                 .reseau = m.coeur->transport().reseau(),
                                                 .jetonAcces = [&m] { return m.jeton(); },
                                                 .temps = &m.monde.temps,
-                                                .delaiOrdonnanceMs = delaiOrdonnance},
+                                                .delaiOrdonnanceMs = delaiOrdonnance,
+                                                .plafondOrdonnance = plafondOrdonnance},
                             id);
 }
 
@@ -454,12 +462,41 @@ private Q_SLOTS:
 
     void telechargementEtVisionneuse()
     {
+        // Tout ce que le programme pourrait écrire (foyer, dossiers XDG, temporaires) va dans
+        // un bac propre au test : le fouiller est rapide et ne dépend pas du reste de la machine
+        // (le /tmp partagé d'une machine de construction en contient des gigaoctets).
+        QTemporaryDir bac;
+        QVERIFY(bac.isValid());
+        const QList<QByteArray> variables{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"};
+        QHash<QByteArray, std::optional<QByteArray>> avant;
+        QStringList dossiers;
+        for (const QByteArray &v : variables) {
+            avant.insert(v, qEnvironmentVariableIsSet(v.constData()) ? std::optional(qgetenv(v.constData())) : std::nullopt);
+            const QString d = bac.filePath(QString::fromLatin1(v).toLower());
+            QVERIFY(QDir().mkpath(d));
+            qputenv(v.constData(), QFile::encodeName(d));
+            dossiers << d;
+        }
+        const auto remettre = qScopeGuard([&] {
+            for (auto it = avant.cbegin(); it != avant.cend(); ++it) {
+                if (it.value())
+                    qputenv(it.key().constData(), *it.value());
+                else
+                    qunsetenv(it.key().constData());
+            }
+        });
+        QCOMPARE(QDir::tempPath(), dossiers.last());
+
         MondeCommandes m;
-        const QStringList dossiers{qEnvironmentVariable("HOME"), qEnvironmentVariable("XDG_CONFIG_HOME"),
-                                   qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("XDG_CACHE_HOME"),
-                                   QDir::tempPath()};
         // L'aiguille : un morceau du PDF propre à ce document (pas son en-tête commun).
         const QByteArray aiguille = m.pdf.mid(m.pdf.size() / 2, 64);
+        {
+            QTemporaryFile temoin; // le contrôle voit bien un temporaire qui la porterait
+            QVERIFY(temoin.open());
+            temoin.write(aiguille);
+            temoin.flush();
+            QCOMPARE(fichiersContenant(dossiers.last(), aiguille), QStringList{temoin.fileName()});
+        }
         for (const QString &d : dossiers)
             QCOMPARE(fichiersContenant(d, aiguille), QStringList{});
 
@@ -560,6 +597,7 @@ private Q_SLOTS:
         QTest::newRow("serveur muet : délai") << 2 << "Ordonnance indisponible.";
         QTest::newRow("connexion fermée") << 3 << "Ordonnance indisponible.";
         QTest::newRow("hors ligne forcé") << 4 << "Ordonnance indisponible.";
+        QTest::newRow("plus lourde que le plafond") << 5 << "Ordonnance trop volumineuse : elle n’est pas affichée.";
     }
 
     void echecsTelechargement()
@@ -581,7 +619,9 @@ private Q_SLOTS:
             m.serveur.programmerToujours("GET", chemin, ReponseScriptee::blocage());
         if (cas == 3)
             m.serveur.programmerToujours("GET", chemin, ReponseScriptee::fermeture());
-        PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"), 400);
+        if (cas == 5) // une image de 64 Kio face à un plafond de 16 Kio
+            m.serveur.programmerToujours("GET", chemin, ReponseScriptee::texte(200, QByteArray(64 * 1024, 'x')));
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"), 400, 16 * 1024);
         Fenetre f(page);
         QVERIFY(attendreCharge(page));
         if (cas == 4)

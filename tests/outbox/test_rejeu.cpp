@@ -355,27 +355,28 @@ private Q_SLOTS:
         QCOMPARE(m->outbox.nombreEnAttente(), 0);
     }
 
-    // « Retry-After » : l'opération ne repart pas avant, quel que soit le déclencheur, et la
-    // file attend derrière elle ; une date HTTP vaut comme un nombre de secondes.
+    // « Retry-After » : les passes automatiques ne renvoient pas l'opération avant, et la
+    // file attend derrière elle ; une demande explicite de l'utilisateur part tout de suite.
     void reessayerApres()
     {
         const QString ventes = QStringLiteral("/api/officine/ventes");
-        ReponseScriptee attendez = ReponseScriptee::json(503, "{}");
-        attendez.entetes = {{"Retry-After", "120"}};
+        ReponseScriptee attendez = ReponseScriptee::json(429, "{}");
+        attendez.entetes = {{"Retry-After", "3600"}};
         m->serveur.programmer("POST", ventes, attendez);
         m->serveur.programmerToujours("POST", ventes, ReponseScriptee::json(201, "{}"));
         m->enFile(QStringLiteral("POST"), QStringLiteral("/officine/ventes"));
         m->enFile(QStringLiteral("POST"), QStringLiteral("/officine/ventes"));
         QVERIFY(attendre(m->outbox.rejouerOutbox()).interrompue);
 
-        m->moment = m->moment.addSecs(119);
+        m->moment = m->moment.addSecs(3599);
         const BilanRejeu tot = attendre(m->outbox.rejouerOutbox());
         QVERIFY(tot.interrompue);
         QCOMPARE(m->serveur.nombre("POST", ventes), 1);
         QCOMPARE(tot.restantes, 2);
 
-        m->moment = m->moment.addSecs(2);
-        QCOMPARE(attendre(m->outbox.rejouerOutbox()).envoyees, 2);
+        const BilanRejeu demande = attendre(m->outbox.rejouerOutbox(true));
+        QCOMPARE(demande.envoyees, 2);
+        QCOMPARE(demande.restantes, 0);
         QCOMPARE(m->serveur.nombre("POST", ventes), 3);
     }
 

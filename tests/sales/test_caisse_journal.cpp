@@ -4,6 +4,7 @@
 // crédit en ligne et hors ligne.
 #include "receipt/imprimante_pdf.h"
 #include "sales/officine_credits.h"
+#include "core/storage/cache_lecture.h"
 #include "support/capture.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/modale.h"
@@ -211,8 +212,12 @@ private Q_SLOTS:
         f.enfant<QLineEdit>("montantReel")->setText(saisie);
         QCOMPARE(f.enfant<QPushButton>("boutonCloturer")->isEnabled(), actif);
         QTest::keyClick(f.enfant<QLineEdit>("montantReel"), Qt::Key_Return);
-        QTest::qWait(50);
-        QCOMPARE(o.serveur.nombre("POST", "/api/officine/caisse/fermer"), actif ? 1 : 0);
+        if (actif) {
+            QTRY_COMPARE(o.serveur.nombre("POST", "/api/officine/caisse/fermer"), 1);
+        } else {
+            QVERIFY(coeurAuRepos(*o.monde.coeur)); // un envoi parti serait arrivé
+            QCOMPARE(o.serveur.nombre("POST", "/api/officine/caisse/fermer"), 0);
+        }
     }
 
     // Refus d'ouverture : le message du serveur, et le fond tapé reste dans son champ ;
@@ -524,24 +529,35 @@ private Q_SLOTS:
         QVERIFY(!page->modaleFacture());
     }
 
-    // La page part pendant une lecture : la coroutine ne touche plus rien.
+    // La page part pendant une lecture : la réponse tardive arrive au cœur, la coroutine de
+    // la page reprend sans rien toucher (ASan le verrait), et une page neuve lit normalement.
     void departPendantLecture()
     {
         OfficineCredits o;
+        QVERIFY(lectureDAvanceFinie(*o.monde.coeur, o.serveur)); // la réponse lente est pour la page
+        o.serveur.effacerRequetes();
         o.serveur.programmer("GET", "/api/officine/ventes", [] {
-            ReponseScriptee r = ReponseScriptee::json(200, "[]");
+            ReponseScriptee r = ReponseScriptee::json(200, R"([{"id":"tardive","numeroFacture":"FACT-T"}])");
             r.delaiMs = 300;
             return r;
         }());
-        auto *page = new PageVentes(DependancesVentes{.api = o.api(), .parametres = o.monde.parametres});
+        const int traiteesAvant = o.serveur.reponsesTraitees();
         {
+            auto *page = new PageVentes(DependancesVentes{.api = o.api(), .parametres = o.monde.parametres});
             Fenetre f(page);
-            QTest::qWait(20);
-        }
-        QTest::qWait(500);
-        auto *caisse = new PageCaisse(o.api());
-        delete caisse;
-        QTest::qWait(100);
+            QTRY_COMPARE(o.serveur.nombre("GET", "/api/officine/ventes"), 1);
+        } // la page part, la lecture des ventes en route
+        QTRY_VERIFY(o.serveur.reponsesTraitees() > traiteesAvant + 1); // ventes (tardive) et crédits servis
+        QVERIFY(coeurAuRepos(*o.monde.coeur));
+        // La réponse tardive a bien été lue jusqu'au bout : le cache la garde.
+        const auto enCache = o.monde.coeur->cache().lire(QStringLiteral("/officine/ventes"));
+        QVERIFY(enCache);
+        QCOMPARE(enCache->data.toArray().first().toObject().value("id").toString(), QStringLiteral("tardive"));
+
+        auto *neuve = new PageVentes(DependancesVentes{.api = o.api(), .parametres = o.monde.parametres});
+        Fenetre f(neuve);
+        QTRY_COMPARE(neuve->lectures(), 1);
+        QCOMPARE(neuve->ventes().size(), qsizetype(o.journal.size()));
     }
 };
 

@@ -139,9 +139,11 @@ private Q_SLOTS:
         QCOMPARE(fins.count(), 1);
         QCOMPARE(erreurs.count(), 0);
         QVERIFY(!lecteur.enCours());
-        // Plus rien après la fin, même si des images arrivent encore.
+        // Plus rien après la fin, même si des images arrivent encore : aucune détection ne
+        // part (l'image n'est même pas lue), donc aucun code ne peut suivre.
+        const int lues = s->lectures;
         s->fournir(code);
-        QTest::qWait(50);
+        QCOMPARE(s->lectures, lues);
         QCOMPARE(codes.count(), 1);
     }
 

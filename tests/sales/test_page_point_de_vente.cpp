@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), c.enfant<QPushButton>("boutonFermerFacture"));
         c.taper("doli", 150);
         c.taper("\t\t\t", 150);
-        QTest::qWait(100); // le délai de la douchette passé, tout est rendu
+        QTRY_VERIFY(!c.page->touchesRetenues()); // le délai de la douchette passé, tout est rendu
         QCOMPARE(c.recherche()->text(), QString());
         QVERIFY(c.page->dialogueFacture()->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(QApplication::focusWidget(), c.enfant<QPushButton>("boutonImprimerFacture"));
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(c.texte("apercuReste"), message);
         c.cliquer("boutonEncaisser");
         QCOMPARE(c.erreur(), message);
-        QTest::qWait(50);
+        QVERIFY(coeurAuRepos(*monde.coeur)); // un envoi parti serait arrivé
         QCOMPARE(monde.serveur.nombre("POST", "/api/officine/ventes"), 0);
         QCOMPARE(monde.synchro().pending(), 0);
         QVERIFY(!c.page->dialogueFacture());
@@ -524,7 +524,7 @@ private Q_SLOTS:
         };
         QTRY_COMPARE(panierActuel(), panier);
         QTRY_COMPARE(c.recherche()->text(), recherche);
-        QTest::qWait(100);
+        QTRY_VERIFY(!c.page->touchesRetenues()); // plus rien ne viendra de la douchette
         QCOMPARE(c.recherche()->text(), recherche);
         QCOMPARE(panierActuel(), panier);
         QCOMPARE(c.enfant<ComboCreation>("choixClient")->champ()->text(), QString());
@@ -1026,7 +1026,7 @@ private Q_SLOTS:
                 return std::nullopt;
             };
         }
-        QTest::qWait(400);
+        QVERIFY(coeurAuRepos(*monde.coeur)); // la lecture lente a fini sur un comptoir disparu
         monde.avant = nullptr;
         auto c = std::make_unique<Comptoir>(monde, cheminPdf());
         QVERIFY(c->attendreChargement());
@@ -1044,7 +1044,7 @@ private Q_SLOTS:
         QVERIFY(!c->encaisser()->isEnabled());
         c.reset();
         QTRY_COMPARE(monde.serveur.nombre("POST", "/api/officine/ventes"), 1);
-        QTest::qWait(400);
+        QVERIFY(coeurAuRepos(*monde.coeur)); // la réponse est arrivée sur un comptoir disparu
     }
 
     // Le comptoir est monté sur « /vente ».

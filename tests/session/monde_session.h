@@ -136,20 +136,7 @@ struct MondeSession
     // Laisse aller le cœur jusqu'au repos : plus aucun échange en route, plus de passe du
     // rejeu (borne de 5 s). Les minuteries sont factices : au repos, plus rien ne part.
     // Sert à montrer qu'une requête n'a PAS été envoyée.
-    void laisserTourner()
-    {
-        const auto auRepos = [this] {
-            return coeur->transport().echangesEnCours() == 0 && !coeur->outbox().rejeuEnCours()
-                && !coeur->synchro().syncing();
-        };
-        // Deux constats de repos séparés par un tour de boucle : une suite lancée au
-        // retour d'une réponse a eu le temps de partir.
-        for (int constats = 0; constats < 2;) {
-            QVERIFY(QTest::qWaitFor(auRepos, 5000));
-            QCoreApplication::processEvents();
-            constats = auRepos() ? constats + 1 : 0;
-        }
-    }
+    void laisserTourner() { QVERIFY(coeurAuRepos(*coeur)); }
 
     // Serveur par défaut : santé, connexion par compte, créations avec un id, pages vides.
     ReponseScriptee repondre(const RequeteRecue &r)

@@ -148,7 +148,7 @@ void TestOfflineProvider::reseauPerduAnnonce()
     monde.temps.avancer(periodeSondage);
     QTRY_COMPARE(monde.sondages(), 3);
     monde.info.annoncer(false);
-    QTest::qWait(500); // la réponse lente est arrivée
+    monde.laisserTourner(); // la réponse lente est arrivée
     QVERIFY(!monde.synchro().online());
 
     monde.info.annoncer(true);
@@ -374,8 +374,10 @@ void TestOfflineProvider::destructionPendantSynchro()
     monde.santeMuette = false;
     monde.info.annoncer(true); // sondage, puis synchronisation détachée
     QTRY_COMPARE(monde.serveur.nombre(methode, chemin), 1);
+    const int servies = monde.serveur.reponsesTraitees();
     monde.coeur.reset();
-    QTest::qWait(400); // la réponse lente arrive après la destruction
+    QTRY_VERIFY(monde.serveur.reponsesTraitees() > servies); // son tour est venu, après la destruction
+    QCoreApplication::processEvents();
     // Et un cœur neuf repart sur la même base.
     monde.demarrer();
     QVERIFY(monde.session().isAuthed());

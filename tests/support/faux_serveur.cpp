@@ -235,6 +235,7 @@ void FauxServeur::repondre(QTcpSocket *socket, const ReponseScriptee &r)
 
 void FauxServeur::ecrire(QPointer<QTcpSocket> socket, const ReponseScriptee &r)
 {
+    ++m_reponsesTraitees;
     if (!socket || !m_connexions.contains(socket.data()))
         return;
     if (r.fermerSansRepondre) {

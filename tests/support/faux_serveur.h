@@ -78,6 +78,9 @@ public:
     QList<RequeteRecue> requetes(const QByteArray &methode, const QString &chemin) const;
     int nombre(const QByteArray &methode, const QString &chemin) const;
     void effacerRequetes() { m_requetes.clear(); }
+    // Réponses dont le tour est venu (délai écoulé) : écrites, ou abandonnées parce que le
+    // client avait déjà fermé. Une réponse bloquée n'est jamais comptée.
+    int reponsesTraitees() const { return m_reponsesTraitees; }
 
 Q_SIGNALS:
     void requeteRecue(const cerulia::tests::RequeteRecue &requete);
@@ -101,6 +104,7 @@ private:
     QHash<QString, ReponseScriptee> m_permanentes;
     Gestionnaire m_gestionnaire;
     QList<RequeteRecue> m_requetes;
+    int m_reponsesTraitees = 0;
 };
 
 } // namespace cerulia::tests

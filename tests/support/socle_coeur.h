@@ -4,7 +4,10 @@
 // configuration sur des objets prêtés, une session laissée au coffre, la réponse de
 // connexion par compte et les pages servies vides.
 
+#include "core/outbox/outbox.h"
 #include "core/session/coeur.h"
+#include "core/session/offline_provider.h"
+#include "core/transport/transport.h"
 #include "core/storage/base_locale.h"
 #include "core/storage/cles_parametres.h"
 #include "core/storage/coffre_secrets.h"
@@ -14,10 +17,12 @@
 #include "support/info_reseau_factice.h"
 #include "support/temps_factice.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QStringList>
+#include <QTest>
 
 namespace cerulia::tests {
 
@@ -66,6 +71,39 @@ inline ReponseScriptee pageVide(const QString &chemin)
         QStringLiteral("/api/officine/credits"), QStringLiteral("/api/officine/stock/lots"),
         QStringLiteral("/api/officine/stock/mouvements"), QStringLiteral("/api/commandes")};
     return ReponseScriptee::json(200, listes.contains(chemin) ? "[]" : "{}");
+}
+
+// Laisse aller le cœur jusqu'au repos : plus aucun échange en route, plus de passe du
+// rejeu ni de synchronisation. Deux constats séparés par un tour de boucle : une suite
+// lancée au retour d'une réponse a eu le temps de partir. Sert à montrer qu'une requête
+// n'est PAS partie (au lieu d'une attente fixe), ou qu'une réponse tardive est arrivée.
+inline bool coeurAuRepos(Coeur &coeur, int delai = 5000)
+{
+    const auto auRepos = [&coeur] {
+        return coeur.transport().echangesEnCours() == 0 && !coeur.outbox().rejeuEnCours() && !coeur.synchro().syncing();
+    };
+    for (int constats = 0; constats < 2;) {
+        if (!QTest::qWaitFor(auRepos, delai))
+            return false;
+        QCoreApplication::processEvents();
+        constats = auRepos() ? constats + 1 : 0;
+    }
+    return true;
+}
+
+// La lecture d'avance du cœur (treize pages au démarrage, crédits et ventes compris) est
+// finie : sa dernière page, les rapports, est partie, et le cœur est au repos. À attendre
+// avant de compter les lectures d'une page ou de scripter une réponse servie une fois :
+// sinon la lecture d'avance la prend ou non selon la charge de la machine.
+inline bool lectureDAvanceFinie(Coeur &coeur, const FauxServeur &serveur, int delai = 10000)
+{
+    const auto rapportsDemandes = [&serveur] {
+        for (const RequeteRecue &r : serveur.requetes())
+            if (r.chemin.startsWith(QLatin1String("/api/officine/rapports")))
+                return true;
+        return false;
+    };
+    return QTest::qWaitFor(rapportsDemandes, delai) && coeurAuRepos(coeur, delai);
 }
 
 // Requêtes reçues, « MÉTHODE chemin », sondages de santé exclus.

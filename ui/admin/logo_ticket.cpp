@@ -1,6 +1,9 @@
 #include "ui/admin/logo_ticket.h"
 
 #include "core/api/api.h"
+#include "core/transport/corps_borne.h"
+#include "core/transport/erreurs.h"
+#include "ui/frame/choix_fichier_image.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -19,7 +22,7 @@ QString dataUrlLogoTicket(const QByteArray &image)
 {
     QImage logo;
     if (image.isEmpty() || !logo.loadFromData(image))
-        throw std::runtime_error(texteLogoIntrouvable.toStdString());
+        throw ErreurMessage(texteLogoIntrouvable.toStdString());
     // Réduit et réencodé en PNG : le fichier des réglages ne garde jamais des mégaoctets.
     if (logo.width() > coteMaxLogoTicket || logo.height() > coteMaxLogoTicket)
         logo = logo.scaled(coteMaxLogoTicket, coteMaxLogoTicket, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -27,7 +30,7 @@ QString dataUrlLogoTicket(const QByteArray &image)
     QBuffer tampon(&png);
     tampon.open(QIODevice::WriteOnly);
     if (!logo.save(&tampon, "PNG"))
-        throw std::runtime_error(texteLogoIntrouvable.toStdString());
+        throw ErreurMessage(texteLogoIntrouvable.toStdString());
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
@@ -37,14 +40,17 @@ QCoro::Task<QString> recupererLogoTicket(Api &api, QNetworkAccessManager &reseau
     QNetworkRequest requete{QUrl(api.logoUrl(pharmacie.id))};
     requete.setTransferTimeout(15000);
     QPointer<QNetworkReply> reponse = reseau.get(requete);
+    CorpsBorne corps(reponse, tailleMaxImage); // jamais plus qu'un envoi accepté
     co_await reponse.data();
     if (!reponse)
-        throw std::runtime_error(texteLogoIntrouvable.toStdString());
+        throw ErreurMessage(texteLogoIntrouvable.toStdString());
     reponse->deleteLater();
+    if (corps.depasse())
+        throw ErreurMessage(texteLogoTropLourd.toStdString());
     const int statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reponse->error() != QNetworkReply::NoError || statut < 200 || statut > 299)
-        throw std::runtime_error(texteLogoIntrouvable.toStdString());
-    co_return dataUrlLogoTicket(reponse->readAll());
+        throw ErreurMessage(texteLogoIntrouvable.toStdString());
+    co_return dataUrlLogoTicket(corps.lire());
 }
 
 } // namespace cerulia

@@ -56,6 +56,9 @@ const Vente &venteApercu()
 
 namespace {
 
+// Repli pour un échec sans texte fait pour l’utilisateur (jamais le détail technique).
+const QString texteReglagesRefuses = QStringLiteral("Réglages : écriture impossible.");
+
 // Largeur à partir de laquelle les deux colonnes tiennent côte à côte.
 constexpr int largeurDeuxColonnes = 980;
 
@@ -299,9 +302,9 @@ void PageParametres::choisirFormat(const QString &code)
     afficherMessage(QString());
     try {
         enregistrerFormatFacture(m_dep.parametres, code);
-    } catch (const std::exception &e) {
+    } catch (...) {
         // Un magasin qui refuse l'écriture : rien d'annoncé comme enregistré.
-        afficherMessage(QString::fromUtf8(e.what()));
+        afficherMessage(messagePourUtilisateur(std::current_exception(), texteReglagesRefuses));
         return;
     }
     m_format = code;
@@ -319,9 +322,9 @@ bool PageParametres::enregistrerOptions()
     try {
         enregistrerOptionsTicket(m_dep.parametres, m_options);
         afficherMessage(QString());
-    } catch (const std::exception &e) {
+    } catch (...) {
         // Écriture refusée : un message rouge, et l'aperçu montre ce qui est réellement enregistré.
-        afficherMessage(QString::fromUtf8(e.what()));
+        afficherMessage(messagePourUtilisateur(std::current_exception(), texteReglagesRefuses));
         ok = false;
     }
     reconstruireApercu();
@@ -358,10 +361,8 @@ QCoro::Task<void> PageParametres::recupererLogo()
     QString erreur;
     try {
         dataUrl = co_await recupererLogoTicket(m_dep.api, m_dep.reseau);
-    } catch (const ErreurApi &e) {
-        erreur = e.message.isEmpty() ? texteLogoIntrouvable : e.message;
-    } catch (const std::exception &e) {
-        erreur = QString::fromUtf8(e.what());
+    } catch (...) {
+        erreur = messagePourUtilisateur(std::current_exception(), texteLogoIntrouvable);
     }
     if (!vivant)
         co_return;

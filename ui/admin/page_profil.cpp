@@ -2,6 +2,7 @@
 
 #include "core/api/api.h"
 #include "core/api/corps_requete.h"
+#include "core/transport/corps_borne.h"
 #include "core/transport/erreurs.h"
 #include "core/transport/transport.h"
 #include "ui/admin/panneau.h"
@@ -62,6 +63,9 @@ QPixmap carreProfil(const QImage &image, qreal ratio)
     carre.setDevicePixelRatio(ratio);
     return carre;
 }
+
+// Un logo lu ne pèse jamais plus qu'un envoi accepté par le serveur (10 Mio).
+constexpr qint64 plafondLogoLu = 10LL * 1024 * 1024;
 
 void choisirImageSysteme(QWidget *parent, std::function<void(QString)> suite)
 {
@@ -327,6 +331,7 @@ QCoro::Task<void> PageProfil::chargerLogo()
                                  + QString::number(m_versionLogo))};
     requete.setTransferTimeout(15000);
     QNetworkReply *reponse = m_dep.reseau.get(requete);
+    CorpsBorne corps(reponse, plafondLogoLu);
     co_await reponse;
     reponse->deleteLater();
     if (!vivant)
@@ -334,7 +339,7 @@ QCoro::Task<void> PageProfil::chargerLogo()
     const int statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QImage image;
     if (reponse->error() != QNetworkReply::NoError || statut < 200 || statut > 299
-        || !image.loadFromData(reponse->readAll())) {
+        || !image.loadFromData(corps.lire())) {
         m_logo->hide(); // pas encore de logo, ou serveur injoignable
         co_return;
     }

@@ -3,7 +3,10 @@
 #include "ui/frame/etiquette.h"
 #include "ui/frame/etiquette_elidee.h"
 #include "core/api/api.h"
+#include "core/journal.h"
+#include "core/transport/corps_borne.h"
 #include "core/transport/transport.h"
+#include "ui/frame/choix_fichier_image.h"
 #include "ui/frame/disposition_centree.h"
 #include "ui/frame/repolir.h"
 
@@ -108,15 +111,21 @@ QCoro::Task<bool> BandeauMarque::chargerLogo(QString adresse)
     QNetworkRequest requete{QUrl(adresse)};
     requete.setTransferTimeout(delaiStandard);
     QNetworkReply *reponse = m_reseau.get(requete);
+    // Un logo ne pèse jamais plus qu'un envoi accepté par le serveur.
+    CorpsBorne corps(reponse, tailleMaxImage);
     co_await reponse;
     reponse->deleteLater();
     if (!vivant)
         co_return false;
+    if (corps.depasse()) {
+        qCWarning(journalUi) << "logo de l'officine plus lourd que" << tailleMaxImage << "octets : ignoré";
+        co_return false;
+    }
     const int status = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reponse->error() != QNetworkReply::NoError || status < 200 || status > 299)
         co_return false;
     QImage image;
-    if (!image.loadFromData(reponse->readAll()))
+    if (!image.loadFromData(corps.lire()))
         co_return false;
     m_logo = carreLogo(image, devicePixelRatioF());
     co_return true;

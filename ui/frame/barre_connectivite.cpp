@@ -175,7 +175,7 @@ QCoro::Task<void> BarreConnectivite::synchroniser()
     QPointer<BarreConnectivite> vivant(this);
     OfflineProvider &synchro = m_synchro;
     try {
-        co_await synchro.synchroniser();
+        co_await synchro.synchroniser(true);
     } catch (const std::exception &) {
         // Le rejeu s'est arrêté : les opérations restent en file et la barre les compte.
     }

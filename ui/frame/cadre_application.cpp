@@ -1,9 +1,12 @@
 #include "ui/frame/cadre_application.h"
 
 #include "core/session/auth_provider.h"
+#include "core/api/api.h"
+#include "core/api/politique_requetes.h"
 #include "ui/frame/bandeau_marque.h"
 #include "ui/frame/barre_connectivite.h"
 #include "ui/frame/disposition_centree.h"
+#include "ui/frame/formats.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/routeur.h"
 #include "ui/frame/services_pages.h"
@@ -12,6 +15,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -67,10 +71,35 @@ CadreApplication::CadreApplication(ServicesPages &services, const RegistreRoutes
     ligneZone->addWidget(colonne);
     m_colonnePage = new QVBoxLayout(colonne);
     m_colonnePage->setContentsMargins(0, 0, 0, 0);
+    // Au-dessus de la page : l'âge des données quand elles viennent du cache.
+    m_ageDonnees = new QLabel(colonne);
+    m_ageDonnees->setObjectName(QStringLiteral("ageDonnees"));
+    m_ageDonnees->setTextFormat(Qt::PlainText);
+    m_ageDonnees->hide();
+    m_colonnePage->addWidget(m_ageDonnees, 0, Qt::AlignLeft);
+    m_desabonnerCopies = m_services.api.politique().abonnerCopiesServies(
+        [this](const QString &, const QString &at) { noterCopieServie(at); });
     m_defilement->setWidget(zone);
 }
 
-CadreApplication::~CadreApplication() = default;
+CadreApplication::~CadreApplication()
+{
+    if (m_desabonnerCopies)
+        m_desabonnerCopies();
+}
+
+void CadreApplication::noterCopieServie(const QString &at)
+{
+    // La page montre des données aussi vieilles que sa plus ancienne copie.
+    if (at.isEmpty() || (!m_plusAncienne.isEmpty() && at >= m_plusAncienne))
+        return;
+    const QString texte = texteAgeDonnees(at);
+    if (texte.isEmpty())
+        return;
+    m_plusAncienne = at;
+    m_ageDonnees->setText(texte);
+    m_ageDonnees->show();
+}
 
 QWidget *CadreApplication::creerNavigation()
 {
@@ -165,6 +194,8 @@ void CadreApplication::afficher(const RouteResolue &route)
         // Différé : la page peut être l'émettrice du signal de navigation en cours.
         m_page->deleteLater();
     }
+    m_plusAncienne.clear();
+    m_ageDonnees->hide();
     const FabriquePage fabrique = m_registre.fabrique(route.motif);
     m_page = fabrique ? fabrique(m_services, route) : nullptr;
     if (m_page) {

@@ -3,9 +3,14 @@
 #include "ui/frame/routes.h"
 
 #include <QList>
+#include <QString>
+
+#include <functional>
+
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -51,6 +56,7 @@ private:
     void rafraichirFleches();
     bool defilerEntrees(QWheelEvent *molette);
     void montrerEntreeActive();
+    void noterCopieServie(const QString &at);
 
     ServicesPages &m_services;
     const RegistreRoutes &m_registre;
@@ -63,6 +69,10 @@ private:
     QPushButton *m_flecheDroite = nullptr;
     QList<QPushButton *> m_entrees;
     QVBoxLayout *m_colonnePage;
+    // « Données du … » : la plus ancienne copie du cache servie à la page montrée.
+    QLabel *m_ageDonnees = nullptr;
+    QString m_plusAncienne;
+    std::function<void()> m_desabonnerCopies;
     QPointer<QWidget> m_page;
     RouteResolue m_route;
     bool m_routeMontee = false;

@@ -1,5 +1,7 @@
 #include "ui/frame/chargeur_images.h"
 
+#include "core/storage/droits_fichiers.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -62,7 +64,7 @@ ChargeurImages::ChargeurImages(QNetworkAccessManager &reseau, QString dossierCac
       m_reduites(coutMaxReduitesKo)
 {
     if (!m_dossier.isEmpty())
-        QDir().mkpath(m_dossier);
+        creerDossierPrive(m_dossier);
 }
 
 ChargeurImages::~ChargeurImages() = default;

@@ -143,7 +143,7 @@ QCoro::Task<void> DialogueRefus::synchroniserApresReessai()
     OfflineProvider &synchro = m_synchro;
     try {
         // Hors ligne, l'opération attend simplement dans la file.
-        co_await synchro.synchroniser();
+        co_await synchro.synchroniser(true);
     } catch (const std::exception &) {
         // Rejeu interrompu : l'opération reste en file, la barre la compte.
     }

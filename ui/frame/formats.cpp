@@ -122,6 +122,16 @@ QString formaterDateHeure(const QString &instant)
     return moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
+QString texteAgeDonnees(const QString &instant)
+{
+    bool dateSeule = false;
+    const QDateTime moment = lireInstant(instant, dateSeule);
+    if (!moment.isValid() || dateSeule)
+        return {};
+    return QStringLiteral("Données du %1 à %2")
+        .arg(moment.toString(QStringLiteral("dd/MM")), moment.toString(QStringLiteral("HH:mm")));
+}
+
 QString formaterDate(const QString &instant)
 {
     bool dateSeule = false;

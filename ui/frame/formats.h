@@ -13,6 +13,9 @@ QString formaterMontant(double montant);
 // « 18/12/2025 08:05:09 » et « 18/12/2025 ». Un texte illisible est rendu tel quel.
 QString formaterDateHeure(const QString &instant);
 QString formaterDate(const QString &instant);
+// Âge des données d'une page lue du cache : « Données du 19/12 à 10:42 » (heure locale) ;
+// vide quand l'instant est illisible.
+QString texteAgeDonnees(const QString &instant);
 
 // Le vocabulaire des modes de paiement, dans l'ordre d'affichage.
 struct ModePaiement

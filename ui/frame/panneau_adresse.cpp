@@ -202,6 +202,7 @@ void PanneauAdresseServeur::retablir()
 void PanneauAdresseServeur::programmerRedemarrage()
 {
     // Sans contexte : l'interface redémarre même si le panneau a disparu entre-temps.
+    m_redemarrageProgramme = true;
     if (m_redemarrer)
         QTimer::singleShot(delaiRedemarrage, Qt::PreciseTimer, m_redemarrer);
 }

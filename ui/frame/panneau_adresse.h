@@ -37,6 +37,10 @@ Q_SIGNALS:
     // Le serveur de l'adresse tapée a répondu : un message d'échec posé ailleurs est périmé.
     void serveurJoignable();
 
+public:
+    // Vrai dès qu'un redémarrage de l'interface est programmé (enregistrement, rétablissement).
+    bool redemarrageProgramme() const { return m_redemarrageProgramme; }
+
 private:
     void saisieModifiee();
     QCoro::Task<void> tester();
@@ -50,6 +54,7 @@ private:
     std::function<void()> m_redemarrer;
     Statut m_statut = Statut::Repos;
     QString m_message;
+    bool m_redemarrageProgramme = false;
 
     QLineEdit *m_champ;
     QPushButton *m_tester;

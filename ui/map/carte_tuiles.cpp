@@ -1,6 +1,7 @@
 #include "ui/map/carte_tuiles.h"
 
 #include "core/agent.h"
+#include "core/storage/droits_fichiers.h"
 #include "ui/map/projection_mercator.h"
 
 #include <QApplication>
@@ -97,8 +98,11 @@ CarteTuiles::CarteTuiles(const QString &modeleTuiles, QWidget *parent)
     m_reseau = new QNetworkAccessManager(this);
     // Cache disque : une carte vue une fois se redessine hors ligne.
     auto *cache = new QNetworkDiskCache(m_reseau);
-    cache->setCacheDirectory(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("tuiles")));
+    // Le dossier naît réservé à l'utilisateur (le cache, lui, créerait ses parents 0755).
+    const QString dossierTuiles =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("tuiles"));
+    creerDossierPrive(dossierTuiles);
+    cache->setCacheDirectory(dossierTuiles);
     m_reseau->setCache(cache);
 
     m_attribution = new QLabel(QStringLiteral("© OpenStreetMap"), this);

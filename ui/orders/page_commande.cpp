@@ -443,11 +443,14 @@ QCoro::Task<void> PageCommande::telechargerOrdonnance()
     }
     // L'échange ne suit aucune redirection : le jeton ne part jamais vers un autre hôte.
     const ResultatEchange reponse =
-        co_await echangerHttp(m_dep.reseau, requete, QByteArrayLiteral("GET"), std::nullopt, m_dep.delaiOrdonnanceMs);
+        co_await echangerHttp(m_dep.reseau, requete, QByteArrayLiteral("GET"), std::nullopt, m_dep.delaiOrdonnanceMs,
+                              nullptr, m_dep.plafondOrdonnance);
     if (!vivante)
         co_return;
     m_telechargement = false;
-    if (!reponse.repondu)
+    if (reponse.tropGros)
+        m_logique.definirMessage(QStringLiteral("Ordonnance trop volumineuse : elle n’est pas affichée."));
+    else if (!reponse.repondu)
         m_logique.definirMessage(QStringLiteral("Ordonnance indisponible."));
     else if (reponse.status < 200 || reponse.status > 299)
         m_logique.definirMessage(QStringLiteral("Téléchargement impossible."));

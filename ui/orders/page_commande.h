@@ -39,6 +39,9 @@ struct DependancesCommande
     std::function<std::optional<QString>()> jetonAcces; // « Bearer » de l'ordonnance
     SourceTemps *temps = nullptr; // nul : l'horloge du poste (compte à rebours du routage)
     int delaiOrdonnanceMs = 30000; // au-delà : « Ordonnance indisponible. »
+    // Une ordonnance tient sous ce poids (le serveur refuse les envois de plus de 10 Mio) :
+    // au-delà, rien n'est gardé en mémoire et la page le dit.
+    qint64 plafondOrdonnance = 16LL * 1024 * 1024;
 };
 
 // Une commande en ligne (« /commandes/:id ») : lignes, routage, ordonnance et son devis,

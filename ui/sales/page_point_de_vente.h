@@ -77,6 +77,8 @@ public:
     VueFacture *vueFacture() const;
     // Vrai pendant un chargement du catalogue et des clients.
     bool chargementEnCours() const { return m_chargements > 0; }
+    // Vrai tant que la douchette retient des touches frappées (rendues au délai passé).
+    bool touchesRetenues() const { return m_douchette && m_douchette->retient(); }
 
 Q_SIGNALS:
     // Un chargement du catalogue et des clients vient d'être appliqué.
