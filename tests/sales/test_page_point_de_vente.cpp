@@ -73,6 +73,7 @@ struct Comptoir
         d.delaiCamera = delaiCamera;
         d.douchetteSurLaPage = douchette;
         d.horloge = [this] { return horloge; };
+        d.temps = &monde.monde.temps; // aujourd'hui : le 18/12/2025
         page = new PagePointDeVente(d, &fenetre);
         v->addWidget(page);
         fenetre.show();
@@ -737,6 +738,40 @@ private Q_SLOTS:
 
     // Trois clics sur un stock de 3, puis un de trop ; une quantité tapée au-delà du stock
     // marque la ligne et bloque l'encaissement ; un champ vidé reprend la dernière valeur.
+    // Chaque ligne dit quel lot prendre en rayon : celui qui périme le plus tôt parmi les
+    // lots encore bons ; un lot périmé ou sans date n'est jamais proposé.
+    void lotAPrendreDAbord()
+    {
+        MondeVente monde;
+        auto lot = [](const QString &numero, const QString &date, const QJsonObject &medicament) {
+            return QJsonObject{{"id", numero}, {"numeroLot", numero.isEmpty() ? QJsonValue() : QJsonValue(numero)},
+                               {"datePeremption", date.isEmpty() ? QJsonValue() : QJsonValue(date)}, {"quantite", 4},
+                               {"medicament", medicament}};
+        };
+        const QJsonObject doliprane{{"id", "p1"}, {"libelle", "Doliprane"}};
+        monde.lots = QJsonArray{lot("A2", "2027-05-31", doliprane), lot("A0", "2025-12-17", doliprane),
+                                lot("A1", "2027-03-31", doliprane),
+                                // Lot fait hors ligne : le produit n'est nommé que par son libellé.
+                                lot("", "2026-01-10", QJsonObject{{"libelle", "Amoxicilline"}}),
+                                lot("S1", "", QJsonObject{{"id", "p5"}, {"libelle", "Sérum physiologique"}})};
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        for (const char *id : {"p1", "p2", "p5"})
+            c.cliquerProduit(QString::fromLatin1(id));
+        auto texteLot = [&](const QString &id) {
+            for (QWidget *ligne : c.fenetre.findChildren<QWidget *>(QStringLiteral("lignePanier")))
+                if (ligne->property("produit").toString() == id) {
+                    auto *l = ligne->findChild<QLabel *>(QStringLiteral("lotLigne"));
+                    return l->isHidden() ? aucun : l->text(); // la ligne neuve se montre au tour suivant
+                }
+            return QStringLiteral("<pas de ligne>");
+        };
+        QCOMPARE(texteLot("p1"), QStringLiteral("Lot A1 · exp. 03/2027"));
+        QCOMPARE(texteLot("p2"), QStringLiteral("exp. 01/2026"));
+        QCOMPARE(texteLot("p5"), aucun);
+        QVERIFY(capturer(&c.fenetre, QStringLiteral("comptoir_lot_a_prendre")));
+    }
+
     void quantites()
     {
         MondeVente monde;
@@ -806,7 +841,7 @@ private Q_SLOTS:
         QCOMPARE(c.info(), QStringLiteral("Vente enregistrée — FACT-000101."));
         QCOMPARE(c.page->dialogueFacture()->titre(), QStringLiteral("Facture FACT-000101"));
         QVERIFY(c.page->dialogueFacture()->large());
-        QCOMPARE(c.page->vueFacture()->vente()->montantTotal, 26500.0);
+        QCOMPARE(c.page->vueFacture()->vente()->montantTotal, Montant(26500));
 
         QTRY_COMPARE(charges.count(), 1); // relue après la vente
         QCOMPARE(c.entree("p2").data(ModeleProduits::RoleMarques).toString(), QStringLiteral("Stock : 38 · sur ordonnance"));
@@ -883,7 +918,9 @@ private Q_SLOTS:
                  QJsonDocument::fromJson(R"({"lignes":[{"medicamentId":"p5","quantite":1}],"modePaiement":"CREDIT",
                      "montantPaye":0,"clientId":"c-srv-3","clientNom":"Fatou Bah"})").object());
         QTRY_VERIFY(c.page->dialogueFacture());
-        QCOMPARE(c.page->logique().mode(), QStringLiteral("CREDIT"));
+        // Le client suivant ne paie pas à crédit sans qu'on le choisisse.
+        QCOMPARE(c.page->logique().mode(), QStringLiteral("ESPECES"));
+        QCOMPARE(c.enfant<QPushButton>("mode_ESPECES")->property("actif").toBool(), true);
         QCOMPARE(c.enfant<QLineEdit>("acompte")->text(), QString());
     }
 
@@ -959,7 +996,7 @@ private Q_SLOTS:
         QCOMPARE(c.info(), QStringLiteral("Vente enregistrée hors ligne (%1) — elle sera synchronisée au retour de la connexion.")
                                .arg(numero));
         QCOMPARE(c.page->dialogueFacture()->titre(), QStringLiteral("Facture ") + numero);
-        QCOMPARE(c.page->vueFacture()->vente()->montantTotal, 6500.0);
+        QCOMPARE(c.page->vueFacture()->vente()->montantTotal, Montant(6500));
 
         QTRY_VERIFY(!c.page->chargementEnCours());
         QCOMPARE(c.entree("p1").data(ModeleProduits::RoleMarques).toString(), QStringLiteral("Stock : 1 (stock bas)"));

@@ -4,6 +4,7 @@
 #include "stock/monde_stock.h"
 #include "support/capture.h"
 #include "support/reponses_boites.h"
+#include "ui/frame/saisie_nombres.h"
 #include "ui/frame/combo_creation.h"
 #include "ui/frame/theme.h"
 #include "ui/stock/champ_date.h"
@@ -11,8 +12,13 @@
 #include "ui/stock/page_fournisseurs.h"
 #include "ui/stock/page_stock.h"
 #include "ui/stock/saisies_stock.h"
+#include "ui/stock/vue_rapport_peremption.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QPdfDocument>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -157,7 +163,7 @@ private Q_SLOTS:
         Medicament m;
         m.libelle = QStringLiteral("Grand conditionnement");
         m.prix = 1234567;
-        m.prixAchat = 9876543.5;
+        m.prixAchat = Montant::depuisCentimes(987654350);
         m.stock = 2000000;
         m.seuilAlerte = 1000000;
         const FormulaireProduit f = FormulaireProduit::depuis(m);
@@ -169,8 +175,8 @@ private Q_SLOTS:
         QString erreur;
         const auto d = donneesProduit(f, QStringLiteral("obligatoire"), false, erreur);
         QVERIFY(d);
-        QCOMPARE(d->prix, 1234567.0);
-        QCOMPARE(*d->prixAchat, 9876543.5);
+        QCOMPARE(d->prix, Montant(1234567));
+        QCOMPARE(*d->prixAchat, Montant::depuisCentimes(987654350));
     }
 
     void corpsProduit_data()
@@ -184,9 +190,49 @@ private Q_SLOTS:
         QTest::newRow("prix en lettres") << "Doliprane" << "cent" << "0" << messagesStock::prixVente;
         QTest::newRow("stock vide") << " Doliprane " << "10 000" << ""
                                     << R"({"libelle":"Doliprane","necessiteOrdonnance":false,"prix":10000,"seuilAlerte":10,"stock":0})";
-        QTest::newRow("stock fractionnaire") << "Doliprane" << "100" << "1,5" << messagesStock::nombres;
+        QTest::newRow("stock fractionnaire") << "Doliprane" << "100" << "1,5" << messagesStock::stockInitial;
         QTest::newRow("stock trop grand") << "Doliprane" << "100" << "99999999999" << messagesStock::stockTropGrand;
     }
+    // Un prix nul ou négatif, un achat négatif, un seuil négatif ou fractionnaire, 1e20 :
+    // refusés, avec le champ fautif nommé pour que le message s'affiche à côté.
+    void refusDuFormulaire_data()
+    {
+        QTest::addColumn<QString>("prix");
+        QTest::addColumn<QString>("prixAchat");
+        QTest::addColumn<QString>("seuil");
+        QTest::addColumn<QString>("champ"); // vide : accepté
+        QTest::addColumn<QString>("message");
+        QTest::newRow("prix 0") << "0" << "" << "10" << "prix" << messagesStock::prixVente;
+        QTest::newRow("prix négatif") << "-2500" << "" << "10" << "prix" << messagesStock::prixVente;
+        QTest::newRow("prix 1e20") << "1e20" << "" << "10" << "prix" << messagesStock::prixVente;
+        QTest::newRow("prix 1e20 en chiffres") << "100000000000000000000" << "" << "10" << "prix" << messagesStock::prixVente;
+        QTest::newRow("achat négatif") << "2500" << "-1" << "10" << "prixAchat" << messagesStock::prixAchat;
+        QTest::newRow("achat nul admis") << "2500" << "0" << "10" << "" << "";
+        QTest::newRow("seuil négatif") << "2500" << "" << "-1" << "seuilAlerte" << messagesStock::seuilAlerte;
+        QTest::newRow("seuil fractionnaire") << "2500" << "" << "2,5" << "seuilAlerte" << messagesStock::seuilAlerte;
+        QTest::newRow("prix décimal admis") << "0,7" << "0,5" << "0" << "" << "";
+    }
+    void refusDuFormulaire()
+    {
+        QFETCH(QString, prix);
+        QFETCH(QString, prixAchat);
+        QFETCH(QString, seuil);
+        QFETCH(QString, champ);
+        QFETCH(QString, message);
+        FormulaireProduit f;
+        f.libelle = QStringLiteral("Doliprane");
+        f.prix = prix;
+        f.prixAchat = prixAchat;
+        f.seuilAlerte = seuil;
+        QString erreur, fautif;
+        const auto d = donneesProduit(f, QStringLiteral("obligatoire"), true, erreur, &fautif);
+        QCOMPARE(d.has_value(), champ.isEmpty());
+        QCOMPARE(fautif, champ);
+        QCOMPARE(erreur, message);
+        if (d)
+            QCOMPARE(d->prix, *lireMontant(prix));
+    }
+
     void corpsProduit()
     {
         QFETCH(QString, libelle);
@@ -317,6 +363,74 @@ private Q_SLOTS:
         }
         QVERIFY(!f.page->dialogueProduit() || !f.page->dialogueProduit()->isVisible());
         QVERIFY(!f.page->dialogueFournisseur() || !f.page->dialogueFournisseur()->isVisible());
+    }
+
+    // Le rapport : lots datés qui périment d'ici la fin de la période (périmés en tête,
+    // marqués), en CSV à la française et sur une page A4.
+    void rapportPeremption()
+    {
+        MondeStock monde;
+        auto lot = [](const QString &id, const QString &libelle, const QJsonValue &numero, const QJsonValue &date,
+                      const QJsonValue &fournisseur) {
+            return QJsonObject{{"id", id}, {"numeroLot", numero}, {"datePeremption", date}, {"quantite", 4},
+                               {"medicament", QJsonObject{{"libelle", libelle}}}, {"fournisseur", fournisseur}};
+        };
+        monde.lots.append(lot("l2", "Érythromycine", "VIEUX", "2025-12-01", QJsonValue::Null));
+        monde.lots.append(lot("l3", "Zinc", "LOIN", "2026-12-01", QJsonObject{{"nom", "=Laborex; Conakry"}}));
+        monde.lots.append(lot("l4", "Zinc", QJsonValue::Null, QJsonValue::Null, QJsonValue::Null));
+        FenetreStock f(monde.api(), &monde.monde.temps);
+        QVERIFY(f.attendreChargement());
+        QTest::mouseClick(f.enfant<QPushButton>(QStringLiteral("boutonRapportPeremption")), Qt::LeftButton);
+        QVERIFY(f.page->dialogueRapport() && f.page->dialogueRapport()->isOpen());
+        auto *vue = f.page->dialogueRapport()->findChild<VueRapportPeremption *>();
+        QVERIFY(vue);
+        auto lots = [&] {
+            QStringList l;
+            for (const peremption::LigneRapport &r : vue->lignes())
+                l << r.lot + (r.perime ? QStringLiteral(" (périmé)") : QString());
+            return l;
+        };
+        QCOMPARE(vue->au(), QDate(2026, 3, 18)); // trois mois par défaut
+        QCOMPARE(lots(), (QStringList{"VIEUX (périmé)", "DOLI-A"}));
+        vue->choisirPeriode(3);
+        QCOMPARE(lots(), (QStringList{"VIEUX (périmé)", "DOLI-A", "LOIN"}));
+        enregistrerCapture(&f.fenetre, QStringLiteral("stock-rapport-peremption"));
+
+        QTemporaryDir dossier;
+        const QString chemin = dossier.filePath(QStringLiteral("peremption.csv"));
+        vue->choisirFichier = [&](QWidget *, const QString &nom, std::function<void(QString)> suite) {
+            QCOMPARE(nom, QStringLiteral("peremption-2025-12-18-2026-12-18.csv"));
+            suite(chemin);
+        };
+        QSignalSpy exporte(vue, &VueRapportPeremption::exporte);
+        QTest::mouseClick(vue->findChild<QPushButton *>(QStringLiteral("exporterPeremption")), Qt::LeftButton);
+        QCOMPARE(exporte.count(), 1);
+        QFile csv(chemin);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray octets = csv.readAll();
+        QVERIFY(octets.startsWith("\xEF\xBB\xBF")); // BOM : le tableur lit l'UTF-8
+        QCOMPARE(QString::fromUtf8(octets.mid(3)),
+                 QStringLiteral("Rapport de péremption;18/12/2025;18/12/2026\r\n\r\n"
+                                "Produit;N° de lot;Péremption;Quantité reçue;Fournisseur;État\r\n"
+                                "Érythromycine;VIEUX;01/12/2025;4;;Périmé\r\n"
+                                "Doliprane;DOLI-A;01/03/2026;3;Laborex;\r\n"
+                                "Zinc;LOIN;01/12/2026;4;\"'=Laborex; Conakry\";\r\n"));
+
+        const QString pdf = dossier.filePath(QStringLiteral("peremption.pdf"));
+        vue->choisirImprimante = [&](std::function<void(QPrinter &)> remplir) {
+            QPrinter imprimante(QPrinter::HighResolution);
+            imprimante.setOutputFormat(QPrinter::PdfFormat);
+            imprimante.setOutputFileName(pdf);
+            remplir(imprimante);
+        };
+        QTest::mouseClick(vue->findChild<QPushButton *>(QStringLiteral("imprimerPeremption")), Qt::LeftButton);
+        QPdfDocument document;
+        QCOMPARE(document.load(pdf), QPdfDocument::Error::None);
+        const QSizeF page = document.pagePointSize(0);
+        QVERIFY2(qAbs(page.width() - 595.3) < 1 && qAbs(page.height() - 841.9) < 1, qPrintable(QString::number(page.width())));
+        const QString texte = document.getAllText(0).text();
+        for (const QString &attendu : {QStringLiteral("Rapport de péremption"), QStringLiteral("DOLI-A"), QStringLiteral("Périmé")})
+            QVERIFY2(texte.contains(attendu), qPrintable(texte));
     }
 
     void tableauEtLots()
