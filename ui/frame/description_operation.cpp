@@ -1,9 +1,11 @@
 #include "ui/frame/description_operation.h"
 
+#include "core/outbox/appliers_outils.h"
 #include "core/outbox/operation.h"
 #include "ui/frame/formats.h"
 
 #include <QJsonArray>
+#include <QDateTime>
 #include <QJsonObject>
 
 namespace cerulia {
@@ -22,6 +24,15 @@ QString nomme(const char *debut, const QString &nom, const QString &date)
 }
 
 } // namespace
+
+QString recuOperation(const Operation &op)
+{
+    if (op.methode != QLatin1String("POST") || op.chemin != QLatin1String("/officine/ventes"))
+        return {};
+    // Le même moment que celui de l'écriture hors ligne, qui a numéroté le reçu.
+    const QDateTime moment = QDateTime::fromString(op.creeLe, Qt::ISODateWithMs);
+    return moment.isValid() ? QStringLiteral("Reçu ") + numeroFactureHorsLigne(moment) : QString();
+}
 
 QString descriptionOperation(const Refus &refus)
 {
