@@ -13,6 +13,7 @@ LigneCommande LigneCommande::depuisJson(const QJsonValue &v)
     l.libelle = texte(o.value(u"libelle"));
     l.quantite = entier(o.value(u"quantite"));
     l.prix = nombre(o.value(u"prix"));
+    l.medicamentId = texteOuRien(o.value(u"medicamentId"));
     return l;
 }
 
@@ -29,6 +30,13 @@ Commande Commande::depuisJson(const QJsonValue &v)
     c.adresse = texteOuRien(o.value(u"adresse"));
     c.ordonnanceId = texteOuRien(o.value(u"ordonnanceId"));
     c.routageExpireAt = texteOuRien(o.value(u"routageExpireAt"));
+    c.patientNom = texteOuRien(o.value(u"patientNom"));
+    if (c.patientNom && c.patientNom->trimmed().isEmpty())
+        c.patientNom.reset();
+    if (o.value(u"livreur").isObject()) {
+        const QString nom = texte(objet(objet(o.value(u"livreur")).value(u"user")).value(u"nomComplet")).trimmed();
+        c.livreurNom = nom.isEmpty() ? QStringLiteral("Livreur") : nom;
+    }
     return c;
 }
 

@@ -14,6 +14,7 @@ struct LigneCommande
     QString libelle;
     int quantite = 0;
     double prix = 0; // prix unitaire
+    std::optional<QString> medicamentId; // le produit du catalogue, quand le serveur le dit
 
     static LigneCommande depuisJson(const QJsonValue &v);
     bool operator==(const LigneCommande &) const = default;
@@ -30,6 +31,9 @@ struct Commande
     std::optional<QString> adresse;
     std::optional<QString> ordonnanceId;
     std::optional<QString> routageExpireAt;
+    // Au-delà du minimum : le serveur les donne quand il les connaît.
+    std::optional<QString> patientNom;
+    std::optional<QString> livreurNom; // livreur assigné ; « Livreur » quand il n'a pas de nom
 
     bool estLivraison() const { return modeRemise == QLatin1String("LIVRAISON_DOMICILE"); }
 

@@ -86,11 +86,15 @@ struct Ecran
     QWidget fenetre;
     PageRapports *page;
     QString fichierChoisi;
+    QStringList nomsProposes;
 
     explicit Ecran(MondeRapports &m)
     {
         page = new PageRapports(DependancesRapports{
-            .api = m.coeur->api(), .temps = &m.monde.temps, .choisirFichier = [this](QWidget *, std::function<void(QString)> suite) {
+            .api = m.coeur->api(),
+            .temps = &m.monde.temps,
+            .choisirFichier = [this](QWidget *, const QString &nom, std::function<void(QString)> suite) {
+                nomsProposes << nom;
                 suite(fichierChoisi);
             }});
         fenetre.resize(1100, 1000);
@@ -231,7 +235,7 @@ private Q_SLOTS:
         QCOMPARE(e.texte(QStringLiteral("carteCAValeur")), QStringLiteral("150\u202F000 GNF"));
         QCOMPARE(e.texte(QStringLiteral("carteCASousLigne")), QStringLiteral("42 ventes"));
         QCOMPARE(e.texte(QStringLiteral("cartePanierSousLigne")), QStringLiteral("120 articles"));
-        QCOMPARE(e.texte(QStringLiteral("carteMargeSousLigne")), QStringLiteral("23.5 % du CA"));
+        QCOMPARE(e.texte(QStringLiteral("carteMargeSousLigne")), QStringLiteral("23,5 % du CA"));
         QCOMPARE(e.texte(QStringLiteral("panneauVentesParJourTitre")), QStringLiteral("Ventes par jour (2026-01-02 → 2026-01-31)"));
         QVERIFY(e.page->graphique()->isVisibleTo(e.page));
         QVERIFY(!e.page->findChild<QLabel *>(QStringLiteral("aucuneVente"))->isVisibleTo(e.page));
@@ -306,10 +310,19 @@ private Q_SLOTS:
         echec = true;
         QTest::mouseClick(e.page->findChild<QPushButton *>(QStringLiteral("periode90")), Qt::LeftButton);
         QVERIFY(e.charge());
-        // Le rapport précédent reste, sous le message.
+        // Le rapport précédent reste, sous le message ; il ne répond plus aux champs : pas
+        // d'export (un fichier nommé pour 90 jours en contiendrait 7).
         QCOMPARE(e.texte(QStringLiteral("messageRapports")), QStringLiteral("Calcul du rapport impossible."));
         QVERIFY(e.page->findChild<QWidget *>(QStringLiteral("contenuRapports"))->isVisibleTo(e.page));
         QCOMPARE(e.page->rapport()->periode.du, QStringLiteral("2026-01-25"));
+        auto *exporter = e.page->findChild<QPushButton *>(QStringLiteral("exporterCsv"));
+        QVERIFY(!exporter->isEnabled());
+        QTest::mouseClick(exporter, Qt::LeftButton);
+        QVERIFY(e.nomsProposes.isEmpty());
+        echec = false;
+        QTest::mouseClick(e.page->findChild<QPushButton *>(QStringLiteral("periode7")), Qt::LeftButton);
+        QVERIFY(e.charge());
+        QVERIFY(exporter->isEnabled());
     }
 
     void graphique()
@@ -394,6 +407,8 @@ private Q_SLOTS:
         QSignalSpy exporte(e.page, &PageRapports::exporte);
         QTest::mouseClick(e.page->findChild<QPushButton *>(QStringLiteral("exporterCsv")), Qt::LeftButton);
         QCOMPARE(exporte.count(), 1);
+        // Le nom vient de la période du rapport montré, telle que le serveur l'a comprise.
+        QCOMPARE(e.nomsProposes, QStringList{QStringLiteral("rapport-2026-01-02-2026-01-31.csv")});
         QFile f(e.fichierChoisi);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray octets = f.readAll();
@@ -414,6 +429,32 @@ private Q_SLOTS:
         QTest::mouseClick(e.page->findChild<QPushButton *>(QStringLiteral("exporterCsv")), Qt::LeftButton);
         QCOMPARE(e.texte(QStringLiteral("messageRapports")), QStringLiteral("Export impossible : le fichier ne peut pas être écrit."));
         QVERIFY(e.page->rapport());
+    }
+
+    // Les textes venus du serveur qu'un tableur lirait comme une formule sont désamorcés ;
+    // les nombres négatifs restent des nombres. Une période qui n'est pas faite de dates ne
+    // finit pas dans un nom de fichier.
+    void csvSansFormule()
+    {
+        Rapport r;
+        r.periode = {QStringLiteral("2026-01-01"), QStringLiteral("2026-01-31")};
+        r.margeEstimee = -1500;
+        for (const char *nom : {"=HYPERLINK(\"http://x\")", "+33 sirop", "-Doliprane", "@SOMME(A1)", "Paracétamol = 500"})
+            r.topProduits.append({QString::fromUtf8(nom), 1, 100});
+        r.parMode.append({QStringLiteral("=1+1"), 1, 100});
+        const QList<QStringList> lignes = lireCsv(QString::fromUtf8(rapports::csvRapport(r).mid(3)));
+        QStringList produits;
+        for (const QStringList &l : lignes)
+            if (l.size() == 4 && l[0] != QLatin1String("Rang"))
+                produits << l[1];
+        QCOMPARE(produits, (QStringList{"'=HYPERLINK(\"http://x\")", "'+33 sirop", "'-Doliprane", "'@SOMME(A1)", "Paracétamol = 500"}));
+        QVERIFY(lignes.contains(QStringList{QStringLiteral("'=1+1"), QStringLiteral("1"), QStringLiteral("100")}));
+        QVERIFY(lignes.contains(QStringList{QStringLiteral("Marge estimée"), QStringLiteral("-1500")}));
+        QCOMPARE(rapports::nomFichierCsv(r), QStringLiteral("rapport-2026-01-01-2026-01-31.csv"));
+        r.periode.au = QStringLiteral("../../etc/passwd");
+        QCOMPARE(rapports::nomFichierCsv(r), QStringLiteral("rapport.csv"));
+        QCOMPARE(rapports::ligneTauxMarge(30.9), QStringLiteral("30,9 % du CA"));
+        QCOMPARE(rapports::ligneTauxMarge(25), QStringLiteral("25 % du CA"));
     }
 
     void horsLigne()

@@ -3,11 +3,14 @@
 // Ce que les tests d'écrans des commandes partagent : une fenêtre active qui porte une page,
 // l'attente d'une lecture ou d'une action, la recherche des widgets par leur nom.
 
+#include "ui/orders/liste_devis.h"
 #include "ui/orders/page_commande.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -80,13 +83,66 @@ inline QStringList actionsVisibles(PageCommande *page)
     return l;
 }
 
-// Clique et attend que l'action soit finie (issue appliquée, commande relue).
+// La boîte de refus ouverte, ou nullptr ; elle s'ouvre dans le clic même.
+inline QDialog *boiteRefus()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == QLatin1String("confirmationRefus"))
+            return d;
+    return nullptr;
+}
+
+// Répond à la boîte de refus : refuse (avec le motif, s'il y a un champ) ou garde.
+inline bool repondreRefus(bool refuser, const QString &motif = QString())
+{
+    QDialog *d = boiteRefus();
+    if (!d)
+        return false;
+    if (auto *champ = d->findChild<QLineEdit *>(QStringLiteral("motifRefus")))
+        champ->setText(motif);
+    d->findChild<QPushButton *>(refuser ? QStringLiteral("confirmerRefus") : QStringLiteral("garderCommande"))->click();
+    return true;
+}
+
+// La liste des produits du devis, une fois ses rangées disposées.
+inline ListeProduitsDevis *listeDevis(QWidget *page)
+{
+    auto *liste = page->findChild<ListeProduitsDevis *>();
+    if (!liste || !QTest::qWaitFor([liste] { return liste->isVisible() && liste->viewport()->width() > 0; }, 5000))
+        return nullptr;
+    return liste;
+}
+
+inline QStringList produitsListes(QWidget *page)
+{
+    QStringList ids;
+    if (auto *liste = page->findChild<ListeProduitsDevis *>())
+        for (int r = 0; r < liste->model()->rowCount(); ++r)
+            ids << liste->model()->index(r, 0).data(ModeleProduitsDevis::RoleId).toString();
+    return ids;
+}
+
+// Clic de souris sur la rangée d'un produit du devis, attendue au plus 5 s.
+inline bool ajouterAuDevis(QWidget *page, const QString &id)
+{
+    ListeProduitsDevis *liste = listeDevis(page);
+    if (!liste || !QTest::qWaitFor([page, id] { return produitsListes(page).contains(id); }, 5000))
+        return false;
+    const QModelIndex index = liste->model()->index(int(produitsListes(page).indexOf(id)), 0);
+    liste->scrollTo(index);
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(index).center());
+    return true;
+}
+
+// Clique et attend que l'action soit finie (issue appliquée, commande relue). Un refus
+// demandé en chemin est confirmé.
 inline bool cliquerAction(PageCommande *page, QPushButton *b)
 {
     if (!b || !b->isEnabled())
         return false;
     QSignalSpy fin(page, &PageCommande::actionFinie);
     QTest::mouseClick(b, Qt::LeftButton);
+    repondreRefus(true);
     const bool finie = fin.count() > 0 || fin.wait(5000);
     QCoreApplication::sendPostedEvents();
     return finie;

@@ -86,7 +86,8 @@ struct MondeCommandes
     Routeur routeur{QStringLiteral("/commandes")};
 
     QList<QJsonObject> commandes{
-        commandeJson("routee", "EN_ATTENTE_PAIEMENT", 2, "LIVRAISON_DOMICILE", {{"routageExpireAt", "2025-12-18T12:00:00.000Z"}}),
+        commandeJson("routee", "EN_ATTENTE_PAIEMENT", 2, "LIVRAISON_DOMICILE",
+                     {{"routageExpireAt", "2025-12-18T12:00:00.000Z"}, {"patientNom", "Mariama Bah"}}),
         commandeJson("ordo", "ORDONNANCE_A_VERIFIER", 0, "LIVRAISON_DOMICILE", {{"ordonnanceId", "o-pdf"}}),
         commandeJson("ordo-png", "ORDONNANCE_A_VERIFIER", 2, "RETRAIT_PHARMACIE", {{"ordonnanceId", "o-png"}}),
         commandeJson("prep-liv", "EN_PREPARATION", 1, "LIVRAISON_DOMICILE"),
@@ -198,8 +199,12 @@ struct MondeCommandes
             return json(200, livreurs);
         if (chemin == QLatin1String("/api/livraisons/assigner")) {
             const qsizetype i = indice(corps.value(QLatin1String("commandeId")).toString());
-            if (i >= 0)
+            if (i >= 0) {
                 commandes[i].insert(QStringLiteral("status"), QStringLiteral("EN_LIVRAISON"));
+                for (const QJsonValue &l : std::as_const(livreurs))
+                    if (l[QLatin1String("id")] == corps.value(QLatin1String("livreurId")))
+                        commandes[i].insert(QStringLiteral("livreur"), l);
+            }
             return json(201, QJsonObject{{"id", "liv-1"}});
         }
         if (chemin == QLatin1String("/api/pharmacies/me/catalogue"))

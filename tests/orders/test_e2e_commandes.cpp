@@ -159,6 +159,7 @@ private Q_SLOTS:
             Fenetre f(page);
             QVERIFY(attendreCharge(page));
             QTest::mouseClick(bouton(page, QStringLiteral("refuserRediriger")), Qt::LeftButton);
+            QVERIFY(repondreRefus(true));
             QTRY_COMPARE_WITH_TIMEOUT(m_routeur.chemin(), QStringLiteral("/commandes"), 30000);
         }
         QVERIFY(!premiere(lireListe(), [&](const Commande &c) { return c.id == routees[1].id; }));
@@ -188,9 +189,9 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(page->logique().produitsOfferts().size() >= 2, 30000);
             QCoreApplication::sendPostedEvents();
             const QList<Medicament> offerts = page->logique().produitsOfferts();
-            QVERIFY(cliquer(bouton(page, QStringLiteral("produitDevis_") + offerts[0].id)));
-            QVERIFY(cliquer(bouton(page, QStringLiteral("produitDevis_") + offerts[1].id)));
-            QVERIFY(cliquer(bouton(page, QStringLiteral("produitDevis_") + offerts[1].id)));
+            QVERIFY(ajouterAuDevis(page, offerts[0].id));
+            QVERIFY(ajouterAuDevis(page, offerts[1].id));
+            QVERIFY(ajouterAuDevis(page, offerts[1].id));
             QCoreApplication::sendPostedEvents();
             enregistrerCapture(&f.fenetre, QStringLiteral("e2e-commande-devis"));
             QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("chiffrer"))));
@@ -242,6 +243,25 @@ private Q_SLOTS:
             QCOMPARE(page->logique().commande()->status, QStringLiteral("LIVREE"));
         }
 
+        // 6. Payée : la préparation se commence depuis le poste, le vrai serveur l'accepte ;
+        // le livreur assigné plus haut se lit sur sa page.
+        const std::optional<Commande> payee = premiere(liste, [](const Commande &c) { return c.status == QLatin1String("PAYEE"); });
+        QVERIFY(payee);
+        {
+            PageCommande *page = ouvrir(payee->id);
+            Fenetre f(page);
+            QVERIFY(attendreCharge(page));
+            QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("action_EN_PREPARATION"))));
+            QVERIFY2(!visible(page, QStringLiteral("messageCommande")), qPrintable(page->logique().message()));
+            QCOMPARE(page->logique().commande()->status, QStringLiteral("EN_PREPARATION"));
+        }
+        {
+            PageCommande *page = ouvrir(aLivrer->id);
+            Fenetre f(page);
+            QVERIFY(attendreCharge(page));
+            QVERIFY(texte(page, QStringLiteral("livreurCommande")).startsWith(QStringLiteral("Livreur : ")));
+        }
+
         // La liste relue montre chaque issue.
         const QList<Commande> apres = lireListe();
         auto statut = [&](const QString &id) {
@@ -251,6 +271,7 @@ private Q_SLOTS:
         QCOMPARE(statut(aChiffrer->id), QStringLiteral("EN_ATTENTE_PAIEMENT"));
         QCOMPARE(statut(chiffree->id), QStringLiteral("RETIREE"));
         QCOMPARE(statut(aLivrer->id), QStringLiteral("LIVREE"));
+        QCOMPARE(statut(payee->id), QStringLiteral("EN_PREPARATION"));
 
         // Serveur arrêté : la commande ouverte se montre du cache, l'action est refusée.
         serveur.arreter();

@@ -21,6 +21,8 @@
 #include <QPdfView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -59,12 +61,8 @@ bool preparerAction(PageCommande *page, const QString &boutonNom)
             return false;
         choix->setCurrentIndex(1);
     }
-    if (boutonNom == QLatin1String("chiffrer")) {
-        if (!QTest::qWaitFor([page] { return bouton(page, QStringLiteral("produitDevis_p1")) != nullptr; }, 5000))
-            return false;
-        if (!cliquer(bouton(page, QStringLiteral("produitDevis_p1"))))
-            return false;
-    }
+    if (boutonNom == QLatin1String("chiffrer"))
+        return ajouterAuDevis(page, QStringLiteral("p1"));
     return true;
 }
 
@@ -93,7 +91,7 @@ private Q_SLOTS:
     void liste()
     {
         MondeCommandes m;
-        auto *page = new PageCommandes(m.api(), m.routeur);
+        auto *page = new PageCommandes(m.api(), m.routeur, &m.monde.temps);
         QCOMPARE(texte(page, QStringLiteral("etatCommandes")), QStringLiteral("Chargement…"));
         Fenetre f(page);
         QVERIFY(QTest::qWaitFor([page] { return !page->chargementEnCours(); }, 5000));
@@ -113,10 +111,26 @@ private Q_SLOTS:
         const int rang = int(m.indice(QStringLiteral("prep-ret")));
         QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("articlesCommande"))[rang]->text(), QStringLiteral("3"));
         QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("remiseCommande"))[rang]->text(), QStringLiteral("Retrait"));
-        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("dateCommande"))[rang]->text(), QStringLiteral("18/12/2025"));
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("dateCommande"))[rang]->text(),
+                 QDateTime(QDate(2025, 12, 18), QTime(8, 5, 9), Qt::UTC).toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        // La commande routée : patient, marque et compte à rebours qui avance.
+        const int routee = int(m.indice(QStringLiteral("routee")));
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("patientCommande"))[routee]->text(), QStringLiteral("Mariama Bah"));
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("patientCommande"))[rang]->text(), QStringLiteral("—"));
+        const QList<QLabel *> marques = page->findChildren<QLabel *>(QStringLiteral("marqueRoutage"));
+        QCOMPARE(marques.size(), 1);
+        QCOMPARE(marques[0]->text(), QStringLiteral("⏱️ À confirmer — 3 h 54 min"));
+        m.monde.temps.avancer(std::chrono::hours(3) + std::chrono::minutes(54));
+        QCOMPARE(marques[0]->text(), QStringLiteral("⏱️ À confirmer — 0 min 51 s"));
         QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("montantCommande"))[rang]->text(),
                  QStringLiteral("13\u202F500 GNF"));
         enregistrerCapture(&f.fenetre, QStringLiteral("commandes-liste"));
+        // « Actualiser » relit la liste : une commande arrivée entre-temps s'y montre.
+        m.commandes.append(commandeJson("nouvelle", "PAYEE", 1));
+        QTest::mouseClick(bouton(page, QStringLiteral("actualiserCommandes")), Qt::LeftButton);
+        QVERIFY(!bouton(page, QStringLiteral("actualiserCommandes"))->isEnabled());
+        QTRY_VERIFY(!page->chargementEnCours());
+        QCOMPARE(page->commandes().size(), m.commandes.size());
         QTest::mouseClick(bouton(page, QStringLiteral("traiter_prep-ret")), Qt::LeftButton);
         QCOMPARE(m.routeur.chemin(), QStringLiteral("/commandes/prep-ret"));
     }
@@ -160,7 +174,7 @@ private Q_SLOTS:
                                   << QStringList{QStringLiteral("Valider l’ordonnance → préparer"), QStringLiteral("Refuser l’ordonnance")};
         QTest::newRow("préparation livrée") << "prep-liv" << QStringList{"panneauLivraison"} << QStringList{"Prête pour retrait"};
         QTest::newRow("préparation retirée") << "prep-ret" << QStringList{} << QStringList{"Prête pour retrait"};
-        QTest::newRow("payée") << "payee" << QStringList{} << QStringList{};
+        QTest::newRow("payée") << "payee" << QStringList{} << QStringList{"Commencer la préparation"};
     }
 
     void panneaux()
@@ -191,12 +205,7 @@ private Q_SLOTS:
             QVERIFY(!bouton(page, QStringLiteral("confierLivreur"))->isEnabled());
         }
         if (panneaux.contains(QStringLiteral("panneauChiffrage"))) {
-            auto produits = [page] {
-                const QList<QPushButton *> b = page->findChildren<QPushButton *>();
-                return std::count_if(b.cbegin(), b.cend(),
-                                     [](QPushButton *x) { return x->objectName().startsWith(QLatin1String("produitDevis_")); });
-            };
-            QTRY_COMPARE(produits(), 2);
+            QTRY_COMPARE(produitsListes(page), (QStringList{"p1", "p2"})); // ni rupture ni retiré
             QVERIFY(!bouton(page, QStringLiteral("chiffrer"))->isEnabled());
         }
         if (panneaux.contains(QStringLiteral("panneauRoutage")))
@@ -207,21 +216,168 @@ private Q_SLOTS:
     void compteARebours()
     {
         MondeCommandes m;
+        {
+            PageCommande *page = ouvrirCommande(m, QStringLiteral("routee"));
+            Fenetre f(page);
+            QVERIFY(attendreCharge(page));
+            m.monde.temps.avancer(std::chrono::hours(3) + std::chrono::minutes(54));
+            QCOMPARE(texte(page, QStringLiteral("tempsRestant")), QStringLiteral("⏱️ Redirection automatique dans 0 min 51 s."));
+            QVERIFY(bouton(page, QStringLiteral("confirmerDisponibilite"))->isEnabled());
+            // Échéance passée page ouverte : la commande est partie, ni confirmer ni refuser.
+            m.monde.temps.avancer(std::chrono::seconds(60));
+            QCOMPARE(texte(page, QStringLiteral("tempsRestant")),
+                     QStringLiteral("⏱️ Délai de confirmation dépassé : la commande a été redirigée vers une autre pharmacie."));
+            QVERIFY(!bouton(page, QStringLiteral("confirmerDisponibilite"))->isEnabled());
+            QVERIFY(!bouton(page, QStringLiteral("refuserRediriger"))->isEnabled());
+            enregistrerCapture(&f.fenetre, QStringLiteral("commande-routee-delai-depasse"));
+        }
+        // Confirmée à temps : le panneau part et le compte à rebours s'arrête.
+        m.monde.temps.definirMaintenant(QDateTime(QDate(2025, 12, 18), QTime(8, 5, 9), Qt::UTC));
         PageCommande *page = ouvrirCommande(m, QStringLiteral("routee"));
         Fenetre f(page);
         QVERIFY(attendreCharge(page));
-        m.monde.temps.avancer(std::chrono::hours(3) + std::chrono::minutes(54));
-        QCOMPARE(texte(page, QStringLiteral("tempsRestant")), QStringLiteral("⏱️ Redirection automatique dans 0 min 51 s."));
-        m.monde.temps.avancer(std::chrono::seconds(60));
-        QVERIFY(texte(page, QStringLiteral("tempsRestant")).contains(QStringLiteral("dépassé")));
-        // Les boutons restent : c'est le serveur qui décide.
-        QVERIFY(bouton(page, QStringLiteral("confirmerDisponibilite"))->isEnabled());
-        enregistrerCapture(&f.fenetre, QStringLiteral("commande-routee-delai-depasse"));
-        // Confirmée : le panneau part et le compte à rebours s'arrête.
         const int avant = m.monde.temps.minuteursActifs();
         QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("confirmerDisponibilite"))));
         QVERIFY(!visible(page, QStringLiteral("panneauRoutage")));
         QCOMPARE(m.monde.temps.minuteursActifs(), avant - 1);
+    }
+
+    // Les deux refus se confirment ; Entrée et Échap gardent la commande. Le refus de
+    // l'ordonnance porte le motif saisi (« commentaire »), celui du routage n'en a pas.
+    void refusConfirme_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("boutonNom");
+        QTest::addColumn<QByteArray>("methode");
+        QTest::addColumn<QString>("chemin");
+        QTest::addColumn<bool>("motif");
+        QTest::newRow("ordonnance") << "ordo" << "action_ORDONNANCE_REFUSEE" << QByteArray("PATCH") << "/api/commandes/ordo/statut" << true;
+        QTest::newRow("routage") << "routee" << "refuserRediriger" << QByteArray("POST")
+                                 << "/api/routage/commandes/routee/refuser" << false;
+    }
+
+    void refusConfirme()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, boutonNom);
+        QFETCH(QByteArray, methode);
+        QFETCH(QString, chemin);
+        QFETCH(bool, motif);
+        MondeCommandes m;
+        m.routeur.naviguer(QStringLiteral("/commandes/") + id);
+        QPointer<PageCommande> page = ouvrirCommande(m, id);
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        QPushButton *b = bouton(page, boutonNom);
+        // Au clavier : Espace ouvre la boîte, dont « Garder la commande » a le focus.
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Space);
+        QDialog *d = boiteRefus();
+        QVERIFY(d);
+        auto *garder = d->findChild<QPushButton *>(QStringLiteral("garderCommande"));
+        QVERIFY(garder->isDefault());
+        QTRY_COMPARE(QApplication::focusWidget(), garder);
+        QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("motifRefus")) != nullptr, motif);
+        if (motif)
+            enregistrerCapture(d, QStringLiteral("commande-confirmation-refus"));
+        QTest::keyClick(garder, Qt::Key_Return);
+        QTRY_VERIFY(!boiteRefus());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(boiteRefus());
+        QTest::keyClick(boiteRefus(), Qt::Key_Escape);
+        QTRY_VERIFY(!boiteRefus());
+        QCOMPARE(m.serveur.nombre(methode, chemin), 0); // gardée deux fois : rien n'est parti
+        QCOMPARE(m.status(id), m.commandes[m.indice(id)]["status"].toString());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(repondreRefus(true, QStringLiteral("  Ordonnance expirée  ")));
+        QTRY_COMPARE(m.serveur.nombre(methode, chemin), 1);
+        if (motif) {
+            QTRY_VERIFY(!page->logique().occupe());
+            QCOMPARE(QJsonDocument::fromJson(m.serveur.requetes(methode, chemin)[0].corps).object(),
+                     QJsonObject({{"status", "ORDONNANCE_REFUSEE"}, {"commentaire", "Ordonnance expirée"}}));
+            QCOMPARE(texte(page, QStringLiteral("statutBrut")), QStringLiteral("Statut : ORDONNANCE_REFUSEE"));
+        } else {
+            QTRY_COMPARE(m.routeur.chemin(), QStringLiteral("/commandes"));
+        }
+    }
+
+    // De la recherche du devis, Tab suit l'ordre de la page : résultats, lignes du devis,
+    // chiffrage, ordonnance, puis les actions de statut (jamais un refus en trois Tab).
+    void ordreTabulation()
+    {
+        MondeCommandes m;
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        QVERIFY(ajouterAuDevis(page, QStringLiteral("p2")));
+        auto *recherche = page->findChild<QLineEdit *>(QStringLiteral("rechercheDevis"));
+        recherche->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), recherche);
+        QStringList chaine;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chaine << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(chaine, (QStringList{"listeProduitsDevis", "quantiteDevis_p2", "retirerDevis_p2", "chiffrer",
+                                      "consulterOrdonnance", "action_ORDONNANCE_REFUSEE"}));
+        // Espace sur la liste ajoute la rangée courante (celle cliquée plus haut).
+        page->findChild<ListeProduitsDevis *>()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(page->logique().selection().size(), 1);
+        QCOMPARE(page->logique().selection()[0].quantite, 2);
+    }
+
+    // Une ligne retirée (quantité 0, « ✕ ») laisse le focus dans le devis : la ligne
+    // suivante, sinon la liste des produits.
+    void focusResteDansLeDevis()
+    {
+        MondeCommandes m;
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        QVERIFY(ajouterAuDevis(page, QStringLiteral("p1")));
+        QVERIFY(ajouterAuDevis(page, QStringLiteral("p2")));
+        auto *q1 = page->findChild<QLineEdit *>(QStringLiteral("quantiteDevis_p1"));
+        q1->setFocus();
+        q1->selectAll();
+        QTest::keyClick(q1, Qt::Key_0);
+        QCOMPARE(page->logique().selection().size(), 1);
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("quantiteDevis_p2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("retirerDevis_p2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(page->logique().selection().isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("listeProduitsDevis"));
+    }
+
+    // Un grand catalogue : une vue sur un modèle, jamais un widget par produit.
+    void devisGrandCatalogue()
+    {
+        MondeCommandes m;
+        QJsonArray grand;
+        for (int i = 0; i < 3000; ++i)
+            grand.append(QJsonObject{{"id", QStringLiteral("g%1").arg(i)},
+                                     {"libelle", i % 2 ? QStringLiteral("Paracétamol %1").arg(i) : QStringLiteral("Ibuprofène %1").arg(i)},
+                                     {"dosage", "500 mg"}, {"prix", "1000"}, {"statut", "ACTIF"}, {"stock", 5}});
+        m.catalogue = grand;
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        auto *panneau = page->findChild<QWidget *>(QStringLiteral("panneauChiffrage"));
+        QTRY_COMPARE(page->findChild<ListeProduitsDevis *>()->model()->rowCount(), 3000);
+        const qsizetype widgets = panneau->findChildren<QWidget *>().size();
+        QVERIFY2(widgets < 60, qPrintable(QString::number(widgets)));
+        QCOMPARE(page->findChild<ListeProduitsDevis *>()->model()->index(1, 0).data().toString(),
+                 QStringLiteral("Paracétamol 1 500 mg — 1\u202F000 GNF"));
+        auto *recherche = page->findChild<QLineEdit *>(QStringLiteral("rechercheDevis"));
+        QTest::keyClicks(recherche, QStringLiteral("PARACETAMOL 2999"));
+        QCOMPARE(produitsListes(page), QStringList{"g2999"});
+        QCOMPARE(panneau->findChildren<QWidget *>().size(), widgets);
+        QVERIFY(!visible(page, QStringLiteral("aucunProduitDevis")));
+        recherche->setText(QStringLiteral("aspirine"));
+        QVERIFY(produitsListes(page).isEmpty());
+        QVERIFY(visible(page, QStringLiteral("aucunProduitDevis")));
+        QCOMPARE(texte(page, QStringLiteral("aucunProduitDevis")), QStringLiteral("Aucun médicament ne correspond à « aspirine »."));
     }
 
     void refusRedirige()
@@ -232,6 +388,7 @@ private Q_SLOTS:
         Fenetre f(page);
         QVERIFY(attendreCharge(page));
         QTest::mouseClick(bouton(page, QStringLiteral("refuserRediriger")), Qt::LeftButton);
+        QVERIFY(repondreRefus(true));
         QTRY_COMPARE(m.routeur.chemin(), QStringLiteral("/commandes"));
         QCOMPARE(m.serveur.nombre("POST", QStringLiteral("/api/routage/commandes/routee/refuser")), 1);
         QCOMPARE(m.serveur.nombre("GET", QStringLiteral("/api/commandes/routee")), 1); // pas relue
@@ -243,15 +400,14 @@ private Q_SLOTS:
         PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"));
         Fenetre f(page);
         QVERIFY(attendreCharge(page));
-        QTRY_VERIFY(bouton(page, QStringLiteral("produitDevis_p1")));
+        QTRY_COMPARE(produitsListes(page).size(), 2);
         auto *recherche = page->findChild<QLineEdit *>(QStringLiteral("rechercheDevis"));
         QTest::keyClicks(recherche, QStringLiteral("AMOX"));
-        QVERIFY(!bouton(page, QStringLiteral("produitDevis_p2")));
+        QCOMPARE(produitsListes(page), QStringList{"p1"});
         for (int i = 0; i < 3; ++i)
-            QVERIFY(cliquer(bouton(page, QStringLiteral("produitDevis_p1"))));
+            QVERIFY(ajouterAuDevis(page, QStringLiteral("p1")));
         recherche->clear();
-        QTRY_VERIFY(bouton(page, QStringLiteral("produitDevis_p2")));
-        QVERIFY(cliquer(bouton(page, QStringLiteral("produitDevis_p2"))));
+        QVERIFY(ajouterAuDevis(page, QStringLiteral("p2")));
         auto *q1 = page->findChild<QLineEdit *>(QStringLiteral("quantiteDevis_p1"));
         QCOMPARE(q1->text(), QStringLiteral("3"));
         QCOMPARE(texte(page, QStringLiteral("totalDevis")), QStringLiteral("38\u202F500 GNF"));
@@ -266,10 +422,17 @@ private Q_SLOTS:
         };
         saisir(QStringLiteral("p2"), QStringLiteral("2"), false);
         QCOMPARE(page->logique().selection()[1].quantite, 2);
-        // Une fraction ne change rien et, le champ quitté, la quantité entière revient.
+        // Une fraction est refusée avec un message, le texte reste sous les yeux et rien ne
+        // se chiffre ; corrigée, tout revient.
         saisir(QStringLiteral("p2"), QStringLiteral("2,5"), true);
-        QCOMPARE(page->logique().selection()[1].quantite, 2);
-        QCOMPARE(page->findChild<QLineEdit *>(QStringLiteral("quantiteDevis_p2"))->text(), QStringLiteral("2"));
+        QCOMPARE(page->findChild<QLineEdit *>(QStringLiteral("quantiteDevis_p2"))->text(), QStringLiteral("2,5"));
+        QVERIFY(visible(page, QStringLiteral("messageDevis")));
+        QVERIFY(texte(page, QStringLiteral("messageDevis")).startsWith(QStringLiteral("Quantité refusée pour « Doliprane 500 mg »")));
+        QVERIFY(!bouton(page, QStringLiteral("chiffrer"))->isEnabled());
+        enregistrerCapture(&f.fenetre, QStringLiteral("commande-devis-quantite-refusee"));
+        saisir(QStringLiteral("p2"), QStringLiteral("2"), true);
+        QVERIFY(!visible(page, QStringLiteral("messageDevis")));
+        QVERIFY(bouton(page, QStringLiteral("chiffrer"))->isEnabled());
         // Vidé : rien pendant la saisie ; quitté vide, la ligne part.
         saisir(QStringLiteral("p2"), QString(), false);
         QCOMPARE(page->logique().selection().size(), 2);
@@ -282,9 +445,9 @@ private Q_SLOTS:
         saisir(QStringLiteral("p1"), QStringLiteral("0"), false);
         QVERIFY(page->logique().selection().isEmpty());
         QVERIFY(!bouton(page, QStringLiteral("chiffrer"))->isEnabled());
-        QVERIFY(cliquer(bouton(page, QStringLiteral("produitDevis_p1"))));
-        QVERIFY(cliquer(bouton(page, QStringLiteral("produitDevis_p2"))));
-        QVERIFY(cliquer(bouton(page, QStringLiteral("produitDevis_p2"))));
+        QVERIFY(ajouterAuDevis(page, QStringLiteral("p1")));
+        QVERIFY(ajouterAuDevis(page, QStringLiteral("p2")));
+        QVERIFY(ajouterAuDevis(page, QStringLiteral("p2")));
         QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("chiffrer"))));
         const QList<RequeteRecue> envois = m.serveur.requetes("PATCH", QStringLiteral("/api/commandes/ordo/lignes"));
         QCOMPARE(envois.size(), 1);
@@ -310,12 +473,48 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(m.serveur.requetes("POST", QStringLiteral("/api/livraisons/assigner"))[0].corps).object(),
                  QJsonObject({{"commandeId", "prep-liv"}, {"livreurId", "l1"}}));
         QVERIFY(!visible(page, QStringLiteral("panneauLivraison")));
+        QCOMPARE(texte(page, QStringLiteral("livreurCommande")), QStringLiteral("Livreur : Aminata Condé"));
         QCOMPARE(actionsVisibles(page), QStringList{QStringLiteral("Marquer livrée")});
         QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("action_LIVREE"))));
         QCOMPARE(QJsonDocument::fromJson(m.serveur.requetes("PATCH", QStringLiteral("/api/commandes/prep-liv/statut"))[0].corps).object(),
                  QJsonObject({{"status", "LIVREE"}}));
         QCOMPARE(m.status(QStringLiteral("prep-liv")), QStringLiteral("LIVREE"));
         QVERIFY(visible(page, QStringLiteral("aucuneAction")));
+    }
+
+    // Payée : la préparation se commence d'ici, et la page suit la commande relue.
+    void preparationPayee()
+    {
+        MondeCommandes m;
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("payee"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        QVERIFY(cliquerAction(page, bouton(page, QStringLiteral("action_EN_PREPARATION"))));
+        QCOMPARE(QJsonDocument::fromJson(m.serveur.requetes("PATCH", QStringLiteral("/api/commandes/payee/statut"))[0].corps).object(),
+                 QJsonObject({{"status", "EN_PREPARATION"}}));
+        QCOMPARE(actionsVisibles(page), QStringList{QStringLiteral("Prête pour retrait")});
+    }
+
+    // Page défilée jusqu'aux actions : le message d'échec est ramené sous les yeux.
+    void messageEnVue()
+    {
+        MondeCommandes m;
+        m.serveur.programmerToujours("PATCH", QStringLiteral("/api/commandes/prep-ret/statut"),
+                                     MondeCommandes::refus(409, QStringLiteral("Transition refusée.")));
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("prep-ret"));
+        auto *defilement = new QScrollArea;
+        defilement->setWidgetResizable(true);
+        defilement->setWidget(page);
+        Fenetre f(defilement);
+        f.fenetre.resize(900, 260);
+        QVERIFY(attendreCharge(page));
+        QTRY_VERIFY(defilement->verticalScrollBar()->maximum() > 0);
+        QPushButton *b = bouton(page, QStringLiteral("action_PRETE_RETRAIT"));
+        defilement->ensureWidgetVisible(b);
+        QTRY_VERIFY(page->findChild<QLabel *>(QStringLiteral("messageCommande"))->visibleRegion().isEmpty());
+        QVERIFY(cliquerAction(page, b));
+        QCOMPARE(texte(page, QStringLiteral("messageCommande")), QStringLiteral("Transition refusée."));
+        QTRY_VERIFY(!page->findChild<QLabel *>(QStringLiteral("messageCommande"))->visibleRegion().isEmpty());
     }
 
     // Un double clic n'envoie qu'une requête : les boutons sont inactifs pendant l'action.
@@ -634,6 +833,7 @@ private Q_SLOTS:
         m.serveur.programmerToujours("PATCH", QStringLiteral("/api/commandes/ordo/statut"), lente);
         QTest::mouseClick(bouton(page, QStringLiteral("consulterOrdonnance")), Qt::LeftButton);
         QTest::mouseClick(bouton(page, QStringLiteral("action_ORDONNANCE_REFUSEE")), Qt::LeftButton);
+        QVERIFY(repondreRefus(true));
         int terminees = 0;
         QObject::connect(&m.coeur->transport().reseau(), &QNetworkAccessManager::finished, [&terminees](QNetworkReply *r) {
             const QString chemin = r->url().path();

@@ -8,6 +8,7 @@
 #include "ui/frame/theme.h"
 #include "ui/orders/page_tableau_de_bord.h"
 #include "ui/orders/tableau_de_bord.h"
+#include "ui/orders/veille_commandes.h"
 
 using namespace cerulia;
 using namespace cerulia::tests;
@@ -109,6 +110,12 @@ private Q_SLOTS:
             QCOMPARE(texte(page, QStringLiteral("ligneConfirmation")),
                      QStringLiteral("⏱️ %1 commande(s) en attente de votre confirmation — elles seront redirigées vers une "
                                     "autre pharmacie si vous ne répondez pas.").arg(aConfirmer));
+        // La ligne mène aux commandes routées (en tête de la liste).
+        QCOMPARE(visible(page, QStringLiteral("voirAConfirmer")), confirmation);
+        if (confirmation) {
+            QTest::mouseClick(bouton(page, QStringLiteral("voirAConfirmer")), Qt::LeftButton);
+            QCOMPARE(m.routeur.chemin(), QStringLiteral("/commandes"));
+        }
         const QList<QLabel *> statuts = page->findChildren<QLabel *>(QStringLiteral("statutUrgente"));
         QCOMPARE(statuts.size(), lignes);
         const QStringList attendus{QStringLiteral("Ordonnance à vérifier"), QStringLiteral("Payée — à préparer"),
@@ -275,6 +282,56 @@ private Q_SLOTS:
             QCOMPARE(t.avis.size(), avis);
         }
         QCOMPARE(t.avis.value(0), QStringLiteral("Nouvelle commande en ligne à traiter"));
+    }
+
+    // La veille vit avec le cadre : où que soit l'utilisateur, une hausse du compte montre
+    // un avis dans la fenêtre et dans le système ; un clic ouvre la liste.
+    void veilleDuCadre()
+    {
+        MondeCommandes m;
+        int urgentes = 2;
+        m.avant = [&](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (!r.chemin.startsWith(QLatin1String("/api/officine/dashboard")))
+                return std::nullopt;
+            return MondeCommandes::json(200, tableauJson(urgentes, 0));
+        };
+        m.routeur.naviguer(QStringLiteral("/vente")); // au comptoir
+        QWidget cadre;
+        cadre.resize(1000, 700);
+        QStringList avisSysteme;
+        std::function<void()> clicSysteme;
+        auto *veille = new VeilleCommandes(m.api(), m.routeur, &m.monde.temps,
+                                           [&](const QString &texte, std::function<void()> clic) {
+                                               avisSysteme << texte;
+                                               clicSysteme = std::move(clic);
+                                           },
+                                           &cadre);
+        cadre.show();
+        QCOMPARE(veille->lecturesLancees(), 0); // rien au départ : la connexion lit déjà d'avance
+        auto tic = [&] {
+            const int avant = veille->lecturesLancees();
+            m.monde.temps.avancer(std::chrono::milliseconds(VeilleCommandes::intervalleMs));
+            return veille->lecturesLancees() == avant + 1
+                && QTest::qWaitFor([veille] { return !veille->lectureEnCours(); }, 5000);
+        };
+        QVERIFY(tic()); // référence
+        QVERIFY(!veille->avis()->isVisible());
+        urgentes = 1;
+        QVERIFY(tic()); // baisse : rien
+        QVERIFY(!veille->avis()->isVisible());
+        urgentes = 3;
+        QVERIFY(tic());
+        QVERIFY(veille->avis()->isVisible());
+        QCOMPARE(avisSysteme, QStringList{QStringLiteral("Nouvelle commande en ligne à traiter")});
+        QVERIFY(cadre.rect().contains(veille->avis()->geometry()));
+        enregistrerCapture(&cadre, QStringLiteral("veille-avis-nouvelle-commande"));
+        QTest::mouseClick(veille->avis(), Qt::LeftButton);
+        QCOMPARE(m.routeur.chemin(), QStringLiteral("/commandes"));
+        QVERIFY(!veille->avis()->isVisible());
+        // Le clic sur l'avis du système ouvre aussi la liste.
+        m.routeur.naviguer(QStringLiteral("/vente"));
+        clicSysteme();
+        QCOMPARE(m.routeur.chemin(), QStringLiteral("/commandes"));
     }
 
     void fonctionsDuTableau()

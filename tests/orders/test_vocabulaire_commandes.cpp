@@ -2,6 +2,7 @@
 // page d'une commande (panneaux, devis, quantités entières, compte à rebours), sans écran.
 #include "core/api/enregistrements_commandes.h"
 #include "ui/orders/logique_commande.h"
+#include "ui/orders/page_commandes.h"
 #include "ui/orders/statuts_commande.h"
 
 #include <QTest>
@@ -57,7 +58,9 @@ private Q_SLOTS:
         const QStringList aucune;
         const QString refuser = QStringLiteral("Refuser l’ordonnance→ORDONNANCE_REFUSEE!");
         QTest::newRow("EN_ATTENTE_PAIEMENT") << "EN_ATTENTE_PAIEMENT" << "En attente paiement" << "À confirmer" << "marque" << aucune << aucune;
-        QTest::newRow("PAYEE") << "PAYEE" << "Payée" << "Payée — à préparer" << "marque" << aucune << aucune;
+        // Payée : la préparation se commence depuis le poste (le serveur l'accepte).
+        const QStringList preparer{QStringLiteral("Commencer la préparation→EN_PREPARATION")};
+        QTest::newRow("PAYEE") << "PAYEE" << "Payée" << "Payée — à préparer" << "marque" << preparer << preparer;
         QTest::newRow("ORDONNANCE_A_VERIFIER") << "ORDONNANCE_A_VERIFIER" << "Ordonnance à vérifier" << "Ordonnance à vérifier"
                                                << "ambre" << QStringList{refuser}
                                                << QStringList{QStringLiteral("Valider l’ordonnance → préparer→EN_PREPARATION"), refuser};
@@ -149,17 +152,43 @@ private Q_SLOTS:
         QCOMPARE(l.doitLireCatalogue(), attendus.contains(u'C'));
     }
 
+    // Recherche pliée (accents, casse), dosage compris, filtre incrémental qui revient en
+    // arrière quand on efface.
+    void rechercheDevis_data()
+    {
+        QTest::addColumn<QStringList>("frappes");
+        QTest::addColumn<QStringList>("attendus");
+        QTest::newRow("accents et casse") << QStringList{"p", "pa", "paracetamol"} << QStringList{"p1", "p2"};
+        QTest::newRow("majuscules accentuées") << QStringList{"PARACÉTAMOL"} << QStringList{"p1", "p2"};
+        QTest::newRow("dosage") << QStringList{"acide", "0,4 MG"} << QStringList{"p4"};
+        QTest::newRow("retour en arrière") << QStringList{"comprimé 5", "comprime", "acide"} << QStringList{"p3", "p4"};
+        QTest::newRow("rien") << QStringList{"zz"} << QStringList{};
+        QTest::newRow("effacé") << QStringList{"zz", ""} << QStringList{"p1", "p2", "p3", "p4"};
+    }
+
+    void rechercheDevis()
+    {
+        QFETCH(QStringList, frappes);
+        QFETCH(QStringList, attendus);
+        Medicament p3 = produit("p3", "Acide folique comprimé", 1500);
+        p3.dosage = QStringLiteral("5 mg");
+        Medicament p4 = produit("p4", "Acide folique comprimé", 1200);
+        p4.dosage = QStringLiteral("0,4 mg");
+        LogiqueCommande l;
+        l.definirProduits({produit("p1", "Paracétamol 500", 800), produit("p2", "PARACÉTAMOL sirop", 2500), p3, p4,
+                           produit("p5", "Paracétamol retiré", 100, "RETIRE"), produit("p6", "Acide en rupture", 100, "RUPTURE")});
+        for (const QString &f : frappes)
+            l.definirRecherche(f);
+        QStringList vus;
+        for (const Medicament &m : l.produitsOfferts())
+            vus << m.id;
+        QCOMPARE(vus, attendus);
+    }
+
     void devis()
     {
         LogiqueCommande l;
-        l.definirProduits({produit("p1", "Amoxicilline 1 g", 12000), produit("p2", "Doliprane", 2500),
-                           produit("p3", "Sirop", 4500, "RUPTURE"), produit("p4", "Vitamine C", 3000, "RETIRE")});
-        QCOMPARE(l.produitsOfferts().size(), 2); // rupture et retiré ne sont pas offerts
-        l.definirRecherche(QStringLiteral("DOLI"));
-        QCOMPARE(l.produitsOfferts().size(), 1);
-        QCOMPARE(l.produitsOfferts().first().id, QStringLiteral("p2"));
-        l.definirRecherche(QString());
-
+        l.definirProduits({produit("p1", "Amoxicilline 1 g", 12000), produit("p2", "Doliprane", 2500)});
         QVERIFY(!l.peutChiffrer());
         for (int i = 0; i < 3; ++i)
             l.ajouterProduit(QStringLiteral("p1"));
@@ -168,16 +197,10 @@ private Q_SLOTS:
         QCOMPARE(l.selection()[0].quantite, 3);
         QCOMPARE(l.totalDevis(), 3 * 12000.0 + 2500);
         QVERIFY(l.peutChiffrer());
-
-        // Une fraction ou des lettres ne changent rien ; jamais de fraction envoyée.
-        l.saisirQuantite(QStringLiteral("p2"), QStringLiteral("2,5"));
-        QCOMPARE(l.selection()[1].quantite, 1);
-        l.saisirQuantite(QStringLiteral("p2"), QStringLiteral("abc"));
-        QCOMPARE(l.selection()[1].quantite, 1);
         l.saisirQuantite(QStringLiteral("p2"), QStringLiteral("4"));
         QCOMPARE(l.selection()[1].quantite, 4);
         // Vide pendant la saisie : rien encore ; champ quitté vide : la ligne part.
-        l.saisirQuantite(QStringLiteral("p2"), QString());
+        QCOMPARE(l.saisirQuantite(QStringLiteral("p2"), QString()), LogiqueCommande::Saisie::EnCours);
         QCOMPARE(l.selection().size(), 2);
         l.quitterQuantite(QStringLiteral("p2"), QStringLiteral(" "));
         QCOMPARE(l.selection().size(), 1);
@@ -186,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(lignes[0].medicamentId, QStringLiteral("p1"));
         QCOMPARE(lignes[0].quantite, 3);
         // 0 ou négatif : retiré ; plus rien à chiffrer.
-        l.saisirQuantite(QStringLiteral("p1"), QStringLiteral("0"));
+        QCOMPARE(l.saisirQuantite(QStringLiteral("p1"), QStringLiteral("0")), LogiqueCommande::Saisie::Retiree);
         QVERIFY(l.selection().isEmpty());
         QVERIFY(!l.peutChiffrer());
         l.ajouterProduit(QStringLiteral("p1"));
@@ -195,6 +218,95 @@ private Q_SLOTS:
         // Un produit hors catalogue n'entre pas dans le devis.
         l.ajouterProduit(QStringLiteral("inconnu"));
         QVERIFY(l.selection().isEmpty());
+    }
+
+    // Ce qui ne serait pas envoyé tel qu'écrit est refusé avec un message, jamais arrondi
+    // ni plafonné en silence ; rien ne se chiffre tant qu'un refus reste.
+    void quantitesRefusees_data()
+    {
+        QTest::addColumn<QString>("texte");
+        QTest::newRow("fraction virgule") << "2,5";
+        QTest::newRow("fraction point") << "2.5";
+        QTest::newRow("trop grand") << "99999999";
+        QTest::newRow("juste au-dessus") << "10000";
+        QTest::newRow("lettres") << "abc";
+        QTest::newRow("exposant") << "1e3";
+    }
+
+    void quantitesRefusees()
+    {
+        QFETCH(QString, texte);
+        LogiqueCommande l;
+        Medicament p = produit("p1", "Acide folique comprimé", 1500);
+        p.dosage = QStringLiteral("5 mg");
+        l.definirProduits({p});
+        l.ajouterProduit(QStringLiteral("p1"));
+        l.ajouterProduit(QStringLiteral("p1"));
+        QCOMPARE(l.saisirQuantite(QStringLiteral("p1"), texte), LogiqueCommande::Saisie::Refusee);
+        QCOMPARE(l.quitterQuantite(QStringLiteral("p1"), texte), LogiqueCommande::Saisie::Refusee);
+        QCOMPARE(l.selection()[0].quantite, 2); // la quantité comptée ne bouge pas
+        QVERIFY(!l.peutChiffrer());
+        QCOMPARE(l.messageQuantite(),
+                 QStringLiteral("Quantité refusée pour « Acide folique comprimé 5 mg » : entrez un nombre entier de 1 à 9999."));
+        // Corrigée : le refus part, le chiffrage revient.
+        QCOMPARE(l.saisirQuantite(QStringLiteral("p1"), QStringLiteral("9999")), LogiqueCommande::Saisie::Posee);
+        QVERIFY(l.messageQuantite().isEmpty());
+        QVERIFY(l.peutChiffrer());
+        QCOMPARE(l.lignesDevis()[0].quantite, 9999);
+    }
+
+    // Les lignes d'une ordonnance à valider prennent le dosage du catalogue ; sans produit
+    // connu ou quand le libellé le porte déjà, la ligne reste telle que le serveur l'écrit.
+    void dosageDesLignes()
+    {
+        LogiqueCommande l;
+        Commande c = commande(QStringLiteral("ORDONNANCE_A_VERIFIER"), 0);
+        c.lignes = {{QStringLiteral("Acide folique comprimé"), 1, 1500, QStringLiteral("p3")},
+                    {QStringLiteral("Acide folique comprimé"), 1, 1200, QStringLiteral("p4")},
+                    {QStringLiteral("Doliprane 500 mg"), 1, 800, QStringLiteral("p5")},
+                    {QStringLiteral("Sans produit"), 1, 800, std::nullopt}};
+        l.commandeLue(c);
+        QVERIFY(l.doitLireCatalogue());
+        Medicament p3 = produit("p3", "Acide folique comprimé", 1500);
+        p3.dosage = QStringLiteral("5 mg");
+        Medicament p4 = produit("p4", "Acide folique comprimé", 1200, "RUPTURE"); // hors devis, mais connu
+        p4.dosage = QStringLiteral("0,4 mg");
+        Medicament p5 = produit("p5", "Doliprane 500 mg", 800);
+        p5.dosage = QStringLiteral("500 MG");
+        l.definirProduits({p3, p4, p5});
+        QStringList vus;
+        for (const LigneCommande &x : c.lignes)
+            vus << l.libelleLigne(x);
+        QCOMPARE(vus, (QStringList{"Acide folique comprimé 5 mg", "Acide folique comprimé 0,4 mg", "Doliprane 500 mg", "Sans produit"}));
+    }
+
+    // Les commandes routées d'abord, l'échéance la plus proche en tête ; les autres gardent
+    // l'ordre du serveur.
+    void ordreDeLaListe()
+    {
+        auto cmd = [](const QString &id, const QString &status, std::optional<QString> echeance = std::nullopt) {
+            Commande c = commande(status, 1);
+            c.id = id;
+            c.routageExpireAt = echeance;
+            return c;
+        };
+        const QList<Commande> lues{cmd("a", "PAYEE"),
+                                   cmd("tard", "EN_ATTENTE_PAIEMENT", QStringLiteral("2025-12-18T12:00:00.000Z")),
+                                   cmd("b", "EN_ATTENTE_PAIEMENT"),
+                                   cmd("illisible", "EN_ATTENTE_PAIEMENT", QStringLiteral("bientôt")),
+                                   cmd("tot", "EN_ATTENTE_PAIEMENT", QStringLiteral("2025-12-18T09:00:00.000Z")),
+                                   cmd("c", "LIVREE", QStringLiteral("2025-12-18T08:00:00.000Z"))};
+        QStringList ids;
+        for (const Commande &c : ordonnerCommandes(lues))
+            ids << c.id;
+        QCOMPARE(ids, (QStringList{"tot", "tard", "illisible", "a", "b", "c"}));
+        const QDateTime maintenant(QDate(2025, 12, 18), QTime(8, 5, 9), Qt::UTC);
+        QCOMPARE(marqueRoutage(lues[1], maintenant), QStringLiteral("⏱️ À confirmer — 3 h 54 min"));
+        QCOMPARE(marqueRoutage(lues[4], maintenant.addSecs(3000)), QStringLiteral("⏱️ À confirmer — 4 min 51 s"));
+        QCOMPARE(marqueRoutage(lues[4], maintenant.addSecs(4000)), QStringLiteral("⏱️ Délai dépassé"));
+        QCOMPARE(marqueRoutage(lues[3], maintenant), QStringLiteral("⏱️ À confirmer"));
+        QVERIFY(marqueRoutage(lues[0], maintenant).isEmpty());
+        QVERIFY(marqueRoutage(lues[5], maintenant).isEmpty()); // livrée : l'échéance ne compte plus
     }
 
     void actionsEtMessages()
@@ -232,7 +344,9 @@ private Q_SLOTS:
         QCOMPARE(l.texteTempsRestant(echeance.addSecs(-(3 * 3600 + 5 * 60 + 9))),
                  QStringLiteral("⏱️ Redirection automatique dans 3 h 05 min."));
         QCOMPARE(l.texteTempsRestant(echeance.addSecs(-65)), QStringLiteral("⏱️ Redirection automatique dans 1 min 05 s."));
-        QVERIFY(l.texteTempsRestant(echeance).contains(QStringLiteral("dépassé")));
+        QVERIFY(l.texteTempsRestant(echeance).contains(QStringLiteral("redirigée")));
+        QVERIFY(!l.routageExpire(echeance.addSecs(-1)));
+        QVERIFY(l.routageExpire(echeance));
         QVERIFY(l.texteTempsRestant(echeance.addSecs(30)).contains(QStringLiteral("dépassé")));
         c.routageExpireAt = QStringLiteral("bientôt");
         l.commandeLue(c);

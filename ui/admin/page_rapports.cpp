@@ -249,9 +249,12 @@ QCoro::Task<void> PageRapports::charger()
 
 void PageRapports::exporter()
 {
-    if (!m_rapport)
+    // Un rapport qui ne répond pas aux champs (échec, lecture en cours) ne s'exporte pas :
+    // le fichier porterait une période et en contiendrait une autre.
+    if (!rapportAJour())
         return;
     const Rapport rapport = *m_rapport;
+    const QString nom = rapports::nomFichierCsv(rapport);
     QPointer<PageRapports> vivante(this);
     auto suite = [vivante, rapport](const QString &chemin) {
         if (!vivante || chemin.isEmpty())
@@ -268,7 +271,7 @@ void PageRapports::exporter()
         Q_EMIT vivante->exporte(chemin);
     };
     if (m_dep.choisirFichier) {
-        m_dep.choisirFichier(this, suite);
+        m_dep.choisirFichier(this, nom, suite);
         return;
     }
     // Dialogue ouvert sans boucle imbriquée ; il part quand il se ferme.
@@ -276,7 +279,7 @@ void PageRapports::exporter()
                                      QStringLiteral("Fichier CSV (*.csv)"));
     dialogue->setAcceptMode(QFileDialog::AcceptSave);
     dialogue->setDefaultSuffix(QStringLiteral("csv"));
-    dialogue->selectFile(QStringLiteral("rapport-%1-%2.csv").arg(m_du.toString(Qt::ISODate), m_au.toString(Qt::ISODate)));
+    dialogue->selectFile(nom);
     dialogue->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialogue, &QFileDialog::fileSelected, this, suite);
     dialogue->open();
@@ -289,7 +292,7 @@ void PageRapports::afficher()
     const bool montrer = m_rapport && !chargementEnCours();
     m_chargement->setVisible(!montrer);
     m_contenu->setVisible(montrer);
-    m_exporter->setEnabled(m_rapport.has_value());
+    m_exporter->setEnabled(rapportAJour());
     if (!montrer)
         return;
     const Rapport &r = *m_rapport;

@@ -31,9 +31,9 @@ struct DependancesRapports
 {
     Api &api;
     SourceTemps *temps = nullptr; // nul : l'horloge du poste (date du jour)
-    // Choix du fichier d'export, sans boucle imbriquée : la suite reçoit le chemin, ou rien
-    // quand l'utilisateur renonce. Nul : le dialogue de fichiers du système.
-    std::function<void(QWidget *parent, std::function<void(QString)> suite)> choisirFichier = nullptr;
+    // Choix du fichier d'export, sans boucle imbriquée, à partir du nom proposé : la suite
+    // reçoit le chemin, ou rien quand l'utilisateur renonce. Nul : le dialogue du système.
+    std::function<void(QWidget *parent, const QString &nomPropose, std::function<void(QString)> suite)> choisirFichier = nullptr;
 };
 
 // Les rapports (« /rapports ») : période, chiffres, ventes par jour, modes de paiement et
@@ -48,6 +48,8 @@ public:
     const std::optional<Rapport> &rapport() const { return m_rapport; }
     const QString &message() const { return m_message; }
     bool chargementEnCours() const { return m_demande != m_repondue; }
+    // Le rapport montré répond aux dates des champs : ni lecture en cours, ni échec.
+    bool rapportAJour() const { return m_rapport && !chargementEnCours() && m_message.isEmpty(); }
     QDate du() const { return m_du; }
     QDate au() const { return m_au; }
     GraphiqueVentes *graphique() const { return m_graphique; }

@@ -28,10 +28,31 @@ DateSaisie lireDateSaisie(const QString &texte)
 
 QString ligneTauxMarge(double taux)
 {
-    return QString::number(taux) + QStringLiteral(" % du CA");
+    QString t = ecrireNombreSaisie(taux);
+    t.replace(u'.', u',');
+    return t + QStringLiteral(" % du CA");
+}
+
+QString nomFichierCsv(const Rapport &rapport)
+{
+    // La période vient du serveur et finit dans un chemin : des dates, ou rien.
+    static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QString &du = rapport.periode.du;
+    const QString &au = rapport.periode.au;
+    if (!date.match(du).hasMatch() || !date.match(au).hasMatch())
+        return QStringLiteral("rapport.csv");
+    return QStringLiteral("rapport-%1-%2.csv").arg(du, au);
 }
 
 namespace {
+
+// Un texte qu'un tableur lirait comme une formule reçoit une apostrophe en tête.
+QString texteSur(const QString &texte)
+{
+    if (!texte.isEmpty() && QStringLiteral("=+-@\t\r").contains(texte.front()))
+        return u'\'' + texte;
+    return texte;
+}
 
 QString champ(const QString &texte)
 {
@@ -61,7 +82,7 @@ QByteArray csvRapport(const Rapport &r)
             c << champ(x);
         lignes << c.join(u';');
     };
-    ligne({QStringLiteral("Période"), r.periode.du, r.periode.au});
+    ligne({QStringLiteral("Période"), texteSur(r.periode.du), texteSur(r.periode.au)});
     ligne({QStringLiteral("Chiffre d'affaires"), nombre(r.ca)});
     ligne({QStringLiteral("Nombre de ventes"), QString::number(r.nombreVentes)});
     ligne({QStringLiteral("Panier moyen"), nombre(r.panierMoyen)});
@@ -78,12 +99,12 @@ QByteArray csvRapport(const Rapport &r)
     ligne({QStringLiteral("Par mode de paiement")});
     ligne({QStringLiteral("Mode"), QStringLiteral("Nombre"), QStringLiteral("Montant (GNF)")});
     for (const Rapport::ParMode &m : r.parMode)
-        ligne({libelleModePaiement(m.mode), QString::number(m.count), nombre(m.montant)});
+        ligne({texteSur(libelleModePaiement(m.mode)), QString::number(m.count), nombre(m.montant)});
     lignes << QString();
     ligne({QStringLiteral("Top des produits")});
     ligne({QStringLiteral("Rang"), QStringLiteral("Produit"), QStringLiteral("Quantité"), QStringLiteral("CA (GNF)")});
     for (int i = 0; i < r.topProduits.size(); ++i)
-        ligne({QString::number(i + 1), r.topProduits[i].libelle, QString::number(r.topProduits[i].quantite),
+        ligne({QString::number(i + 1), texteSur(r.topProduits[i].libelle), QString::number(r.topProduits[i].quantite),
                nombre(r.topProduits[i].ca)});
     return QByteArray("\xEF\xBB\xBF") + lignes.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
 }

@@ -24,11 +24,17 @@ struct DateSaisie
 };
 DateSaisie lireDateSaisie(const QString &texte);
 
-// Sous-ligne de la marge : « 23.5 % du CA » (le taux tel que le serveur l'a donné).
+// Sous-ligne de la marge : « 30,9 % du CA », virgule décimale française.
 QString ligneTauxMarge(double taux);
 
+// Nom proposé pour l'export : d'après la période du rapport montré (« rapport-2026-01-02-
+// 2026-01-31.csv ») ; une période qui n'est pas faite de dates donne « rapport.csv ».
+QString nomFichierCsv(const Rapport &rapport);
+
 // Le rapport en CSV pour un tableur en français : UTF-8 avec BOM, « ; » pour séparer, virgule
-// décimale sans groupes, textes entre guillemets quand il le faut.
+// décimale sans groupes, textes entre guillemets quand il le faut. Un texte qui commence par
+// = + - @ (ou une tabulation, un retour) est précédé d'une apostrophe : un tableur ne
+// l'exécute jamais comme une formule.
 QByteArray csvRapport(const Rapport &rapport);
 
 } // namespace cerulia::rapports

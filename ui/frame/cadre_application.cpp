@@ -80,6 +80,9 @@ CadreApplication::CadreApplication(ServicesPages &services, const RegistreRoutes
     m_desabonnerCopies = m_services.api.politique().abonnerCopiesServies(
         [this](const QString &, const QString &at) { noterCopieServie(at); });
     m_defilement->setWidget(zone);
+    for (const FabriqueAccompagnateur &fabrique : m_registre.accompagnateurs())
+        if (QObject *accompagnateur = fabrique(m_services, this))
+            accompagnateur->setParent(this);
 }
 
 CadreApplication::~CadreApplication()

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "core/api/enregistrements_officine.h"
+#include "ui/frame/recherche_texte.h"
 
 #include <QString>
 
 namespace cerulia {
 
 // Libellé suivi du dosage quand il y en a un : deux produits au même libellé (« Aciclovir
-// comprimé » 200 mg et 800 mg) restent distincts partout où on les choisit.
+// comprimé » 200 mg et 800 mg) restent distincts partout où on les choisit. Un libellé qui
+// porte déjà son dosage (« Paracétamol 500 mg comprimé ») ne le répète pas.
 inline QString libelleEtDosage(const Medicament &m)
 {
     const QString dosage = m.dosage.value_or(QString()).trimmed();
-    return dosage.isEmpty() ? m.libelle : m.libelle + QLatin1Char(' ') + dosage;
+    if (dosage.isEmpty() || plierTexte(m.libelle).contains(plierTexte(dosage)))
+        return m.libelle;
+    return m.libelle + QLatin1Char(' ') + dosage;
 }
 
 } // namespace cerulia

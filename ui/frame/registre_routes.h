@@ -3,10 +3,12 @@
 #include "ui/frame/routes.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace cerulia {
@@ -16,6 +18,9 @@ struct ServicesPages;
 // Fabrique d'une page : appelée à chaque entrée sur sa route ; la page appartient au
 // cadre, qui la détruit en quittant la route.
 using FabriquePage = std::function<QWidget *(ServicesPages &services, const RouteResolue &route)>;
+// Ce qui vit avec le cadre, donc toute la session, quelle que soit la page (la veille des
+// commandes en ligne) : créé à la construction du cadre, enfant de lui.
+using FabriqueAccompagnateur = std::function<QObject *(ServicesPages &services, QWidget *cadre)>;
 
 // Les pages montées par leurs routes. Chaque dossier de fonctionnalités y inscrit les
 // siennes (sous les motifs de routes.h) depuis la racine de composition ; une route sans
@@ -26,9 +31,12 @@ public:
     void enregistrer(const QString &motif, FabriquePage fabrique) { m_fabriques.insert(motif, std::move(fabrique)); }
     bool contient(const QString &motif) const { return m_fabriques.contains(motif); }
     FabriquePage fabrique(const QString &motif) const { return m_fabriques.value(motif); }
+    void accompagner(FabriqueAccompagnateur fabrique) { m_accompagnateurs.append(std::move(fabrique)); }
+    const QList<FabriqueAccompagnateur> &accompagnateurs() const { return m_accompagnateurs; }
 
 private:
     QHash<QString, FabriquePage> m_fabriques;
+    QList<FabriqueAccompagnateur> m_accompagnateurs;
 };
 
 } // namespace cerulia

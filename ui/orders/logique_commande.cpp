@@ -1,5 +1,7 @@
 #include "ui/orders/logique_commande.h"
 
+#include "ui/frame/nom_produit.h"
+#include "ui/frame/recherche_texte.h"
 #include "ui/frame/saisie_nombres.h"
 
 #include <algorithm>
@@ -36,6 +38,26 @@ bool LogiqueCommande::afficheLivraison() const
     return m_commande && m_commande->status == QLatin1String("EN_PREPARATION") && m_commande->estLivraison();
 }
 
+bool LogiqueCommande::doitLireCatalogue() const
+{
+    if (afficheChiffrage())
+        return true;
+    if (!m_commande || m_commande->status != QLatin1String("ORDONNANCE_A_VERIFIER"))
+        return false;
+    return std::any_of(m_commande->lignes.cbegin(), m_commande->lignes.cend(),
+                       [](const LigneCommande &l) { return l.medicamentId.has_value(); });
+}
+
+QString LogiqueCommande::libelleLigne(const LigneCommande &ligne) const
+{
+    if (!ligne.medicamentId)
+        return ligne.libelle;
+    const QString dosage = m_dosages.value(*ligne.medicamentId).trimmed();
+    if (dosage.isEmpty() || plierTexte(ligne.libelle).contains(plierTexte(dosage)))
+        return ligne.libelle;
+    return ligne.libelle + QLatin1Char(' ') + dosage;
+}
+
 QList<ActionStatut> LogiqueCommande::actions() const
 {
     if (!m_commande)
@@ -52,11 +74,19 @@ QString LogiqueCommande::texteTempsRestant(const QDateTime &maintenant) const
         return {};
     const qint64 reste = maintenant.secsTo(echeance);
     if (reste <= 0)
-        return QStringLiteral("⏱️ Délai de confirmation dépassé : la commande peut être redirigée à tout moment.");
+        return QStringLiteral("⏱️ Délai de confirmation dépassé : la commande a été redirigée vers une autre pharmacie.");
     const qint64 h = reste / 3600, m = (reste % 3600) / 60, s = reste % 60;
     const QString duree = h > 0 ? QStringLiteral("%1 h %2 min").arg(h).arg(m, 2, 10, QLatin1Char('0'))
                                 : QStringLiteral("%1 min %2 s").arg(m).arg(s, 2, 10, QLatin1Char('0'));
     return QStringLiteral("⏱️ Redirection automatique dans %1.").arg(duree);
+}
+
+bool LogiqueCommande::routageExpire(const QDateTime &maintenant) const
+{
+    if (!afficheRoutage())
+        return false;
+    const QDateTime echeance = QDateTime::fromString(*m_commande->routageExpireAt, Qt::ISODateWithMs);
+    return echeance.isValid() && maintenant.secsTo(echeance) <= 0;
 }
 
 bool LogiqueCommande::commencerAction()
@@ -78,22 +108,68 @@ QString LogiqueCommande::nomLivreur(const Livreur &livreur)
     return livreur.user.nomComplet.isEmpty() ? QStringLiteral("Livreur") : livreur.user.nomComplet;
 }
 
+void LogiqueCommande::definirProduits(QList<Medicament> produits)
+{
+    m_produits.clear();
+    m_plies.clear();
+    m_dosages.clear();
+    m_produits.reserve(produits.size());
+    m_plies.reserve(produits.size());
+    for (Medicament &m : produits) {
+        if (m.dosage && !m.dosage->trimmed().isEmpty())
+            m_dosages.insert(m.id, *m.dosage);
+        // Rupture et retiré ne sont jamais offerts.
+        if (m.statut != QLatin1String("ACTIF"))
+            continue;
+        m_plies.append(plierTexte(libelleEtDosage(m)));
+        m_produits.append(std::move(m));
+    }
+    m_offerts.clear();
+    m_offerts.reserve(m_produits.size());
+    for (qsizetype i = 0; i < m_produits.size(); ++i)
+        if (m_plies[i].contains(m_recherchePliee))
+            m_offerts.append(i);
+}
+
+void LogiqueCommande::definirRecherche(const QString &texte)
+{
+    const QString pliee = plierTexte(texte.trimmed());
+    m_recherche = texte;
+    if (pliee == m_recherchePliee)
+        return;
+    // Ce qui contient la nouvelle recherche contient l'ancienne : on ne relit que les retenus.
+    const bool prolonge = pliee.contains(m_recherchePliee);
+    m_recherchePliee = pliee;
+    QList<qsizetype> offerts;
+    if (prolonge) {
+        for (const qsizetype i : std::as_const(m_offerts))
+            if (m_plies[i].contains(pliee))
+                offerts.append(i);
+    } else {
+        offerts.reserve(m_produits.size());
+        for (qsizetype i = 0; i < m_produits.size(); ++i)
+            if (m_plies[i].contains(pliee))
+                offerts.append(i);
+    }
+    m_offerts = std::move(offerts);
+}
+
 QList<Medicament> LogiqueCommande::produitsOfferts() const
 {
     QList<Medicament> offerts;
-    for (const Medicament &m : m_produits)
-        if (m.statut == QLatin1String("ACTIF") && m.libelle.contains(m_recherche, Qt::CaseInsensitive))
-            offerts.append(m);
+    for (const qsizetype i : m_offerts)
+        offerts.append(m_produits[i]);
     return offerts;
 }
 
 void LogiqueCommande::ajouterProduit(const QString &id)
 {
-    for (Choix &c : m_selection)
-        if (c.produit.id == id) {
-            ++c.quantite;
-            return;
-        }
+    if (Choix *c = choix(id)) {
+        // Une saisie refusée est remplacée par la quantité comptée, une de plus.
+        c->quantite = std::min(c->quantite + 1, quantiteMax);
+        c->saisieRefusee = false;
+        return;
+    }
     for (const Medicament &m : m_produits)
         if (m.id == id) {
             m_selection.append({m, 1});
@@ -101,31 +177,69 @@ void LogiqueCommande::ajouterProduit(const QString &id)
         }
 }
 
+LogiqueCommande::Choix *LogiqueCommande::choix(const QString &id)
+{
+    for (Choix &c : m_selection)
+        if (c.produit.id == id)
+            return &c;
+    return nullptr;
+}
+
 void LogiqueCommande::retirer(const QString &id)
 {
     m_selection.removeIf([&](const Choix &c) { return c.produit.id == id; });
 }
 
-void LogiqueCommande::saisirQuantite(const QString &id, const QString &texte)
+LogiqueCommande::Saisie LogiqueCommande::saisirQuantite(const QString &id, const QString &texte)
 {
-    const std::optional<qint64> q = lireEntier(texte);
-    if (!q)
-        return; // vide en cours de saisie, fraction, lettres : jugé en quittant le champ
-    if (*q <= 0) {
-        retirer(id);
-        return;
+    Choix *c = choix(id);
+    if (!c)
+        return Saisie::Retiree;
+    const QString t = texte.trimmed();
+    // Vide ou un signe seul : la saisie n'est pas finie.
+    if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("+")) {
+        c->saisieRefusee = false;
+        return Saisie::EnCours;
     }
-    for (Choix &c : m_selection)
-        if (c.produit.id == id)
-            c.quantite = int(std::min<qint64>(*q, 1000000));
+    const std::optional<qint64> q = lireEntier(t);
+    if (q && *q <= 0) {
+        retirer(id);
+        return Saisie::Retiree;
+    }
+    if (!q || *q > quantiteMax) {
+        // Jamais arrondi ni plafonné en silence : ce qui partirait ne serait pas ce qui est écrit.
+        c->saisieRefusee = true;
+        return Saisie::Refusee;
+    }
+    c->quantite = int(*q);
+    c->saisieRefusee = false;
+    return Saisie::Posee;
 }
 
-void LogiqueCommande::quitterQuantite(const QString &id, const QString &texte)
+LogiqueCommande::Saisie LogiqueCommande::quitterQuantite(const QString &id, const QString &texte)
 {
-    if (texte.trimmed().isEmpty())
+    if (texte.trimmed().isEmpty()) {
         retirer(id);
-    else
-        saisirQuantite(id, texte);
+        return Saisie::Retiree;
+    }
+    return saisirQuantite(id, texte);
+}
+
+QString LogiqueCommande::messageQuantite() const
+{
+    for (const Choix &c : m_selection)
+        if (c.saisieRefusee)
+            return QStringLiteral("Quantité refusée pour « %1 » : entrez un nombre entier de 1 à %2.")
+                .arg(libelleEtDosage(c.produit))
+                .arg(quantiteMax);
+    return {};
+}
+
+bool LogiqueCommande::peutChiffrer() const
+{
+    if (m_occupe || m_selection.isEmpty())
+        return false;
+    return std::none_of(m_selection.cbegin(), m_selection.cend(), [](const Choix &c) { return c.saisieRefusee; });
 }
 
 double LogiqueCommande::totalDevis() const

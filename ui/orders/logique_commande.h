@@ -6,6 +6,7 @@
 #include "ui/orders/statuts_commande.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -19,11 +20,17 @@ namespace cerulia {
 class LogiqueCommande
 {
 public:
+    // Plus grande quantité d'une ligne du devis : au-delà, la saisie est refusée.
+    static constexpr int quantiteMax = 9999;
+
     struct Choix
     {
         Medicament produit;
         int quantite = 1;
+        bool saisieRefusee = false; // le champ montre un texte qui ne sera pas envoyé
     };
+    // Issue d'une saisie de quantité.
+    enum class Saisie { Posee, EnCours, Refusee, Retiree };
 
     const std::optional<Commande> &commande() const { return m_commande; }
     const QString &message() const { return m_message; }
@@ -36,7 +43,11 @@ public:
 
     // Ce qu'il faut lire après la commande.
     bool doitLireLivreurs() const { return afficheLivraison(); }
-    bool doitLireCatalogue() const { return afficheChiffrage(); }
+    // Le catalogue sert au devis, et à lire le dosage des lignes d'une ordonnance à valider.
+    bool doitLireCatalogue() const;
+    // « Libellé dosage » d'une ligne : le dosage vient du catalogue lu, quand le libellé ne
+    // le porte pas déjà (« Acide folique comprimé » 5 mg et 0,4 mg se ressemblent).
+    QString libelleLigne(const LigneCommande &ligne) const;
 
     // Panneaux montrés pour la commande lue en dernier.
     bool afficheRoutage() const;
@@ -48,6 +59,8 @@ public:
     // Temps restant avant la redirection d'une commande routée, compté depuis maintenant ;
     // vide quand l'échéance est illisible.
     QString texteTempsRestant(const QDateTime &maintenant) const;
+    // Échéance de routage passée : la commande est partie ailleurs.
+    bool routageExpire(const QDateTime &maintenant) const;
 
     // Action : faux (et rien ne change) quand une autre est en cours.
     bool commencerAction();
@@ -63,32 +76,49 @@ public:
     bool peutConfierLivreur() const { return !m_occupe && !m_livreurChoisi.isEmpty(); }
     static QString nomLivreur(const Livreur &livreur);
 
-    // Devis d'une ordonnance.
-    void definirProduits(QList<Medicament> produits) { m_produits = std::move(produits); }
-    void definirRecherche(const QString &texte) { m_recherche = texte; }
-    // Produits actifs dont le libellé contient la recherche, casse ignorée.
+    // Devis d'une ordonnance. Seuls les produits actifs sont gardés, avec leur libellé et
+    // dosage pliés une fois pour toutes : une frappe ne fait que comparer des textes.
+    void definirProduits(QList<Medicament> produits);
+    // Filtre incrémental : une recherche qui prolonge la précédente ne relit que les
+    // produits déjà retenus. Accents et casse ignorés (« paracetamol » trouve « Paracétamol »).
+    void definirRecherche(const QString &texte);
+    const QString &recherche() const { return m_recherche; }
+    // Rangs (dans les produits actifs) des produits offerts, dans l'ordre du catalogue.
+    const QList<qsizetype> &indicesOfferts() const { return m_offerts; }
+    const Medicament &produitActif(qsizetype indice) const { return m_produits.at(indice); }
+    qsizetype nombreProduitsActifs() const { return m_produits.size(); }
     QList<Medicament> produitsOfferts() const;
     void ajouterProduit(const QString &id);
-    // Saisie d'une quantité : un entier d'au moins 1 la pose ; une fraction ou des lettres
-    // ne changent rien. Champ quitté : vide ou 0 retire le produit.
-    void saisirQuantite(const QString &id, const QString &texte);
-    void quitterQuantite(const QString &id, const QString &texte);
+    // Saisie d'une quantité : un entier de 1 à quantiteMax la pose ; 0 ou moins retire le
+    // produit ; une fraction, des lettres ou un nombre trop grand sont refusés (la ligne le
+    // garde marqué, rien n'est chiffré tant qu'il reste). Vide pendant la saisie : rien.
+    // Champ quitté vide : le produit part.
+    Saisie saisirQuantite(const QString &id, const QString &texte);
+    Saisie quitterQuantite(const QString &id, const QString &texte);
+    void retirerProduit(const QString &id) { retirer(id); }
     const QList<Choix> &selection() const { return m_selection; }
+    // Le message d'une saisie refusée, vide sans refus.
+    QString messageQuantite() const;
     double totalDevis() const;
     QList<LigneQuantite> lignesDevis() const;
-    bool peutChiffrer() const { return !m_occupe && !m_selection.isEmpty(); }
+    bool peutChiffrer() const;
     void viderSelection() { m_selection.clear(); }
 
 private:
     void retirer(const QString &id);
+    Choix *choix(const QString &id);
 
     std::optional<Commande> m_commande;
     QString m_message;
     bool m_occupe = false;
     QList<Livreur> m_livreurs;
     QString m_livreurChoisi;
-    QList<Medicament> m_produits;
+    QList<Medicament> m_produits; // actifs seulement
+    QStringList m_plies; // libellé et dosage pliés, au même rang
+    QHash<QString, QString> m_dosages; // dosage par produit, tous statuts
     QString m_recherche;
+    QString m_recherchePliee;
+    QList<qsizetype> m_offerts;
     QList<Choix> m_selection;
 };
 

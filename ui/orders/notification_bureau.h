@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QSystemTrayIcon;
 
 namespace cerulia {
@@ -12,10 +15,12 @@ namespace cerulia {
 class NotificationBureau
 {
 public:
-    void notifier(const QString &texte);
+    // clic : ce que fait un clic sur l'avis (le dernier donné compte).
+    void notifier(const QString &texte, std::function<void()> clic = {});
 
 private:
     QPointer<QSystemTrayIcon> m_icone;
+    std::shared_ptr<std::function<void()>> m_clic = std::make_shared<std::function<void()>>();
 };
 
 } // namespace cerulia

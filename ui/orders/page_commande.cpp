@@ -10,8 +10,11 @@
 #include "ui/frame/formats.h"
 #include "ui/frame/nom_produit.h"
 #include "ui/frame/routeur.h"
+#include "ui/orders/confirmation_refus.h"
+#include "ui/orders/liste_devis.h"
 #include "ui/orders/visionneuse_ordonnance.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -114,6 +117,7 @@ PageCommande::PageCommande(DependancesCommande dependances, QString id, QWidget 
     retour->setProperty("variante", "lien");
     retour->setCursor(Qt::PointingHandCursor);
     connect(retour, &QPushButton::clicked, this, [this] { m_dep.routeur.naviguer(QStringLiteral("/commandes")); });
+    m_retour = retour;
     c->addWidget(retour, 0, Qt::AlignLeft);
     m_titre = etiquetteTexte(QString(), QStringLiteral("titreCommande"), m_contenu, "titre");
     c->addWidget(m_titre);
@@ -150,6 +154,11 @@ QWidget *PageCommande::construireArticles()
     m_remise = etiquetteTexte(QString(), QStringLiteral("remiseCommande"), p, "discret");
     m_remise->setWordWrap(true);
     v->addWidget(m_remise);
+    // Noms venus du serveur : texte brut.
+    m_patient = etiquetteTexte(QString(), QStringLiteral("patientCommande"), p, "discret");
+    v->addWidget(m_patient);
+    m_livreurAssigne = etiquetteTexte(QString(), QStringLiteral("livreurCommande"), p, "discret");
+    v->addWidget(m_livreurAssigne);
     return p;
 }
 
@@ -179,11 +188,7 @@ QWidget *PageCommande::construireRoutage()
         Api *api = &m_dep.api;
         agir([api, id] { return api->confirmerCommande(id); }, QStringLiteral("Confirmation impossible."), true);
     });
-    connect(m_refuser, &QPushButton::clicked, this, [this] {
-        const QString id = m_id;
-        Api *api = &m_dep.api;
-        agir([api, id] { return api->refuserCommande(id); }, QStringLiteral("Action impossible."), false);
-    });
+    connect(m_refuser, &QPushButton::clicked, this, &PageCommande::refuserRoutage);
     return p;
 }
 
@@ -206,19 +211,24 @@ QWidget *PageCommande::construireChiffrage()
     });
     v->addWidget(m_recherche);
 
-    auto *defilement = new QScrollArea(p);
-    defilement->setObjectName(QStringLiteral("defilementProduitsDevis"));
-    defilement->setWidgetResizable(true);
-    defilement->setFixedHeight(220);
-    defilement->setFrameShape(QFrame::NoFrame);
-    auto *liste = new QWidget(defilement);
-    liste->setObjectName(QStringLiteral("produitsDevis"));
-    m_produits = new QVBoxLayout(liste);
-    m_produits->setContentsMargins(0, 0, 0, 0);
-    m_produits->setSpacing(4);
-    m_produits->addStretch(1);
-    defilement->setWidget(liste);
-    v->addWidget(defilement);
+    // Un modèle et une vue : avec 10 000 produits, une frappe ne refait que le filtre et
+    // les quelques rangées visibles.
+    m_modeleProduits = new ModeleProduitsDevis(m_logique, this);
+    m_listeProduits = new ListeProduitsDevis(p);
+    m_listeProduits->setModel(m_modeleProduits);
+    m_listeProduits->setFixedHeight(220);
+    m_listeProduits->setAccessibleName(QStringLiteral("Produits du catalogue"));
+    connect(m_listeProduits, &ListeProduitsDevis::produitChoisi, this, &PageCommande::choisirProduit);
+    v->addWidget(m_listeProduits);
+    m_aucunProduit = etiquetteTexte(QString(), QStringLiteral("aucunProduitDevis"), p, "discret");
+    m_aucunProduit->setWordWrap(true);
+    m_aucunProduit->hide();
+    v->addWidget(m_aucunProduit);
+    // Entrée dans la recherche : le premier produit offert, comme au comptoir.
+    connect(m_recherche, &QLineEdit::returnPressed, this, [this] {
+        if (!m_logique.indicesOfferts().isEmpty())
+            choisirProduit(m_logique.produitActif(m_logique.indicesOfferts().first()).id);
+    });
 
     m_boiteSelection = new QFrame(p);
     m_boiteSelection->setObjectName(QStringLiteral("selectionDevis"));
@@ -228,6 +238,10 @@ QWidget *PageCommande::construireChiffrage()
     m_lignesSelection = new QVBoxLayout;
     m_lignesSelection->setSpacing(4);
     vs->addLayout(m_lignesSelection);
+    m_messageDevis = etiquetteTexte(QString(), QStringLiteral("messageDevis"), m_boiteSelection, "erreur");
+    m_messageDevis->setWordWrap(true);
+    m_messageDevis->hide();
+    vs->addWidget(m_messageDevis);
     auto *total = new QHBoxLayout;
     total->addWidget(etiquetteTexte(QStringLiteral("Total"), QStringLiteral("libelleTotalDevis"), m_boiteSelection, "fort"));
     m_totalDevis = etiquetteTexte(QString(), QStringLiteral("totalDevis"), m_boiteSelection, "fort");
@@ -382,6 +396,7 @@ QCoro::Task<void> PageCommande::lireCatalogue()
         co_return;
     m_logique.definirProduits(std::move(produits));
     actualiserProduits();
+    actualiser(); // les lignes prennent le dosage du catalogue
 }
 
 QCoro::Task<void> PageCommande::agir(std::function<QCoro::Task<void>()> appel, QString repli, bool relire)
@@ -400,6 +415,11 @@ QCoro::Task<void> PageCommande::agir(std::function<QCoro::Task<void>()> appel, Q
         co_return;
     if (erreur) {
         m_logique.actionEchouee(messageDe(erreur), repli);
+        m_logique.actionTerminee();
+        actualiser();
+        montrerMessage();
+        Q_EMIT actionFinie();
+        co_return;
     } else if (!relire) {
         // La commande routée refusée quitte l'officine : retour à la liste (la page part).
         m_logique.actionTerminee();
@@ -454,9 +474,15 @@ QCoro::Task<void> PageCommande::telechargerOrdonnance()
         m_logique.definirMessage(QStringLiteral("Ordonnance indisponible."));
     else if (reponse.status < 200 || reponse.status > 299)
         m_logique.definirMessage(QStringLiteral("Téléchargement impossible."));
+    else if (reconnaitreDocument(reponse.corps) == GenreDocument::Inconnu)
+        // Abîmé en route le plus souvent : rien n'est gardé, le bouton reste pour réessayer.
+        m_logique.definirMessage(QStringLiteral("L’ordonnance reçue n’a pas pu être lue (fichier abîmé ou incomplet). "
+                                                "Téléchargez-la de nouveau."));
     else
         m_ordonnance = reponse.corps;
     actualiser();
+    if (!m_logique.message().isEmpty())
+        montrerMessage();
     Q_EMIT telechargementFini();
 }
 
@@ -469,10 +495,106 @@ void PageCommande::ouvrirOrdonnance()
         m_visionneuse = new VisionneuseOrdonnance(
             m_ordonnance, QStringLiteral("Ordonnance — commande du %1").arg(formaterDate(c.createdAt)), this);
         m_visionneuse->setObjectName(QStringLiteral("visionneuseOrdonnance"));
+        connect(m_visionneuse, &VisionneuseOrdonnance::retelechargementDemande, this, &PageCommande::retelechargerOrdonnance);
     }
     m_visionneuse->show();
     m_visionneuse->raise();
     m_visionneuse->activateWindow();
+}
+
+void PageCommande::retelechargerOrdonnance()
+{
+    if (m_visionneuse)
+        m_visionneuse->close();
+    m_ordonnance.clear();
+    actualiser();
+    telechargerOrdonnance();
+}
+
+void PageCommande::refuserRoutage()
+{
+    if (m_logique.occupe() || m_routageExpire)
+        return;
+    // L'API du routage ne porte aucun motif : simple confirmation.
+    QPointer<PageCommande> vivante(this);
+    demanderRefus(this,
+                  {QStringLiteral("Refuser cette commande ? Elle sera redirigée vers une autre pharmacie et quittera "
+                                  "votre officine ; ce choix ne peut pas être annulé."),
+                   QStringLiteral("Refuser (rediriger)"), false},
+                  [vivante](std::optional<QString> motif) {
+                      if (!vivante)
+                          return;
+                      if (!motif) {
+                          vivante->m_refuser->setFocus();
+                          return;
+                      }
+                      const QString id = vivante->m_id;
+                      Api *api = &vivante->m_dep.api;
+                      vivante->agir([api, id] { return api->refuserCommande(id); }, QStringLiteral("Action impossible."), false);
+                  });
+}
+
+void PageCommande::demanderTransition(const ActionStatut &action)
+{
+    if (m_logique.occupe())
+        return;
+    const QString id = m_id;
+    const QString cible = action.cible;
+    Api *api = &m_dep.api;
+    if (!action.danger) {
+        agir([api, id, cible] { return api->transition(id, cible); }, QStringLiteral("Action impossible."), true);
+        return;
+    }
+    // Un refus d'ordonnance est définitif et le patient perd sa commande : il se confirme,
+    // avec un motif facultatif que le serveur garde (« commentaire »).
+    QPointer<PageCommande> vivante(this);
+    const QString libelle = action.libelle;
+    demanderRefus(this,
+                  {QStringLiteral("%1 ? Le patient perd sa commande et ce refus ne peut pas être annulé.").arg(libelle),
+                   libelle, true},
+                  [vivante, api, id, cible](std::optional<QString> motif) {
+                      if (!vivante)
+                          return;
+                      if (!motif) {
+                          if (QPushButton *b = vivante->findChild<QPushButton *>(QStringLiteral("action_") + cible))
+                              b->setFocus();
+                          return;
+                      }
+                      const QString commentaire = *motif;
+                      vivante->agir([api, id, cible, commentaire] { return api->transition(id, cible, commentaire); },
+                                    QStringLiteral("Action impossible."), true);
+                  });
+}
+
+void PageCommande::choisirProduit(const QString &id)
+{
+    m_logique.ajouterProduit(id);
+    actualiserSelection();
+}
+
+void PageCommande::montrerMessage()
+{
+    if (m_logique.message().isEmpty())
+        return;
+    // La page vit dans la zone défilante du cadre : le message y est amené en vue.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *defilement = qobject_cast<QScrollArea *>(w)) {
+            defilement->ensureWidgetVisible(m_message, 0, 40);
+            break;
+        }
+}
+
+void PageCommande::ordonnerTabulation()
+{
+    // Les produits, les lignes du devis et les boutons de statut naissent après la
+    // lecture : sans cela ils finiraient au bout de la chaîne, après les boutons de statut.
+    QList<QWidget *> ordre{m_retour, m_confirmer, m_refuser, m_recherche, m_listeProduits};
+    ordre += m_focalisablesSelection;
+    ordre << m_chiffrer << m_consulter << m_ouvrir << m_choixLivreur << m_confier;
+    for (QPushButton *b : std::as_const(m_boutonsActions))
+        ordre << b;
+    for (qsizetype i = 1; i < ordre.size(); ++i)
+        QWidget::setTabOrder(ordre[i - 1], ordre[i]);
 }
 
 // --- Affichage -------------------------------------------------------------------------
@@ -497,7 +619,7 @@ void PageCommande::actualiser()
     viderDisposition(m_lignes);
     for (const LigneCommande &l : commande->lignes) {
         auto *ligne = new QHBoxLayout;
-        auto *libelle = etiquetteTexte(QStringLiteral("%1 × %2").arg(l.libelle).arg(l.quantite), QStringLiteral("ligneArticle"),
+        auto *libelle = etiquetteTexte(QStringLiteral("%1 × %2").arg(m_logique.libelleLigne(l)).arg(l.quantite), QStringLiteral("ligneArticle"),
                                        m_contenu);
         libelle->setWordWrap(true);
         ligne->addWidget(libelle, 1);
@@ -508,10 +630,12 @@ void PageCommande::actualiser()
     }
     m_remise->setText(commande->estLivraison() ? QStringLiteral("Livraison — ") + commande->adresse.value_or(QString())
                                                : QStringLiteral("Retrait en pharmacie"));
+    m_patient->setText(commande->patientNom ? QStringLiteral("Patient : ") + *commande->patientNom : QString());
+    m_patient->setVisible(commande->patientNom.has_value());
+    m_livreurAssigne->setText(commande->livreurNom ? QStringLiteral("Livreur : ") + *commande->livreurNom : QString());
+    m_livreurAssigne->setVisible(commande->livreurNom.has_value());
 
     m_panneauRoutage->setVisible(m_logique.afficheRoutage());
-    m_confirmer->setEnabled(!occupe);
-    m_refuser->setEnabled(!occupe);
     if (m_logique.afficheRoutage()) {
         if (!m_minuteur->actif())
             m_minuteur->demarrer(std::chrono::seconds(1));
@@ -534,12 +658,22 @@ void PageCommande::actualiser()
 
     m_statut->setText(QStringLiteral("Statut : ") + commande->status);
     actualiserActions();
+    ordonnerTabulation();
 }
 
 void PageCommande::actualiserTempsRestant()
 {
-    m_tempsRestant->setText(m_logique.texteTempsRestant(m_dep.temps->maintenant()));
+    const QDateTime maintenant = m_dep.temps->maintenant();
+    m_tempsRestant->setText(m_logique.texteTempsRestant(maintenant));
     m_tempsRestant->setVisible(!m_tempsRestant->text().isEmpty());
+    // Échéance passée : le serveur a redirigé la commande, ni confirmer ni refuser n'ont
+    // plus de sens (« Commande introuvable. » sinon).
+    m_routageExpire = m_logique.routageExpire(maintenant);
+    m_tempsRestant->setProperty("role", m_routageExpire ? "erreur" : "champ");
+    m_tempsRestant->style()->unpolish(m_tempsRestant);
+    m_tempsRestant->style()->polish(m_tempsRestant);
+    m_confirmer->setEnabled(!m_logique.occupe() && !m_routageExpire);
+    m_refuser->setEnabled(!m_logique.occupe() && !m_routageExpire);
 }
 
 void PageCommande::actualiserActions()
@@ -557,12 +691,7 @@ void PageCommande::actualiserActions()
             b->setProperty("cible", a.cible);
             if (a.danger)
                 b->setProperty("variante", "danger");
-            const QString id = m_id;
-            const QString cible = a.cible;
-            Api *api = &m_dep.api;
-            connect(b, &QPushButton::clicked, this, [this, api, id, cible] {
-                agir([api, id, cible] { return api->transition(id, cible); }, QStringLiteral("Action impossible."), true);
-            });
+            connect(b, &QPushButton::clicked, this, [this, a] { demanderTransition(a); });
             m_actions->addWidget(b, 0, Qt::AlignLeft);
             m_boutonsActions.append(b);
         }
@@ -574,22 +703,13 @@ void PageCommande::actualiserActions()
 
 void PageCommande::actualiserProduits()
 {
-    viderDisposition(m_produits);
-    for (const Medicament &m : m_logique.produitsOfferts()) {
-        // Le libellé vient du serveur : texte brut, jamais interprété.
-        auto *b = new QPushButton(m_produits->parentWidget());
-        b->setObjectName(QStringLiteral("produitDevis_") + m.id);
-        b->setProperty("variante", "ligneProduit");
-        b->setText(QStringLiteral("%1 — %2").arg(libelleEtDosage(m), formaterMontant(m.prix)));
-        b->setCursor(Qt::PointingHandCursor);
-        const QString id = m.id;
-        connect(b, &QPushButton::clicked, this, [this, id] {
-            m_logique.ajouterProduit(id);
-            actualiserSelection();
-        });
-        m_produits->addWidget(b);
-    }
-    m_produits->addStretch(1);
+    m_modeleProduits->actualiser();
+    const bool vide = m_logique.indicesOfferts().isEmpty();
+    if (vide && m_logique.nombreProduitsActifs() > 0)
+        m_aucunProduit->setText(QStringLiteral("Aucun médicament ne correspond à « %1 ».").arg(m_logique.recherche().trimmed()));
+    else if (vide)
+        m_aucunProduit->setText(QStringLiteral("Aucun médicament actif au catalogue."));
+    m_aucunProduit->setVisible(vide);
 }
 
 void PageCommande::actualiserSelection()
@@ -600,17 +720,27 @@ void PageCommande::actualiserSelection()
         ids << c.produit.id;
     // La boîte n'est rebâtie que si les produits changent : le champ en saisie garde le focus.
     if (ids != m_idsSelection) {
+        // Où était le focus dans le devis : il y reste quand une ligne part (sans quoi il
+        // sauterait au bout de la page, sur « Passer hors ligne »).
+        QWidget *focus = QApplication::focusWidget();
+        const qsizetype rangFocus = m_focalisablesSelection.indexOf(focus);
+        const QString produitFocus = rangFocus >= 0 ? focus->property("produit").toString() : QString();
+        const bool champFocus = rangFocus >= 0 && qobject_cast<QLineEdit *>(focus);
         viderDisposition(m_lignesSelection);
         m_montantsSelection.clear();
         m_champsSelection.clear();
+        m_focalisablesSelection.clear();
+        QHash<QString, QPushButton *> retraits;
         for (const LogiqueCommande::Choix &c : selection) {
             auto *ligne = new QHBoxLayout;
-            auto *libelle = etiquetteTexte(c.produit.libelle, QStringLiteral("libelleDevis"), m_boiteSelection);
+            auto *libelle = etiquetteTexte(libelleEtDosage(c.produit), QStringLiteral("libelleDevis"), m_boiteSelection);
             libelle->setWordWrap(true);
             ligne->addWidget(libelle, 1);
             auto *champ = new QLineEdit(m_boiteSelection);
             champ->setObjectName(QStringLiteral("quantiteDevis_") + c.produit.id);
-            champ->setInputMethodHints(Qt::ImhPreferNumbers);
+            champ->setProperty("produit", c.produit.id);
+            champ->setAccessibleName(QStringLiteral("Quantité de ") + libelleEtDosage(c.produit));
+            champ->setInputMethodHints(Qt::ImhDigitsOnly);
             champ->setFixedWidth(72);
             champ->setAlignment(Qt::AlignRight);
             const QString id = c.produit.id;
@@ -629,20 +759,60 @@ void PageCommande::actualiserSelection()
             montant->setMinimumWidth(110);
             montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             ligne->addWidget(montant);
+            auto *retirer = new QPushButton(QStringLiteral("✕"), m_boiteSelection);
+            retirer->setObjectName(QStringLiteral("retirerDevis_") + c.produit.id);
+            retirer->setProperty("variante", "retirer");
+            retirer->setProperty("produit", c.produit.id);
+            retirer->setAccessibleName(QStringLiteral("Retirer ") + libelleEtDosage(c.produit));
+            retirer->setToolTip(QStringLiteral("Retirer du devis"));
+            connect(retirer, &QPushButton::clicked, this, [this, id] {
+                m_logique.retirerProduit(id);
+                actualiserSelection();
+            });
+            ligne->addWidget(retirer);
             m_lignesSelection->addLayout(ligne);
             m_montantsSelection.insert(id, montant);
             m_champsSelection.insert(id, champ);
+            retraits.insert(id, retirer);
+            m_focalisablesSelection << champ << retirer;
+            // Montrés tout de suite : le focus peut y revenir dans ce même appel.
+            for (QWidget *w : {static_cast<QWidget *>(libelle), static_cast<QWidget *>(champ), static_cast<QWidget *>(montant),
+                               static_cast<QWidget *>(retirer)})
+                w->show();
         }
         m_idsSelection = ids;
+        ordonnerTabulation();
+        if (rangFocus >= 0) {
+            QWidget *cible = nullptr;
+            if (ids.contains(produitFocus))
+                cible = champFocus ? static_cast<QWidget *>(m_champsSelection.value(produitFocus)) : retraits.value(produitFocus);
+            else if (!m_focalisablesSelection.isEmpty())
+                // La ligne est partie : la suivante, ou la dernière.
+                cible = m_focalisablesSelection.at(std::min(rangFocus / 2 * 2, m_focalisablesSelection.size() - 2));
+            else
+                cible = m_listeProduits;
+            cible->setFocus(Qt::OtherFocusReason);
+        }
     }
     for (const LogiqueCommande::Choix &c : selection) {
         QLineEdit *champ = m_champsSelection.value(c.produit.id);
         const QString texte = QString::number(c.quantite);
-        // Pendant la saisie, le texte tapé reste tel quel ; quitté, le champ montre la quantité.
-        if (c.produit.id != m_champEnSaisie && champ->text() != texte)
+        // Pendant la saisie, le texte tapé reste tel quel ; quitté, le champ montre la
+        // quantité, sauf une saisie refusée qui reste sous les yeux avec son message.
+        if (c.produit.id != m_champEnSaisie && !c.saisieRefusee && champ->text() != texte)
             champ->setText(texte);
-        m_montantsSelection.value(c.produit.id)->setText(formaterMontant(c.produit.prix * c.quantite));
+        if (champ->property("refuse").toBool() != c.saisieRefusee) {
+            champ->setProperty("refuse", c.saisieRefusee);
+            champ->style()->unpolish(champ);
+            champ->style()->polish(champ);
+        }
+        // Refusée, la quantité écrite n'a pas de montant : rien qui ressemble à un chiffrage.
+        m_montantsSelection.value(c.produit.id)->setText(c.saisieRefusee ? QStringLiteral("—")
+                                                                         : formaterMontant(c.produit.prix * c.quantite));
     }
+    const QString messageQuantite = m_logique.messageQuantite();
+    m_messageDevis->setText(messageQuantite);
+    m_messageDevis->setVisible(!messageQuantite.isEmpty());
     m_boiteSelection->setVisible(!selection.isEmpty());
     m_totalDevis->setText(formaterMontant(m_logique.totalDevis()));
     m_chiffrer->setEnabled(m_logique.peutChiffrer());

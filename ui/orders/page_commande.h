@@ -24,7 +24,9 @@ class QVBoxLayout;
 namespace cerulia {
 
 class Api;
+class ListeProduitsDevis;
 class Minuteur;
+class ModeleProduitsDevis;
 class OfflineProvider;
 class Routeur;
 class SourceTemps;
@@ -82,6 +84,15 @@ private:
     QCoro::Task<void> agir(std::function<QCoro::Task<void>()> appel, QString repli, bool relire);
     QCoro::Task<void> telechargerOrdonnance();
     void ouvrirOrdonnance();
+    void retelechargerOrdonnance();
+    // Les refus se confirment (motif transmis quand le serveur en porte un).
+    void refuserRoutage();
+    void demanderTransition(const ActionStatut &action);
+    void choisirProduit(const QString &id);
+    // Le message rouge, là où l'utilisateur regarde (page défilée).
+    void montrerMessage();
+    // Ordre de Tab = ordre visuel, refait chaque fois que des widgets naissent.
+    void ordonnerTabulation();
 
     void actualiser();
     void actualiserProduits();
@@ -106,19 +117,27 @@ private:
     // Articles.
     QVBoxLayout *m_lignes = nullptr;
     QLabel *m_remise = nullptr;
+    QLabel *m_patient = nullptr;
+    QLabel *m_livreurAssigne = nullptr;
+    QWidget *m_retour = nullptr;
     // Routage.
     QWidget *m_panneauRoutage = nullptr;
     QLabel *m_tempsRestant = nullptr;
+    bool m_routageExpire = false;
     QPushButton *m_confirmer = nullptr;
     QPushButton *m_refuser = nullptr;
     // Chiffrage.
     QWidget *m_panneauChiffrage = nullptr;
     QLineEdit *m_recherche = nullptr;
-    QVBoxLayout *m_produits = nullptr;
+    ModeleProduitsDevis *m_modeleProduits = nullptr;
+    ListeProduitsDevis *m_listeProduits = nullptr;
+    QLabel *m_aucunProduit = nullptr;
     QFrame *m_boiteSelection = nullptr;
     QVBoxLayout *m_lignesSelection = nullptr;
     QHash<QString, QLabel *> m_montantsSelection;
     QHash<QString, QLineEdit *> m_champsSelection;
+    QList<QWidget *> m_focalisablesSelection; // champ puis « ✕ », ligne par ligne
+    QLabel *m_messageDevis = nullptr;
     QStringList m_idsSelection; // produits montrés dans la boîte, dans l'ordre
     QString m_champEnSaisie; // le champ de quantité dont le texte vient d'être tapé
     QLabel *m_totalDevis = nullptr;

@@ -108,7 +108,16 @@ PageTableauDeBord::PageTableauDeBord(DependancesTableauDeBord dependances, QWidg
     vb->addLayout(tete);
     m_confirmation = etiquetteTexte(QString(), QStringLiteral("ligneConfirmation"), bloc);
     m_confirmation->setWordWrap(true);
-    vb->addWidget(m_confirmation);
+    auto *ligneConfirmation = new QHBoxLayout;
+    ligneConfirmation->addWidget(m_confirmation, 1);
+    // Les commandes routées sont en tête de la liste : ce lien y mène.
+    m_voirAConfirmer = new QPushButton(QStringLiteral("Les confirmer →"), bloc);
+    m_voirAConfirmer->setObjectName(QStringLiteral("voirAConfirmer"));
+    m_voirAConfirmer->setProperty("variante", "lien");
+    m_voirAConfirmer->setCursor(Qt::PointingHandCursor);
+    connect(m_voirAConfirmer, &QPushButton::clicked, this, [this] { m_dep.routeur.naviguer(QStringLiteral("/commandes")); });
+    ligneConfirmation->addWidget(m_voirAConfirmer, 0, Qt::AlignTop);
+    vb->addLayout(ligneConfirmation);
     m_urgentes = new QVBoxLayout;
     m_urgentes->setSpacing(6);
     vb->addLayout(m_urgentes);
@@ -228,6 +237,7 @@ void PageTableauDeBord::afficher()
     m_entete->setText(tableau::enteteCommandes(aTraiter));
     m_confirmation->setText(tableau::ligneConfirmation(t.commandesAConfirmer));
     m_confirmation->setVisible(t.commandesAConfirmer > 0);
+    m_voirAConfirmer->setVisible(t.commandesAConfirmer > 0);
     while (QLayoutItem *item = m_urgentes->takeAt(0)) {
         delete item->widget();
         delete item;

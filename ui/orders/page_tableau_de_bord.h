@@ -11,6 +11,7 @@
 
 class QGridLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace cerulia {
@@ -71,6 +72,7 @@ private:
     QWidget *m_blocCommandes = nullptr;
     QLabel *m_entete = nullptr;
     QLabel *m_confirmation = nullptr;
+    QPushButton *m_voirAConfirmer = nullptr;
     QVBoxLayout *m_urgentes = nullptr;
     QWidget *m_aucuneCommande = nullptr;
     QGridLayout *m_grilleCartes = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/orders/page_commandes.h"
 #include "ui/orders/page_tableau_de_bord.h"
 #include "ui/orders/notification_bureau.h"
+#include "ui/orders/veille_commandes.h"
 
 #include <memory>
 
@@ -13,17 +14,20 @@ namespace cerulia {
 
 void enregistrerPagesCommandes(RegistreRoutes &registre)
 {
-    // L'avis du bureau survit aux passages sur le tableau de bord.
+    // Les nouvelles commandes sont signalées où que soit l'utilisateur : la veille vit avec
+    // le cadre (toute la session), et non plus avec le seul tableau de bord.
     auto bureau = std::make_shared<NotificationBureau>();
-    registre.enregistrer(QString::fromLatin1(motifs::tableauDeBord), [bureau](ServicesPages &services, const RouteResolue &) -> QWidget * {
-        return new PageTableauDeBord(DependancesTableauDeBord{
-            .api = services.api,
-            .routeur = services.routeur,
-            .temps = services.temps,
-            .notifier = [bureau](const QString &texte) { bureau->notifier(texte); }});
+    registre.accompagner([bureau](ServicesPages &services, QWidget *cadre) -> QObject * {
+        return new VeilleCommandes(
+            services.api, services.routeur, services.temps,
+            [bureau](const QString &texte, std::function<void()> clic) { bureau->notifier(texte, std::move(clic)); }, cadre);
+    });
+    registre.enregistrer(QString::fromLatin1(motifs::tableauDeBord), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
+        return new PageTableauDeBord(
+            DependancesTableauDeBord{.api = services.api, .routeur = services.routeur, .temps = services.temps, .notifier = nullptr});
     });
     registre.enregistrer(QString::fromLatin1(motifs::commandes), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
-        return new PageCommandes(services.api, services.routeur);
+        return new PageCommandes(services.api, services.routeur, services.temps);
     });
     registre.enregistrer(QString::fromLatin1(motifs::commande), [](ServicesPages &services, const RouteResolue &route) -> QWidget * {
         return new PageCommande(DependancesCommande{.api = services.api,

@@ -95,6 +95,10 @@ QList<ActionStatut> actionsStatut(const QString &status, bool chiffrageNecessair
             return {refuser};
         return {{QStringLiteral("Valider l’ordonnance → préparer"), QStringLiteral("EN_PREPARATION")}, refuser};
     }
+    // Payée : le serveur accepte le passage en préparation, sans quoi la commande attendrait
+    // pour toujours.
+    if (status == QLatin1String("PAYEE"))
+        return {{QStringLiteral("Commencer la préparation"), QStringLiteral("EN_PREPARATION")}};
     if (status == QLatin1String("EN_PREPARATION"))
         return {{QStringLiteral("Prête pour retrait"), QStringLiteral("PRETE_RETRAIT")}};
     if (status == QLatin1String("PRETE_RETRAIT"))

@@ -50,11 +50,18 @@ VisionneuseOrdonnance::VisionneuseOrdonnance(const QByteArray &octets, const QSt
     else if (m_genre == GenreDocument::Image)
         construireImage(octets);
     if (m_genre == GenreDocument::Inconnu) {
-        auto *inconnu = etiquetteTexte(QStringLiteral("Ce document n’est ni un PDF ni une image : il ne peut pas être affiché."),
+        // Abîmé en route le plus souvent : le dire, et offrir de le télécharger de nouveau.
+        auto *inconnu = etiquetteTexte(QStringLiteral("L’ordonnance n’a pas pu être lue : le fichier reçu est abîmé ou "
+                                                      "incomplet. Téléchargez-la de nouveau."),
                                        QStringLiteral("documentInconnu"), this, "erreur");
         inconnu->setWordWrap(true);
         v->addWidget(inconnu);
+        auto *retelecharger = new QPushButton(QStringLiteral("Télécharger de nouveau"), this);
+        retelecharger->setObjectName(QStringLiteral("retelechargerOrdonnance"));
+        connect(retelecharger, &QPushButton::clicked, this, &VisionneuseOrdonnance::retelechargementDemande);
+        v->addWidget(retelecharger, 0, Qt::AlignLeft);
         v->addStretch(1);
+        retelecharger->setFocus();
     }
     auto *fermer = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(fermer, &QShortcut::activated, this, &QWidget::close);

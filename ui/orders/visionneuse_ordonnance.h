@@ -30,6 +30,12 @@ public:
     QPdfDocument *document() const { return m_document; }
     QPdfView *vuePdf() const { return m_vue; }
     int pageCourante() const;
+    // Le document n'a pas pu être lu (abîmé, incomplet, ni PDF ni image).
+    bool illisible() const { return m_genre == GenreDocument::Inconnu; }
+
+Q_SIGNALS:
+    // L'utilisateur demande à télécharger de nouveau un document illisible.
+    void retelechargementDemande();
 
 private:
     void construirePdf(const QByteArray &octets);
