@@ -1,8 +1,9 @@
 // Cas longs de fiabilité, une ligne par cas : essais, fautes injectées, perdues, doublées,
 // plantages (tous trois à 0 attendus). Statut 0 quand chaque cas est sain.
-//   fiabilite_longue [--seulement coupures|charge|pannes-stockage] [--coupures <n>] [--graine <g>] [--sessions <n>] [--ventes <n>]
+//   fiabilite_longue [--seulement coupures|charge|pannes-stockage|deux-comptoirs] [--tours <n>] [--coupures <n>] [--graine <g>] [--sessions <n>] [--ventes <n>]
 #include "campagne_coupures.h"
 #include "charge.h"
+#include "deux_comptoirs.h"
 #include "pannes_stockage.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,14 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(b.ligne(QStringLiteral("coupures-rejeu"))));
         std::fflush(stdout);
         sain = sain && b.sain() && b.fautes >= r.coupures;
+    }
+    if (lance("deux-comptoirs")) {
+        QTemporaryDir dossier;
+        const BilanFautes b = campagneDeuxComptoirs(dossier.path(), QStringLiteral(SERVEUR_DEMO),
+                                                    int(option(QStringLiteral("--tours"), 10)));
+        std::printf("%s\n", qPrintable(b.ligne(QStringLiteral("deux-comptoirs"))));
+        std::fflush(stdout);
+        sain = sain && b.sain() && b.fautes > 0;
     }
     if (lance("pannes-stockage")) {
         QTemporaryDir dossier;
