@@ -112,7 +112,8 @@ SortieApplicateur reception(CacheLecture &cache, const EntreeApplicateur &entree
         {QStringLiteral("numeroLot"), ouNull(corps, QStringLiteral("numeroLot"))},
         {QStringLiteral("datePeremption"), ouNull(corps, QStringLiteral("datePeremption"))},
         {QStringLiteral("quantite"), quantite},
-        {QStringLiteral("medicament"), QJsonObject{{QStringLiteral("libelle"), libelle}}},
+        // L'id aussi, comme la plateforme : deux produits peuvent porter le même libellé.
+        {QStringLiteral("medicament"), QJsonObject{{QStringLiteral("id"), medicamentId}, {QStringLiteral("libelle"), libelle}}},
         {QStringLiteral("fournisseur"),
          fournisseur ? QJsonValue(QJsonObject{{QStringLiteral("nom"), ouNull(*fournisseur, QStringLiteral("nom"))}})
                      : QJsonValue(QJsonValue::Null)},

@@ -25,12 +25,15 @@
 #include "ui/stock/page_catalogue.h"
 #include "ui/stock/page_fournisseurs.h"
 #include "ui/stock/page_stock.h"
+#include "ui/stock/champ_date.h"
+#include "ui/sales/page_point_de_vente.h"
 #include "ui/stock/vue_formulaire_produit.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -220,6 +223,104 @@ private Q_SLOTS:
             QCOMPARE(l.fournisseur->nom, nomFournisseur);
         }
         QVERIFY(!idFournisseur.startsWith(QLatin1String("off-")));
+        coeur.reset();
+    }
+
+    // Une date tapée comme sur la boîte part au serveur : en ligne, le lot paraît dans
+    // « Proche péremption » et le comptoir le propose en premier ; hors ligne aussi au
+    // comptoir (lots du cache), puis le rejeu l'enregistre une seule fois, avec sa date.
+    void dateTapeeJusquauComptoir()
+    {
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
+                                    optionsServeurDemo(telephoneDemo, motDePasseDemo));
+        QVERIFY2(serveur.lancer(), serveur.journal().constData());
+        ParametresMemoire parametres;
+        auto base = BaseLocale::enMemoire();
+        CoffreMemoire coffre;
+        TempsFactice temps(QDateTime::currentDateTimeUtc());
+        InfoReseauFactice info;
+        auto coeur = attendre(Coeur::creer(configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresseApi())));
+        attendre(coeur->session().login(telephoneDemo, motDePasseDemo));
+        QVERIFY(coeur->session().isAuthed());
+        Api &api = coeur->api();
+        // Plus tôt que tous les lots de la démonstration (10 jours au moins) : le premier à prendre.
+        const QDate enLigne = QDate::currentDate().addDays(2);
+        const QDate horsLigne = QDate::currentDate().addDays(3);
+
+        // Réceptionne au clavier : produit choisi, quantité, lot, date tapée, Entrée.
+        auto receptionner = [](Vue<PageStock, Api &> &stock, const Medicament &produit, const QString &lot,
+                               const QString &date) {
+            QSignalSpy ecritures(stock.page, &PageStock::ecritureTerminee);
+            stock.fenetre.findChild<ComboCreation *>(QStringLiteral("choixProduit"))->onSelect(produit.id);
+            saisir(stock.fenetre.findChild<QLineEdit *>(QStringLiteral("champQuantite")), QStringLiteral("6"));
+            saisir(stock.fenetre.findChild<QLineEdit *>(QStringLiteral("champNumeroLot")), lot);
+            auto *champ = stock.fenetre.findChild<ChampDate *>(QStringLiteral("champDate"));
+            champ->saisie()->setFocus();
+            QTest::keyClicks(champ->saisie(), date);
+            QTest::keyClick(champ->saisie(), Qt::Key_Return);
+            return ecritures.count() > 0 || ecritures.wait(20000);
+        };
+        // Le lot proposé au comptoir pour un produit.
+        auto auComptoir = [&](const Medicament &produit) {
+            DependancesPointDeVente d{.api = api, .synchro = coeur->synchro(), .parametres = parametres};
+            PagePointDeVente comptoir(d);
+            comptoir.show();
+            if (!QTest::qWaitFor([&] { return !comptoir.chargementEnCours(); }, 60000))
+                return QStringLiteral("<chargement>");
+            return comptoir.lotsAPrendre().value(produit.id, QStringLiteral("<aucun>"));
+        };
+
+        Medicament premier, second;
+        {
+            Vue<PageStock, Api &> stock(api);
+            QVERIFY(stock.attendre());
+            for (const Medicament &m : stock.page->produits()) {
+                if (m.statut != QLatin1String("ACTIF"))
+                    continue;
+                if (premier.id.isEmpty())
+                    premier = m;
+                else if (second.id.isEmpty() && m.libelle != premier.libelle)
+                    second = m;
+            }
+            QVERIFY(!premier.id.isEmpty() && !second.id.isEmpty());
+            QVERIFY(receptionner(stock, premier, QStringLiteral("E2E-PER-1"), enLigne.toString(QStringLiteral("dd/MM/yy"))));
+            QCOMPARE(stock.page->message(), std::nullopt);
+            const QAbstractItemModel *proches =
+                stock.fenetre.findChild<QTableView *>(QStringLiteral("panneauPeremptionLignes"))->model();
+            int trouve = 0;
+            for (int i = 0; i < proches->rowCount(); ++i)
+                trouve += proches->index(i, 0).data().toString() == premier.libelle + QStringLiteral(" (E2E-PER-1)")
+                    && proches->index(i, 1).data().toString().startsWith(enLigne.toString(QStringLiteral("dd/MM/yyyy")));
+            QCOMPARE(trouve, 1);
+            enregistrerCapture(&stock.fenetre, QStringLiteral("e2e-stock-date-tapee"));
+        }
+        QCOMPARE(auComptoir(premier), QStringLiteral("Lot E2E-PER-1 · exp. ") + enLigne.toString(QStringLiteral("MM/yyyy")));
+
+        coeur->synchro().forcerHorsLigne(true);
+        {
+            Vue<PageStock, Api &> stock(api);
+            QVERIFY(stock.attendre());
+            QVERIFY(receptionner(stock, second, QStringLiteral("E2E-PER-2"), horsLigne.toString(QStringLiteral("dd/MM/yyyy"))));
+            QCOMPARE(stock.page->message(), std::nullopt);
+            QCOMPARE(stock.page->lots().first().datePeremption, std::optional<QString>(horsLigne.toString(Qt::ISODate)));
+        }
+        QCOMPARE(auComptoir(second), QStringLiteral("Lot E2E-PER-2 · exp. ") + horsLigne.toString(QStringLiteral("MM/yyyy")));
+        QCOMPARE(coeur->synchro().pending(), 1);
+
+        coeur->synchro().forcerHorsLigne(false);
+        attendre(coeur->synchro().synchroniser());
+        QVERIFY(QTest::qWaitFor([&] { return coeur->synchro().pending() == 0 && !coeur->synchro().syncing(); }, 60000));
+        QVERIFY(coeur->outbox().operationsRefusees().isEmpty());
+        const QList<Lot> lots = attendre(api.lots());
+        QCOMPARE(compter(lots, [&](const Lot &l) {
+                     return l.numeroLot == QStringLiteral("E2E-PER-2") && l.datePeremption == horsLigne.toString(Qt::ISODate)
+                         && l.quantite == 6;
+                 }), 1);
+        const AlertesStock alertes = attendre(api.alertes());
+        QCOMPARE(compter(alertes.peremption, [](const AlertePeremption &a) { return a.numeroLot == QStringLiteral("E2E-PER-2"); }), 1);
+        QCOMPARE(auComptoir(second), QStringLiteral("Lot E2E-PER-2 · exp. ") + horsLigne.toString(QStringLiteral("MM/yyyy")));
         coeur.reset();
     }
 };

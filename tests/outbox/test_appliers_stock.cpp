@@ -154,7 +154,7 @@ private Q_SLOTS:
                                        "{'medicamentId':'p1','quantite':'12','numeroLot':'LOT-9','datePeremption':'2026-01-31',"
                                        "'prixAchat':800,'fournisseurId':'f1'}");
         const QJsonObject lot{{"id", *r->localId}, {"numeroLot", "LOT-9"}, {"datePeremption", "2026-01-31"},
-                              {"quantite", 12}, {"medicament", QJsonObject{{"libelle", "Doliprane"}}},
+                              {"quantite", 12}, {"medicament", QJsonObject{{"id", "p1"}, {"libelle", "Doliprane"}}},
                               {"fournisseur", QJsonObject{{"nom", "Ubipharm"}}}};
         QCOMPARE(monde.page("/officine/stock/lots"), QJsonValue(QJsonArray{lot, j("{'id':'l0'}")}));
         QCOMPARE(monde.page("/officine/stock/lots?medicamentId=p1"), QJsonValue(QJsonArray{lot}));
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(monde.page("/officine/stock/lots"),
                  QJsonValue(QJsonArray{QJsonObject{{"id", *r->localId}, {"numeroLot", QJsonValue::Null},
                                                    {"datePeremption", QJsonValue::Null}, {"quantite", 3},
-                                                   {"medicament", QJsonObject{{"libelle", ""}}},
+                                                   {"medicament", QJsonObject{{"id", "p1"}, {"libelle", ""}}},
                                                    {"fournisseur", QJsonValue::Null}}}));
         QVERIFY(monde.page("/pharmacies/me/catalogue").isUndefined());
     }

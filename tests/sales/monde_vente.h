@@ -52,6 +52,7 @@ struct MondeVente
     QHash<QString, QJsonObject> parCode{
         {"6111234567895", produitJson("p9", "Quinine", 8, "7000", {{"codeBarre", "6111234567895"}})}};
     QHash<QString, QJsonObject> ventes; // détail de chaque vente enregistrée, par id
+    QJsonArray lots; // lots en stock (« /officine/stock/lots »), vide par défaut
     // Réponse prioritaire ; rien laisse la réponse de l'officine, puis celle du monde.
     std::function<std::optional<ReponseScriptee>(const RequeteRecue &)> avant;
 
@@ -153,6 +154,8 @@ struct MondeVente
             clients.append(c);
             return json(201, c);
         }
+        if (chemin == QLatin1String("/api/officine/stock/lots") && r.methode == "GET")
+            return json(200, lots);
         if (chemin == QLatin1String("/api/officine/ventes") && r.methode == "POST")
             return enregistrerVente(corps);
         if (chemin.startsWith(QLatin1String("/api/officine/ventes/")) && r.methode == "GET") {

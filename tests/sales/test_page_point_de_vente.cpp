@@ -68,6 +68,7 @@ struct Comptoir
         d.delaiCamera = delaiCamera;
         d.douchetteSurLaPage = douchette;
         d.horloge = [this] { return horloge; };
+        d.temps = &monde.monde.temps; // aujourd'hui : le 18/12/2025
         page = new PagePointDeVente(d, &fenetre);
         v->addWidget(page);
         fenetre.show();
@@ -697,6 +698,40 @@ private Q_SLOTS:
 
     // Trois clics sur un stock de 3, puis un de trop ; une quantité tapée au-delà du stock
     // marque la ligne et bloque l'encaissement ; un champ vidé reprend la dernière valeur.
+    // Chaque ligne dit quel lot prendre en rayon : celui qui périme le plus tôt parmi les
+    // lots encore bons ; un lot périmé ou sans date n'est jamais proposé.
+    void lotAPrendreDAbord()
+    {
+        MondeVente monde;
+        auto lot = [](const QString &numero, const QString &date, const QJsonObject &medicament) {
+            return QJsonObject{{"id", numero}, {"numeroLot", numero.isEmpty() ? QJsonValue() : QJsonValue(numero)},
+                               {"datePeremption", date.isEmpty() ? QJsonValue() : QJsonValue(date)}, {"quantite", 4},
+                               {"medicament", medicament}};
+        };
+        const QJsonObject doliprane{{"id", "p1"}, {"libelle", "Doliprane"}};
+        monde.lots = QJsonArray{lot("A2", "2027-05-31", doliprane), lot("A0", "2025-12-17", doliprane),
+                                lot("A1", "2027-03-31", doliprane),
+                                // Lot fait hors ligne : le produit n'est nommé que par son libellé.
+                                lot("", "2026-01-10", QJsonObject{{"libelle", "Amoxicilline"}}),
+                                lot("S1", "", QJsonObject{{"id", "p5"}, {"libelle", "Sérum physiologique"}})};
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        for (const char *id : {"p1", "p2", "p5"})
+            c.cliquerProduit(QString::fromLatin1(id));
+        auto texteLot = [&](const QString &id) {
+            for (QWidget *ligne : c.fenetre.findChildren<QWidget *>(QStringLiteral("lignePanier")))
+                if (ligne->property("produit").toString() == id) {
+                    auto *l = ligne->findChild<QLabel *>(QStringLiteral("lotLigne"));
+                    return l->isHidden() ? aucun : l->text(); // la ligne neuve se montre au tour suivant
+                }
+            return QStringLiteral("<pas de ligne>");
+        };
+        QCOMPARE(texteLot("p1"), QStringLiteral("Lot A1 · exp. 03/2027"));
+        QCOMPARE(texteLot("p2"), QStringLiteral("exp. 01/2026"));
+        QCOMPARE(texteLot("p5"), aucun);
+        QVERIFY(capturer(&c.fenetre, QStringLiteral("comptoir_lot_a_prendre")));
+    }
+
     void quantites()
     {
         MondeVente monde;

@@ -11,8 +11,13 @@
 #include "ui/stock/page_fournisseurs.h"
 #include "ui/stock/page_stock.h"
 #include "ui/stock/saisies_stock.h"
+#include "ui/stock/vue_rapport_peremption.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QPdfDocument>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -343,6 +348,74 @@ private Q_SLOTS:
         }
         QVERIFY(!f.page->dialogueProduit() || !f.page->dialogueProduit()->isVisible());
         QVERIFY(!f.page->dialogueFournisseur() || !f.page->dialogueFournisseur()->isVisible());
+    }
+
+    // Le rapport : lots datés qui périment d'ici la fin de la période (périmés en tête,
+    // marqués), en CSV à la française et sur une page A4.
+    void rapportPeremption()
+    {
+        MondeStock monde;
+        auto lot = [](const QString &id, const QString &libelle, const QJsonValue &numero, const QJsonValue &date,
+                      const QJsonValue &fournisseur) {
+            return QJsonObject{{"id", id}, {"numeroLot", numero}, {"datePeremption", date}, {"quantite", 4},
+                               {"medicament", QJsonObject{{"libelle", libelle}}}, {"fournisseur", fournisseur}};
+        };
+        monde.lots.append(lot("l2", "Érythromycine", "VIEUX", "2025-12-01", QJsonValue::Null));
+        monde.lots.append(lot("l3", "Zinc", "LOIN", "2026-12-01", QJsonObject{{"nom", "=Laborex; Conakry"}}));
+        monde.lots.append(lot("l4", "Zinc", QJsonValue::Null, QJsonValue::Null, QJsonValue::Null));
+        FenetreStock f(monde.api(), &monde.monde.temps);
+        QVERIFY(f.attendreChargement());
+        QTest::mouseClick(f.enfant<QPushButton>(QStringLiteral("boutonRapportPeremption")), Qt::LeftButton);
+        QVERIFY(f.page->dialogueRapport() && f.page->dialogueRapport()->isOpen());
+        auto *vue = f.page->dialogueRapport()->findChild<VueRapportPeremption *>();
+        QVERIFY(vue);
+        auto lots = [&] {
+            QStringList l;
+            for (const peremption::LigneRapport &r : vue->lignes())
+                l << r.lot + (r.perime ? QStringLiteral(" (périmé)") : QString());
+            return l;
+        };
+        QCOMPARE(vue->au(), QDate(2026, 3, 18)); // trois mois par défaut
+        QCOMPARE(lots(), (QStringList{"VIEUX (périmé)", "DOLI-A"}));
+        vue->choisirPeriode(3);
+        QCOMPARE(lots(), (QStringList{"VIEUX (périmé)", "DOLI-A", "LOIN"}));
+        enregistrerCapture(&f.fenetre, QStringLiteral("stock-rapport-peremption"));
+
+        QTemporaryDir dossier;
+        const QString chemin = dossier.filePath(QStringLiteral("peremption.csv"));
+        vue->choisirFichier = [&](QWidget *, const QString &nom, std::function<void(QString)> suite) {
+            QCOMPARE(nom, QStringLiteral("peremption-2025-12-18-2026-12-18.csv"));
+            suite(chemin);
+        };
+        QSignalSpy exporte(vue, &VueRapportPeremption::exporte);
+        QTest::mouseClick(vue->findChild<QPushButton *>(QStringLiteral("exporterPeremption")), Qt::LeftButton);
+        QCOMPARE(exporte.count(), 1);
+        QFile csv(chemin);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray octets = csv.readAll();
+        QVERIFY(octets.startsWith("\xEF\xBB\xBF")); // BOM : le tableur lit l'UTF-8
+        QCOMPARE(QString::fromUtf8(octets.mid(3)),
+                 QStringLiteral("Rapport de péremption;18/12/2025;18/12/2026\r\n\r\n"
+                                "Produit;N° de lot;Péremption;Quantité reçue;Fournisseur;État\r\n"
+                                "Érythromycine;VIEUX;01/12/2025;4;;Périmé\r\n"
+                                "Doliprane;DOLI-A;01/03/2026;3;Laborex;\r\n"
+                                "Zinc;LOIN;01/12/2026;4;\"'=Laborex; Conakry\";\r\n"));
+
+        const QString pdf = dossier.filePath(QStringLiteral("peremption.pdf"));
+        vue->choisirImprimante = [&](std::function<void(QPrinter &)> remplir) {
+            QPrinter imprimante(QPrinter::HighResolution);
+            imprimante.setOutputFormat(QPrinter::PdfFormat);
+            imprimante.setOutputFileName(pdf);
+            remplir(imprimante);
+        };
+        QTest::mouseClick(vue->findChild<QPushButton *>(QStringLiteral("imprimerPeremption")), Qt::LeftButton);
+        QPdfDocument document;
+        QCOMPARE(document.load(pdf), QPdfDocument::Error::None);
+        const QSizeF page = document.pagePointSize(0);
+        QVERIFY2(qAbs(page.width() - 595.3) < 1 && qAbs(page.height() - 841.9) < 1, qPrintable(QString::number(page.width())));
+        const QString texte = document.getAllText(0).text();
+        for (const QString &attendu : {QStringLiteral("Rapport de péremption"), QStringLiteral("DOLI-A"), QStringLiteral("Périmé")})
+            QVERIFY2(texte.contains(attendu), qPrintable(texte));
     }
 
     void tableauEtLots()

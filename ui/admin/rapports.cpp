@@ -1,5 +1,6 @@
 #include "ui/admin/rapports.h"
 
+#include "ui/frame/csv_francais.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/saisie_nombres.h"
 
@@ -46,30 +47,10 @@ QString nomFichierCsv(const Rapport &rapport)
 
 namespace {
 
-// Un texte qu'un tableur lirait comme une formule reçoit une apostrophe en tête.
-QString texteSur(const QString &texte)
-{
-    if (!texte.isEmpty() && QStringLiteral("=+-@\t\r").contains(texte.front()))
-        return u'\'' + texte;
-    return texte;
-}
-
-QString champ(const QString &texte)
-{
-    if (!texte.contains(u';') && !texte.contains(u'"') && !texte.contains(u'\n') && !texte.contains(u'\r'))
-        return texte;
-    QString t = texte;
-    t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + t + u'"';
-}
-
-// Nombre lisible par un tableur en français : chiffres seuls, virgule décimale.
-QString nombre(double valeur)
-{
-    QString t = ecrireNombreSaisie(valeur);
-    t.replace(u'.', u',');
-    return t;
-}
+// Les conventions des CSV en français, partagées avec les autres rapports.
+using csv::champ;
+using csv::nombre;
+using csv::texteSur;
 
 } // namespace
 
@@ -106,7 +87,10 @@ QByteArray csvRapport(const Rapport &r)
     for (int i = 0; i < r.topProduits.size(); ++i)
         ligne({QString::number(i + 1), texteSur(r.topProduits[i].libelle), QString::number(r.topProduits[i].quantite),
                nombre(r.topProduits[i].ca)});
-    return QByteArray("\xEF\xBB\xBF") + lignes.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    QList<QStringList> rangs;
+    for (const QString &l : std::as_const(lignes))
+        rangs << (l.isEmpty() ? QStringList() : QStringList{l});
+    return csv::document(rangs);
 }
 
 } // namespace cerulia::rapports

@@ -1,5 +1,8 @@
 #include "ui/sales/page_point_de_vente.h"
 
+#include "core/temps.h"
+#include "ui/sales/lot_a_prendre.h"
+
 #include "ui/frame/etiquette.h"
 #include "core/api/api.h"
 #include "core/session/offline_provider.h"
@@ -334,8 +337,10 @@ QCoro::Task<void> PagePointDeVente::charger()
     ++m_chargements;
     auto lectureCatalogue = m_dep.api.catalogue();
     auto lectureClients = m_dep.api.clients();
+    auto lectureLots = m_dep.api.lots();
     QList<Medicament> produits;
     QList<Client> clients;
+    QList<Lot> lots;
     try {
         produits = co_await lectureCatalogue;
     } catch (...) {
@@ -348,10 +353,23 @@ QCoro::Task<void> PagePointDeVente::charger()
     }
     if (!vivante)
         co_return;
+    // Les lots (du cache hors ligne) disent quel lot prendre d'abord ; sans eux, rien.
+    try {
+        lots = co_await lectureLots;
+    } catch (...) {
+    }
+    if (!vivante)
+        co_return;
     --m_chargements;
     // Un chargement plus récent a été lancé entre-temps : c'est lui qui s'applique.
     if (generation != m_generation)
         co_return;
+    const QDate aujourdhui = m_dep.temps ? m_dep.temps->maintenant().toLocalTime().date() : QDate::currentDate();
+    m_lotsAPrendre.clear();
+    const QHash<QString, Lot> aPrendre = cerulia::lotsAPrendre(lots, produits, aujourdhui);
+    for (auto it = aPrendre.begin(); it != aPrendre.end(); ++it)
+        m_lotsAPrendre.insert(it.key(), texteLotAPrendre(it.value()));
+    m_panier->definirLots(m_lotsAPrendre);
     m_logique.definirProduits(std::move(produits));
     m_logique.definirClients(std::move(clients));
     actualiserListe();

@@ -7,6 +7,7 @@
 #include "ui/sales/logique_point_de_vente.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -35,6 +36,7 @@ class ModeleProduits;
 class OfflineProvider;
 class Parametres;
 class SourceImages;
+class SourceTemps;
 class VueFacture;
 class VuePanier;
 
@@ -55,6 +57,8 @@ struct DependancesPointDeVente
     bool douchetteSurLaPage = true;
     // Millisecondes d'une horloge monotone, pour juger la vitesse de frappe (nul : la vraie).
     std::function<qint64()> horloge = nullptr;
+    // « Aujourd'hui » pour le lot à prendre d'abord (nul : l'horloge du poste).
+    SourceTemps *temps = nullptr;
 };
 
 // Le comptoir (« /vente ») : recherche, panier limité par le stock, client, paiement,
@@ -77,6 +81,7 @@ public:
     VueFacture *vueFacture() const;
     // Vrai pendant un chargement du catalogue et des clients.
     bool chargementEnCours() const { return m_chargements > 0; }
+    const QHash<QString, QString> &lotsAPrendre() const { return m_lotsAPrendre; }
     // Vrai tant que la douchette retient des touches frappées (rendues au délai passé).
     bool touchesRetenues() const { return m_douchette && m_douchette->retient(); }
 
@@ -120,6 +125,7 @@ private:
     bool m_horsLigne = false;
     quint64 m_generation = 0; // seul le dernier chargement lancé s'applique
     int m_chargements = 0;
+    QHash<QString, QString> m_lotsAPrendre; // id produit → « Lot A1 · exp. 03/2027 »
 
     QBoxLayout *m_colonnes = nullptr;
     QLineEdit *m_recherche = nullptr;

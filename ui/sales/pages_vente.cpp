@@ -39,7 +39,8 @@ void enregistrerPagesVente(RegistreRoutes &registre)
         return new PagePointDeVente(DependancesPointDeVente{.api = services.api,
                                                             .synchro = services.synchro,
                                                             .parametres = services.parametres,
-                                                            .logique = comptoir->logique});
+                                                            .logique = comptoir->logique,
+                                                            .temps = services.temps});
     });
     registre.enregistrer(QString::fromLatin1(motifs::caisse), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
         return new PageCaisse(services.api);

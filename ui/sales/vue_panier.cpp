@@ -57,7 +57,15 @@ VuePanier::Rangee VuePanier::creerRangee(const LignePanier &ligne)
     r.alerte = new QLabel(r.cadre);
     r.alerte->setObjectName(QStringLiteral("alerteStockLigne"));
     r.alerte->setTextFormat(Qt::PlainText);
+    r.lot = new QLabel(r.cadre);
+    r.lot->setObjectName(QStringLiteral("lotLigne"));
+    r.lot->setTextFormat(Qt::PlainText);
+    r.lot->setProperty("role", "discret");
+    // Replié comme le libellé : un lot long ne serre pas le nom du produit.
+    r.lot->setWordWrap(true);
+    r.lot->setToolTip(QStringLiteral("Le lot à prendre d’abord en rayon : celui qui périme le plus tôt"));
     noms->addWidget(r.libelle);
+    noms->addWidget(r.lot);
     noms->addWidget(r.alerte);
     h->addLayout(noms, 1);
 
@@ -96,6 +104,9 @@ void VuePanier::mettreAJour(Rangee &r, const LignePanier &ligne)
     // Un produit retiré, ajouté par son code-barres : vendu, mais signalé sur sa ligne.
     const bool retire = ligne.med.statut == QLatin1String("RETIRE");
     r.libelle->setText(retire ? ligne.med.libelle + QStringLiteral(" (retiré de la vente)") : ligne.med.libelle);
+    const QString lot = m_lots.value(ligne.med.id);
+    r.lot->setText(lot);
+    r.lot->setVisible(!lot.isEmpty());
     r.alerte->setText(QStringLiteral("⚠️ max %1 en stock").arg(ligne.med.stock));
     r.alerte->setVisible(depasse);
     // Le texte tapé reste tel quel pendant la saisie ; seul un texte réécrit est reposé.
@@ -125,6 +136,11 @@ void VuePanier::reconstruire(const QList<LignePanier> &lignes)
         m_rangees.append(r);
     }
     m_reconstruction = false;
+}
+
+void VuePanier::definirLots(const QHash<QString, QString> &textes)
+{
+    m_lots = textes;
 }
 
 void VuePanier::actualiser(const QList<LignePanier> &lignes)

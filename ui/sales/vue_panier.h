@@ -2,6 +2,7 @@
 
 #include "ui/sales/logique_point_de_vente.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -24,6 +25,8 @@ public:
     ~VuePanier() override;
 
     void actualiser(const QList<LignePanier> &lignes);
+    // Le lot à prendre d'abord, par id de produit, écrit sous le libellé de sa ligne.
+    void definirLots(const QHash<QString, QString> &textes);
 
     // Le champ de quantité d'un produit (nul sans ligne).
     QLineEdit *champQuantite(const QString &id) const;
@@ -44,6 +47,7 @@ private:
         QWidget *cadre = nullptr;
         QLabel *libelle = nullptr;
         QLabel *alerte = nullptr;
+        QLabel *lot = nullptr;
         QLineEdit *quantite = nullptr;
         QLabel *montant = nullptr;
         QPushButton *retirer = nullptr;
@@ -55,6 +59,7 @@ private:
 
     QVBoxLayout *m_disposition = nullptr;
     QList<Rangee> m_rangees;
+    QHash<QString, QString> m_lots;
     bool m_reconstruction = false; // les pertes de focus des champs détruits ne comptent pas
 };
 

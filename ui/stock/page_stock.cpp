@@ -13,6 +13,7 @@
 #include "ui/stock/champ_date.h"
 #include "ui/stock/modeles_stock.h"
 #include "ui/stock/vue_formulaire_produit.h"
+#include "ui/stock/vue_rapport_peremption.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -143,7 +144,15 @@ PageStock::PageStock(Api &api, QWidget *parent, SourceTemps *temps) : QWidget(pa
     lots->setProperty("role", "carte");
     auto *lv = new QVBoxLayout(lots);
     lv->setContentsMargins(16, 12, 16, 12);
-    lv->addWidget(etiquetteTexte(QStringLiteral("Lots en stock"), QStringLiteral("titreLots"), lots, "sousTitre"));
+    auto *enteteLots = new QHBoxLayout;
+    enteteLots->addWidget(etiquetteTexte(QStringLiteral("Lots en stock"), QStringLiteral("titreLots"), lots, "sousTitre"), 1);
+    auto *rapport = new QPushButton(QStringLiteral("Rapport de péremption"), lots);
+    rapport->setObjectName(QStringLiteral("boutonRapportPeremption"));
+    rapport->setProperty("variante", "secondaire");
+    rapport->setCursor(Qt::PointingHandCursor);
+    connect(rapport, &QPushButton::clicked, this, &PageStock::ouvrirRapportPeremption);
+    enteteLots->addWidget(rapport);
+    lv->addLayout(enteteLots);
     m_modeleLots = new ModeleLignes(false, this);
     m_tableLots = nouvelleTable(lots, QStringLiteral("tableLots"));
     m_tableLots->setModel(m_modeleLots);
@@ -167,6 +176,21 @@ PageStock::~PageStock()
     // Les boîtes sont posées sur la fenêtre : elles partent avec la page.
     delete m_dialogueProduit;
     delete m_dialogueFournisseur;
+    delete m_dialogueRapport;
+}
+
+void PageStock::ouvrirRapportPeremption()
+{
+    if (!m_dialogueRapport) {
+        m_dialogueRapport = new Modale(this);
+        m_dialogueRapport->setObjectName(QStringLiteral("dialogueRapportPeremption"));
+        m_dialogueRapport->setTitre(QStringLiteral("Rapport de péremption"));
+        m_dialogueRapport->setLarge(true);
+        m_dialogueRapport->onClose = [this] { m_dialogueRapport->setOpen(false); };
+    }
+    // Refait à chaque ouverture, sur les lots lus au dernier chargement.
+    m_dialogueRapport->setContenu(new VueRapportPeremption(m_lots, aujourdhui()));
+    m_dialogueRapport->setOpen(true);
 }
 
 QWidget *PageStock::construireReception()

@@ -56,6 +56,9 @@ public:
 
     // « Ajuster » de la ligne donnée (comme le lien du tableau).
     void ajuster(int ligne);
+    // « Rapport de péremption » : la boîte sur les lots en stock.
+    void ouvrirRapportPeremption();
+    Modale *dialogueRapport() const { return m_dialogueRapport; }
 
 Q_SIGNALS:
     void charge(); // un chargement s'est terminé (réussi ou non)
@@ -126,6 +129,7 @@ private:
     QPointer<Modale> m_dialogueProduit;
     QPointer<VueFormulaireProduit> m_formProduit;
     QPointer<Modale> m_dialogueFournisseur;
+    QPointer<Modale> m_dialogueRapport;
     QLineEdit *m_nomFournisseur = nullptr;
     QLineEdit *m_telFournisseur = nullptr;
     QLineEdit *m_adresseFournisseur = nullptr;
