@@ -295,9 +295,9 @@ QCoro::Task<QList<Credit>> Api::credits(QString clientId)
     co_return json::liste<Credit>(co_await lire(chemin));
 }
 
-QCoro::Task<void> Api::reglerCredit(QString venteId, double montant)
+QCoro::Task<void> Api::reglerCredit(QString venteId, Montant montant)
 {
-    const QJsonObject corps{{u"montant"_s, montant}};
+    const QJsonObject corps{{u"montant"_s, montant.versJson()}};
     co_await ecrire(u"POST"_s, u"/officine/ventes/"_s + segment(venteId) + u"/reglement"_s, QJsonValue(corps));
 }
 
@@ -306,15 +306,15 @@ QCoro::Task<std::optional<Caisse>> Api::caisseCourante()
     co_return Caisse::courante(co_await lire(u"/officine/caisse/courante"_s));
 }
 
-QCoro::Task<void> Api::ouvrirCaisse(double fondInitial)
+QCoro::Task<void> Api::ouvrirCaisse(Montant fondInitial)
 {
-    const QJsonObject corps{{u"fondInitial"_s, fondInitial}};
+    const QJsonObject corps{{u"fondInitial"_s, fondInitial.versJson()}};
     co_await ecrire(u"POST"_s, u"/officine/caisse/ouvrir"_s, QJsonValue(corps));
 }
 
-QCoro::Task<void> Api::fermerCaisse(double montantReel)
+QCoro::Task<void> Api::fermerCaisse(Montant montantReel)
 {
-    const QJsonObject corps{{u"montantReel"_s, montantReel}};
+    const QJsonObject corps{{u"montantReel"_s, montantReel.versJson()}};
     co_await ecrire(u"POST"_s, u"/officine/caisse/fermer"_s, QJsonValue(corps));
 }
 

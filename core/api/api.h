@@ -91,11 +91,11 @@ public:
     QCoro::Task<QList<Vente>> ventes();
     QCoro::Task<Vente> vente(QString id);
     QCoro::Task<QList<Credit>> credits(QString clientId = QString());
-    QCoro::Task<void> reglerCredit(QString venteId, double montant);
+    QCoro::Task<void> reglerCredit(QString venteId, Montant montant);
     // Rien quand aucune caisse n'est ouverte.
     QCoro::Task<std::optional<Caisse>> caisseCourante();
-    QCoro::Task<void> ouvrirCaisse(double fondInitial);
-    QCoro::Task<void> fermerCaisse(double montantReel);
+    QCoro::Task<void> ouvrirCaisse(Montant fondInitial);
+    QCoro::Task<void> fermerCaisse(Montant montantReel);
 
     // Fournisseurs et livreurs.
     QCoro::Task<QList<Fournisseur>> fournisseurs();

@@ -22,6 +22,12 @@ void ajouterSiRenseigne(QJsonObject &corps, QStringView cle, std::optional<doubl
         corps.insert(cle, *valeur);
 }
 
+void ajouterSiRenseigne(QJsonObject &corps, QStringView cle, std::optional<Montant> valeur)
+{
+    if (valeur)
+        corps.insert(cle, valeur->versJson());
+}
+
 void ajouterSiRenseigne(QJsonObject &corps, QStringView cle, std::optional<bool> valeur)
 {
     if (valeur)
@@ -66,7 +72,7 @@ QJsonObject DonneesProfil::versJson() const
 
 QJsonObject DonneesMedicament::versJson() const
 {
-    QJsonObject c{{QStringLiteral("libelle"), libelle}, {QStringLiteral("prix"), prix}};
+    QJsonObject c{{QStringLiteral("libelle"), libelle}, {QStringLiteral("prix"), prix.versJson()}};
     ajouterSiRenseigne(c, u"prixAchat", prixAchat);
     ajouterSiRenseigne(c, u"dci", dci);
     ajouterSiRenseigne(c, u"codeBarre", codeBarre);

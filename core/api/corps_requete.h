@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/montant.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -15,6 +17,7 @@ namespace cerulia {
 void ajouterSiRenseigne(QJsonObject &corps, QStringView cle, const QString &valeur);
 void ajouterSiRenseigne(QJsonObject &corps, QStringView cle, const std::optional<QString> &valeur);
 void ajouterSiRenseigne(QJsonObject &corps, QStringView cle, std::optional<double> valeur);
+void ajouterSiRenseigne(QJsonObject &corps, QStringView cle, std::optional<Montant> valeur);
 void ajouterSiRenseigne(QJsonObject &corps, QStringView cle, std::optional<bool> valeur);
 
 // Une ligne « produit × quantité » d'une vente ou d'une commande.
@@ -61,8 +64,8 @@ struct DonneesProfil
 struct DonneesMedicament
 {
     QString libelle;
-    double prix = 0;
-    std::optional<double> prixAchat;
+    Montant prix;
+    std::optional<Montant> prixAchat;
     QString dci;
     QString codeBarre;
     QString forme;
@@ -101,7 +104,7 @@ struct DonneesVente
 {
     QList<LigneQuantite> lignes; // une ligne par produit
     QString modePaiement;
-    std::optional<double> montantPaye; // acompte, envoyé seulement pour une vente à crédit
+    std::optional<Montant> montantPaye; // acompte, envoyé seulement pour une vente à crédit
     QString clientId; // client enregistré, éventuellement un id local
     QString clientNom;
 
@@ -114,7 +117,7 @@ struct DonneesReception
     double quantite = 0;
     QString numeroLot;
     QString datePeremption; // année-mois-jour
-    std::optional<double> prixAchat; // prix d'achat unitaire du lot
+    std::optional<Montant> prixAchat; // prix d'achat unitaire du lot
     QString fournisseurId;
 
     QJsonObject versJson() const;

@@ -12,7 +12,7 @@ LigneCommande LigneCommande::depuisJson(const QJsonValue &v)
     LigneCommande l;
     l.libelle = texte(o.value(u"libelle"));
     l.quantite = entier(o.value(u"quantite"));
-    l.prix = nombre(o.value(u"prix"));
+    l.prix = Montant::lire(o.value(u"prix"));
     l.medicamentId = texteOuRien(o.value(u"medicamentId"));
     return l;
 }
@@ -25,7 +25,7 @@ Commande Commande::depuisJson(const QJsonValue &v)
     c.status = texte(o.value(u"status"));
     c.createdAt = texte(o.value(u"createdAt"));
     c.lignes = liste<LigneCommande>(o.value(u"lignes"));
-    c.montantTotal = nombre(o.value(u"montantTotal"));
+    c.montantTotal = Montant::lire(o.value(u"montantTotal"));
     c.modeRemise = texte(o.value(u"modeRemise"));
     c.adresse = texteOuRien(o.value(u"adresse"));
     c.ordonnanceId = texteOuRien(o.value(u"ordonnanceId"));
@@ -54,10 +54,10 @@ TableauDeBord TableauDeBord::depuisJson(const QJsonValue &v)
     const QJsonObject o = objet(v);
     TableauDeBord t;
     const QJsonObject jour = objet(o.value(u"ventesDuJour"));
-    t.ventesDuJour.total = nombre(jour.value(u"total"));
+    t.ventesDuJour.total = Montant::lire(jour.value(u"total"));
     t.ventesDuJour.nombre = entier(jour.value(u"nombre"));
-    t.valeurStock = nombre(o.value(u"valeurStock"));
-    t.creditsEnCours = nombre(o.value(u"creditsEnCours"));
+    t.valeurStock = Montant::lire(o.value(u"valeurStock"));
+    t.creditsEnCours = Montant::lire(o.value(u"creditsEnCours"));
     const QJsonObject alertes = objet(o.value(u"alertes"));
     t.alertes.rupture = entier(alertes.value(u"rupture"));
     t.alertes.peremption = entier(alertes.value(u"peremption"));
@@ -71,19 +71,19 @@ TableauDeBord TableauDeBord::depuisJson(const QJsonValue &v)
 Rapport::PointSerie Rapport::PointSerie::depuisJson(const QJsonValue &v)
 {
     const QJsonObject o = objet(v);
-    return {texte(o.value(u"date")), nombre(o.value(u"montant"))};
+    return {texte(o.value(u"date")), Montant::lire(o.value(u"montant"))};
 }
 
 Rapport::ParMode Rapport::ParMode::depuisJson(const QJsonValue &v)
 {
     const QJsonObject o = objet(v);
-    return {texte(o.value(u"mode")), entier(o.value(u"count")), nombre(o.value(u"montant"))};
+    return {texte(o.value(u"mode")), entier(o.value(u"count")), Montant::lire(o.value(u"montant"))};
 }
 
 Rapport::TopProduit Rapport::TopProduit::depuisJson(const QJsonValue &v)
 {
     const QJsonObject o = objet(v);
-    return {texte(o.value(u"libelle")), entier(o.value(u"quantite")), nombre(o.value(u"ca"))};
+    return {texte(o.value(u"libelle")), entier(o.value(u"quantite")), Montant::lire(o.value(u"ca"))};
 }
 
 Rapport Rapport::depuisJson(const QJsonValue &v)
@@ -93,13 +93,13 @@ Rapport Rapport::depuisJson(const QJsonValue &v)
     const QJsonObject periode = objet(o.value(u"periode"));
     r.periode.du = texte(periode.value(u"du"));
     r.periode.au = texte(periode.value(u"au"));
-    r.ca = nombre(o.value(u"ca"));
+    r.ca = Montant::lire(o.value(u"ca"));
     r.nombreVentes = entier(o.value(u"nombreVentes"));
-    r.panierMoyen = nombre(o.value(u"panierMoyen"));
+    r.panierMoyen = Montant::lire(o.value(u"panierMoyen"));
     r.nbArticles = entier(o.value(u"nbArticles"));
-    r.margeEstimee = nombre(o.value(u"margeEstimee"));
+    r.margeEstimee = Montant::lire(o.value(u"margeEstimee"));
     r.tauxMarge = nombre(o.value(u"tauxMarge"));
-    r.valeurStock = nombre(o.value(u"valeurStock"));
+    r.valeurStock = Montant::lire(o.value(u"valeurStock"));
     r.serie = liste<PointSerie>(o.value(u"serie"));
     r.parMode = liste<ParMode>(o.value(u"parMode"));
     r.topProduits = liste<TopProduit>(o.value(u"topProduits"));

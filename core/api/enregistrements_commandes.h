@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/montant.h"
+
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -13,7 +15,7 @@ struct LigneCommande
 {
     QString libelle;
     int quantite = 0;
-    double prix = 0; // prix unitaire
+    Montant prix; // prix unitaire
     std::optional<QString> medicamentId; // le produit du catalogue, quand le serveur le dit
 
     static LigneCommande depuisJson(const QJsonValue &v);
@@ -26,7 +28,7 @@ struct Commande
     QString status;
     QString createdAt;
     QList<LigneCommande> lignes;
-    double montantTotal = 0;
+    Montant montantTotal;
     QString modeRemise; // « LIVRAISON_DOMICILE », sinon retrait à l'officine
     std::optional<QString> adresse;
     std::optional<QString> ordonnanceId;
@@ -60,7 +62,7 @@ struct TableauDeBord
 {
     struct VentesDuJour
     {
-        double total = 0;
+        Montant total;
         int nombre = 0;
         bool operator==(const VentesDuJour &) const = default;
     };
@@ -73,8 +75,8 @@ struct TableauDeBord
     };
 
     VentesDuJour ventesDuJour;
-    double valeurStock = 0;
-    double creditsEnCours = 0;
+    Montant valeurStock;
+    Montant creditsEnCours;
     Alertes alertes;
     int commandesEnLigneEnCours = 0;
     QList<Commande> commandesUrgentes; // résumés : id, status, ordonnanceId, modeRemise, montantTotal
@@ -95,7 +97,7 @@ struct Rapport
     struct PointSerie
     {
         QString date;
-        double montant = 0;
+        Montant montant;
         static PointSerie depuisJson(const QJsonValue &v);
         bool operator==(const PointSerie &) const = default;
     };
@@ -103,7 +105,7 @@ struct Rapport
     {
         QString mode;
         int count = 0;
-        double montant = 0;
+        Montant montant;
         static ParMode depuisJson(const QJsonValue &v);
         bool operator==(const ParMode &) const = default;
     };
@@ -111,19 +113,19 @@ struct Rapport
     {
         QString libelle;
         int quantite = 0;
-        double ca = 0;
+        Montant ca;
         static TopProduit depuisJson(const QJsonValue &v);
         bool operator==(const TopProduit &) const = default;
     };
 
     Periode periode;
-    double ca = 0;
+    Montant ca;
     int nombreVentes = 0;
-    double panierMoyen = 0;
+    Montant panierMoyen;
     int nbArticles = 0;
-    double margeEstimee = 0;
+    Montant margeEstimee;
     double tauxMarge = 0;
-    double valeurStock = 0;
+    Montant valeurStock;
     QList<PointSerie> serie;
     QList<ParMode> parMode;
     QList<TopProduit> topProduits; // dans l'ordre du classement

@@ -40,8 +40,8 @@ Medicament Medicament::depuisJson(const QJsonValue &v)
     m.fabricant = texteOuRien(o.value(u"fabricant"));
     m.description = texteOuRien(o.value(u"description"));
     m.photoKey = texteOuRien(o.value(u"photoKey"));
-    m.prix = nombre(o.value(u"prix"));
-    m.prixAchat = nombreOuRien(o.value(u"prixAchat"));
+    m.prix = Montant::lire(o.value(u"prix"));
+    m.prixAchat = Montant::depuisJson(o.value(u"prixAchat"));
     m.stock = entier(o.value(u"stock"));
     m.seuilAlerte = entier(o.value(u"seuilAlerte"));
     m.necessiteOrdonnance = booleen(o.value(u"necessiteOrdonnance"));

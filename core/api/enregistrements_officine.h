@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/montant.h"
+
 #include <QJsonValue>
 #include <QString>
 
@@ -45,8 +47,8 @@ struct Medicament
     std::optional<QString> fabricant;
     std::optional<QString> description;
     std::optional<QString> photoKey;
-    double prix = 0;
-    std::optional<double> prixAchat;
+    Montant prix;
+    std::optional<Montant> prixAchat;
     int stock = 0;
     int seuilAlerte = 0;
     bool necessiteOrdonnance = false;

@@ -12,7 +12,7 @@ LigneVente LigneVente::depuisJson(const QJsonValue &v)
     LigneVente l;
     l.id = texte(o.value(u"id"));
     l.libelle = texte(o.value(u"libelle"));
-    l.prixUnitaire = nombre(o.value(u"prixUnitaire"));
+    l.prixUnitaire = Montant::lire(o.value(u"prixUnitaire"));
     l.quantite = entier(o.value(u"quantite"));
     return l;
 }
@@ -25,8 +25,8 @@ Vente Vente::depuisJson(const QJsonValue &v)
     x.numeroFacture = texteOuRien(o.value(u"numeroFacture"));
     x.modePaiement = texte(o.value(u"modePaiement"));
     x.statut = texte(o.value(u"statut"));
-    x.montantTotal = nombre(o.value(u"montantTotal"));
-    x.montantPaye = nombre(o.value(u"montantPaye"));
+    x.montantTotal = Montant::lire(o.value(u"montantTotal"));
+    x.montantPaye = Montant::lire(o.value(u"montantPaye"));
     x.clientNom = texteOuRien(o.value(u"clientNom"));
     x.clientTelephone = texteOuRien(o.value(u"clientTelephone"));
     x.createdAt = texte(o.value(u"createdAt"));
@@ -40,7 +40,7 @@ Credit Credit::depuisJson(const QJsonValue &v)
 {
     Credit c;
     c.vente = Vente::depuisJson(v);
-    c.restant = nombre(objet(v).value(u"restant"));
+    c.restant = Montant::lire(objet(v).value(u"restant"));
     return c;
 }
 
@@ -49,11 +49,15 @@ Caisse Caisse::depuisJson(const QJsonValue &v)
     const QJsonObject o = objet(v);
     Caisse c;
     c.id = texte(o.value(u"id"));
-    c.fondInitial = nombre(o.value(u"fondInitial"));
+    c.fondInitial = Montant::lire(o.value(u"fondInitial"));
     c.ouvertAt = texte(o.value(u"ouvertAt"));
     c.nombreVentes = entier(o.value(u"nombreVentes"));
-    c.totalEncaisse = nombre(o.value(u"totalEncaisse"));
-    c.totalTheorique = nombre(o.value(u"totalTheorique"));
+    c.totalEncaisse = Montant::lire(o.value(u"totalEncaisse"));
+    c.totalTheorique = Montant::lire(o.value(u"totalTheorique"));
+    c.totalEspeces = Montant::depuisJson(o.value(u"totalEspeces"));
+    c.totalCarte = Montant::depuisJson(o.value(u"totalCarte"));
+    c.totalMobileMoney = Montant::depuisJson(o.value(u"totalMobileMoney"));
+    c.totalReglements = Montant::depuisJson(o.value(u"totalReglements"));
     return c;
 }
 
@@ -69,8 +73,8 @@ ClientDetail ClientDetail::depuisJson(const QJsonValue &v)
     const QJsonObject o = objet(v);
     ClientDetail d;
     d.client = Client::depuisJson(v);
-    d.creditsEnCours = nombre(o.value(u"creditsEnCours"));
-    d.totalAchats = nombre(o.value(u"totalAchats"));
+    d.creditsEnCours = Montant::lire(o.value(u"creditsEnCours"));
+    d.totalAchats = Montant::lire(o.value(u"totalAchats"));
     d.ventes = liste<Vente>(o.value(u"ventes"));
     return d;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/enregistrements_officine.h"
+#include "core/montant.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -15,7 +16,7 @@ struct LigneVente
 {
     QString id;
     QString libelle; // nom du produit au moment de la vente
-    double prixUnitaire = 0;
+    Montant prixUnitaire;
     int quantite = 0;
 
     static LigneVente depuisJson(const QJsonValue &v);
@@ -28,8 +29,8 @@ struct Vente
     std::optional<QString> numeroFacture; // « HL-… » pour une vente faite hors ligne
     QString modePaiement; // « ESPECES », « MOBILE_MONEY », « CARTE » ou « CREDIT »
     QString statut; // « PAYEE », « CREDIT » ou « ANNULEE »
-    double montantTotal = 0;
-    double montantPaye = 0; // absent : 0
+    Montant montantTotal;
+    Montant montantPaye; // absent : 0
     std::optional<QString> clientNom;
     std::optional<QString> clientTelephone;
     QString createdAt;
@@ -45,7 +46,7 @@ struct Vente
 struct Credit
 {
     Vente vente;
-    double restant = 0;
+    Montant restant;
 
     static Credit depuisJson(const QJsonValue &v);
     bool operator==(const Credit &) const = default;
@@ -55,11 +56,22 @@ struct Credit
 struct Caisse
 {
     QString id;
-    double fondInitial = 0;
+    Montant fondInitial;
     QString ouvertAt;
     int nombreVentes = 0;
-    double totalEncaisse = 0;
-    double totalTheorique = 0;
+    Montant totalEncaisse;
+    Montant totalTheorique;
+    // Le détail, quand le serveur le donne (une plateforme qui n'envoie que les cinq champs
+    // d'avant reste lue) : espèces reçues (ventes en espèces, acomptes, remboursements),
+    // carte, mobile money, et parmi les espèces les remboursements de crédits.
+    std::optional<Montant> totalEspeces;
+    std::optional<Montant> totalCarte;
+    std::optional<Montant> totalMobileMoney;
+    std::optional<Montant> totalReglements;
+
+    // L'argent attendu dans le tiroir : le fond et les espèces reçues quand le détail est
+    // connu, sinon le total théorique tel que le serveur le donne.
+    Montant attenduTiroir() const { return totalEspeces ? fondInitial + *totalEspeces : totalTheorique; }
 
     static Caisse depuisJson(const QJsonValue &v);
     bool operator==(const Caisse &) const = default;
@@ -70,8 +82,8 @@ struct Caisse
 struct ClientDetail
 {
     Client client;
-    double creditsEnCours = 0;
-    double totalAchats = 0;
+    Montant creditsEnCours;
+    Montant totalAchats;
     QList<Vente> ventes;
 
     static ClientDetail depuisJson(const QJsonValue &v);

@@ -129,7 +129,7 @@ void placerReponse(CacheLecture &cache, Lieux lieux, const QString &id, const QJ
             if (serveur.contains(QLatin1String("restant")))
                 cache.retirerElements(chemin, [&](const QJsonValue &e) {
                     return e.isObject() && e.toObject().value(QLatin1String("id")) == QJsonValue(id)
-                        && enNombre(e.toObject().value(QLatin1String("restant"))) <= 0.001;
+                        && enMontant(e.toObject().value(QLatin1String("restant"))) <= Montant();
                 });
         }
         fusionnerObjet(cache, pages::ventes + QLatin1Char('/') + id, id, serveur);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/montant.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,6 +19,12 @@ class CacheLecture;
 // (les montants du serveur arrivent en texte), un booléen 1 ou 0 ; tout le reste
 // (absent, null, texte qui n'est pas un nombre) vaut 0.
 double enNombre(const QJsonValue &valeur);
+
+// Lecture d'une valeur comme montant exact (nombre ou texte décimal) ; tout le reste vaut 0.
+inline Montant enMontant(const QJsonValue &valeur)
+{
+    return Montant::lire(valeur);
+}
 
 // Forme décimale la plus courte : « . » décimal, sans séparateur de milliers ni zéro
 // final, sans décimales pour un entier (« 1500 », « 12.5 »).

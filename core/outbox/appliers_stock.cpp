@@ -20,7 +20,7 @@ QJsonValue montantOuNull(const QJsonObject &corps, const QString &champ)
     const QJsonValue valeur = corps.value(champ);
     if (valeur.isUndefined() || valeur.isNull())
         return QJsonValue(QJsonValue::Null);
-    return texteDecimal(enNombre(valeur));
+    return enMontant(valeur).texteDecimal();
 }
 
 QJsonValue ouDefaut(const QJsonObject &corps, const QString &champ, const QJsonValue &defaut)
@@ -52,7 +52,7 @@ SortieApplicateur nouveauProduit(CacheLecture &cache, const EntreeApplicateur &e
         {QStringLiteral("libelle"), ouNull(corps, QStringLiteral("libelle"))},
         {QStringLiteral("photoKey"), QJsonValue(QJsonValue::Null)},
         {QStringLiteral("prixAchat"), montantOuNull(corps, QStringLiteral("prixAchat"))},
-        {QStringLiteral("prix"), texteDecimal(enNombre(corps.value(QLatin1String("prix"))))},
+        {QStringLiteral("prix"), enMontant(corps.value(QLatin1String("prix"))).texteDecimal()},
         {QStringLiteral("seuilAlerte"), ouDefaut(corps, QStringLiteral("seuilAlerte"), 5)},
         {QStringLiteral("necessiteOrdonnance"), ouDefaut(corps, QStringLiteral("necessiteOrdonnance"), false)},
     };
@@ -81,7 +81,7 @@ SortieApplicateur majProduit(CacheLecture &cache, const EntreeApplicateur &entre
         for (const char *champ : {"prix", "prixAchat"}) {
             const QJsonValue valeur = corps.value(QLatin1String(champ));
             if (!valeur.isUndefined() && !valeur.isNull())
-                produit.insert(QLatin1String(champ), texteDecimal(enNombre(valeur)));
+                produit.insert(QLatin1String(champ), enMontant(valeur).texteDecimal());
         }
         return produit;
     });

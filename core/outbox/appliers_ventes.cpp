@@ -14,7 +14,6 @@ namespace cerulia::applicateurs {
 namespace {
 
 constexpr qsizetype limiteVentes = 100;
-constexpr double seuilSolde = 0.001;
 
 // Le prix du produit recopié en texte : un texte tel quel, un nombre en forme courte.
 QString prixEnTexte(const QJsonValue &prix)
@@ -22,7 +21,7 @@ QString prixEnTexte(const QJsonValue &prix)
     if (prix.isString())
         return prix.toString();
     if (prix.isDouble())
-        return texteDecimal(prix.toDouble());
+        return enMontant(prix).texteDecimal();
     return QStringLiteral("0");
 }
 
@@ -64,12 +63,34 @@ QJsonObject ajouter(QJsonObject objet, const QString &champ, double increment)
     return objet;
 }
 
-// Règlement d'un enregistrement de vente : le payé grandit, soldé à 0,001 près.
-QJsonObject regler(QJsonObject vente, double montant)
+// Quantité d'une ligne en nombre entier d'unités (bornée : jamais de conversion hors plage).
+qint64 quantiteEntiere(const QJsonValue &valeur)
 {
-    const double paye = enNombre(vente.value(QLatin1String("montantPaye"))) + montant;
-    vente.insert(QLatin1String("montantPaye"), texteDecimal(paye));
-    if (enNombre(vente.value(QLatin1String("montantTotal"))) - paye <= seuilSolde)
+    return static_cast<qint64>(std::clamp(enNombre(valeur), -1e12, 1e12));
+}
+
+// Un compteur d'argent du cache grandit d'un montant exact (écrit en nombre).
+QJsonObject ajouter(QJsonObject objet, const QString &champ, Montant increment)
+{
+    objet.insert(champ, (enMontant(objet.value(champ)) + increment).versJson());
+    return objet;
+}
+
+// Comme ajouter, seulement quand la caisse porte déjà ce champ : une plateforme qui ne
+// donne que les cinq champs de la caisse ne reçoit pas de total partiel inventé ici.
+QJsonObject ajouterSiPresent(QJsonObject objet, const QString &champ, Montant increment)
+{
+    if (!objet.contains(champ))
+        return objet;
+    return ajouter(std::move(objet), champ, increment);
+}
+
+// Règlement d'un enregistrement de vente : le payé grandit, soldé quand plus rien n'est dû.
+QJsonObject regler(QJsonObject vente, Montant montant)
+{
+    const Montant paye = enMontant(vente.value(QLatin1String("montantPaye"))) + montant;
+    vente.insert(QLatin1String("montantPaye"), paye.texteDecimal());
+    if (enMontant(vente.value(QLatin1String("montantTotal"))) - paye <= Montant())
         vente.insert(QLatin1String("statut"), QStringLiteral("PAYEE"));
     return vente;
 }
@@ -82,6 +103,16 @@ QJsonObject baisserStock(QJsonObject produit, double quantite)
     if (stock == 0)
         produit.insert(QLatin1String("statut"), QStringLiteral("RUPTURE"));
     return produit;
+}
+
+// Le corps mis en file, daté du moment où l'écriture a été faite : une caisse ouverte ou
+// close hors ligne l'est à ce moment sur le serveur, et chaque vente faite entre-temps
+// tombe dans la caisse sous laquelle elle a été faite (et non dans celle d'avant).
+QJsonObject avecMoment(const EntreeApplicateur &entree)
+{
+    QJsonObject corps = entree.corps;
+    corps.insert(QLatin1String("effectueLe"), entree.maintenant);
+    return corps;
 }
 
 // Un produit vendu : son id, la quantité de sa première ligne, sa fiche en cache avant la vente.
@@ -121,7 +152,7 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
 
     // Lignes, dans l'ordre du corps ; un produit absent du catalogue en cache ne compte pas.
     QJsonArray lignes;
-    double total = 0;
+    Montant total;
     for (qsizetype i = 0; i < lignesCorps.size(); ++i) {
         const QJsonObject ligne = lignesCorps.at(i).toObject();
         const QJsonValue id = ligne.value(QLatin1String("medicamentId"));
@@ -137,12 +168,12 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
             {QStringLiteral("prixUnitaire"), prixUnitaire},
             {QStringLiteral("quantite"), ouNull(ligne, QStringLiteral("quantite"))},
         });
-        total += enNombre(prixUnitaire) * enNombre(quantite);
+        total += Montant::lire(QJsonValue(prixUnitaire)) * quantiteEntiere(quantite);
     }
 
     const bool credit = corps.value(QLatin1String("modePaiement")) == QLatin1String("CREDIT");
-    const double paye = credit ? enNombre(corps.value(QLatin1String("montantPaye"))) : total;
-    const double restant = total - paye;
+    const Montant paye = credit ? enMontant(corps.value(QLatin1String("montantPaye"))) : total;
+    const Montant restant = total - paye;
 
     const QJsonValue clientId = corps.value(QLatin1String("clientId"));
     const auto client = cache.lireElement(pages::clients, clientId);
@@ -153,8 +184,8 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
         {QStringLiteral("numeroFacture"), numero},
         {QStringLiteral("modePaiement"), ouNull(corps, QStringLiteral("modePaiement"))},
         {QStringLiteral("statut"), credit ? QStringLiteral("CREDIT") : QStringLiteral("PAYEE")},
-        {QStringLiteral("montantTotal"), texteDecimal(total)},
-        {QStringLiteral("montantPaye"), texteDecimal(paye)},
+        {QStringLiteral("montantTotal"), total.texteDecimal()},
+        {QStringLiteral("montantPaye"), paye.texteDecimal()},
         {QStringLiteral("clientNom"),
          premierRenseigne(corps.value(QLatin1String("clientNom")),
                           client ? client->value(QLatin1String("nom")) : QJsonValue())},
@@ -176,9 +207,9 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
 
     cache.ecrire(pages::ventes + QLatin1Char('/') + entree.localId, enregistrement);
 
-    if (credit && restant > 0) {
+    if (credit && restant > Montant()) {
         QJsonObject entreeCredit = enregistrement;
-        entreeCredit.insert(QLatin1String("restant"), restant);
+        entreeCredit.insert(QLatin1String("restant"), restant.versJson());
         for (const QString &chemin : cache.listesSousPrefixe(pages::credits))
             if (listeCreditsConcernee(chemin, clientId))
                 cache.insererEnTete(chemin, entreeCredit);
@@ -191,7 +222,7 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
             historique.prepend(enregistrement);
             fiche.insert(QLatin1String("ventes"), historique);
             fiche = ajouter(fiche, QStringLiteral("totalAchats"), total);
-            return ajouter(fiche, QStringLiteral("creditsEnCours"), std::max(0.0, restant));
+            return ajouter(fiche, QStringLiteral("creditsEnCours"), std::max(Montant(), restant));
         });
 
     patcherObjet(cache, pages::tableauDeBord, [&](QJsonObject tableau) {
@@ -202,26 +233,35 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
         return ajouter(tableau, QStringLiteral("creditsEnCours"), restant);
     });
 
+    // La caisse : la vente compte, son argent reçu aussi ; seules les espèces (vente en
+    // espèces, acompte d'un crédit) vont au tiroir, la carte et le mobile money à côté.
+    const QString mode = corps.value(QLatin1String("modePaiement")).toString();
+    const bool especes = mode == QLatin1String("ESPECES") || credit;
     patcherObjet(cache, pages::caisse, [&](QJsonObject caisse) {
         caisse = ajouter(caisse, QStringLiteral("nombreVentes"), 1);
         caisse = ajouter(caisse, QStringLiteral("totalEncaisse"), paye);
-        return ajouter(caisse, QStringLiteral("totalTheorique"), paye);
+        if (especes) {
+            caisse = ajouter(caisse, QStringLiteral("totalTheorique"), paye);
+            caisse = ajouterSiPresent(caisse, QStringLiteral("totalEspeces"), paye);
+        } else if (mode == QLatin1String("CARTE")) {
+            caisse = ajouterSiPresent(caisse, QStringLiteral("totalCarte"), paye);
+        } else if (mode == QLatin1String("MOBILE_MONEY")) {
+            caisse = ajouterSiPresent(caisse, QStringLiteral("totalMobileMoney"), paye);
+        }
+        return caisse;
     });
 
-    // Le corps mis en file date la vente sur le serveur au moment où elle a été faite.
-    QJsonObject corpsEnFile = corps;
-    corpsEnFile.insert(QLatin1String("effectueLe"), entree.maintenant);
     return {QJsonObject{{QStringLiteral("id"), entree.localId},
-                        {QStringLiteral("montantTotal"), texteDecimal(total)},
+                        {QStringLiteral("montantTotal"), total.texteDecimal()},
                         {QStringLiteral("numeroFacture"), numero}},
-            corpsEnFile};
+            avecMoment(entree)};
 }
 
 SortieApplicateur reglementCredit(CacheLecture &cache, const EntreeApplicateur &entree)
 {
     const QString idVente = entree.parametres.value(0);
     const QJsonValue id(idVente);
-    const double montant = enNombre(entree.corps.value(QLatin1String("montant")));
+    const Montant montant = enMontant(entree.corps.value(QLatin1String("montant")));
 
     std::optional<QJsonObject> depuisDetail;
 
@@ -234,14 +274,14 @@ SortieApplicateur reglementCredit(CacheLecture &cache, const EntreeApplicateur &
         const QList<QJsonObject> reglees = cache.patcherElements(chemin, id, [&](const QJsonObject &credit) {
             QJsonObject reglee = regler(credit, montant);
             reglee.insert(QLatin1String("restant"),
-                          std::max(0.0, enNombre(reglee.value(QLatin1String("restant"))) - montant));
+                          std::max(Montant(), enMontant(reglee.value(QLatin1String("restant"))) - montant).versJson());
             return reglee;
         });
         if (!depuisCredits && !reglees.isEmpty())
             depuisCredits = reglees.first();
         // Un crédit soldé quitte la liste, qu'il vienne d'être réglé ou non.
         cache.retirerElements(chemin, [](const QJsonValue &element) {
-            return element.isObject() && enNombre(element.toObject().value(QLatin1String("restant"))) <= seuilSolde;
+            return element.isObject() && enMontant(element.toObject().value(QLatin1String("restant"))) <= Montant();
         });
     }
 
@@ -263,14 +303,21 @@ SortieApplicateur reglementCredit(CacheLecture &cache, const EntreeApplicateur &
                     *v = regler(v->toObject(), montant);
             fiche.insert(QLatin1String("ventes"), historique);
             fiche.insert(QLatin1String("creditsEnCours"),
-                         std::max(0.0, enNombre(fiche.value(QLatin1String("creditsEnCours"))) - montant));
+                         std::max(Montant(), enMontant(fiche.value(QLatin1String("creditsEnCours"))) - montant).versJson());
             return fiche;
         });
 
     patcherObjet(cache, pages::tableauDeBord, [&](QJsonObject tableau) {
         tableau.insert(QLatin1String("creditsEnCours"),
-                       std::max(0.0, enNombre(tableau.value(QLatin1String("creditsEnCours"))) - montant));
+                       std::max(Montant(), enMontant(tableau.value(QLatin1String("creditsEnCours"))) - montant).versJson());
         return tableau;
+    });
+
+    // Le remboursement est payé au comptoir en espèces : il entre au tiroir.
+    patcherObjet(cache, pages::caisse, [&](QJsonObject caisse) {
+        caisse = ajouter(caisse, QStringLiteral("totalTheorique"), montant);
+        caisse = ajouterSiPresent(caisse, QStringLiteral("totalEspeces"), montant);
+        return ajouterSiPresent(caisse, QStringLiteral("totalReglements"), montant);
     });
 
     if (depuisDetail)
@@ -284,17 +331,21 @@ SortieApplicateur reglementCredit(CacheLecture &cache, const EntreeApplicateur &
 
 SortieApplicateur ouvertureCaisse(CacheLecture &cache, const EntreeApplicateur &entree)
 {
-    const double fond = enNombre(entree.corps.value(QLatin1String("fondInitial")));
+    const Montant fond = enMontant(entree.corps.value(QLatin1String("fondInitial")));
     const QJsonObject caisse{
         {QStringLiteral("id"), entree.localId},
-        {QStringLiteral("fondInitial"), texteDecimal(fond)},
+        {QStringLiteral("fondInitial"), fond.texteDecimal()},
         {QStringLiteral("ouvertAt"), entree.maintenant},
         {QStringLiteral("nombreVentes"), 0},
         {QStringLiteral("totalEncaisse"), 0},
-        {QStringLiteral("totalTheorique"), fond},
+        {QStringLiteral("totalTheorique"), fond.versJson()},
+        {QStringLiteral("totalEspeces"), 0},
+        {QStringLiteral("totalCarte"), 0},
+        {QStringLiteral("totalMobileMoney"), 0},
+        {QStringLiteral("totalReglements"), 0},
     };
     cache.ecrire(pages::caisse, caisse);
-    return {caisse, std::nullopt};
+    return {caisse, avecMoment(entree)};
 }
 
 SortieApplicateur fermetureCaisse(CacheLecture &cache, const EntreeApplicateur &entree)
@@ -302,7 +353,7 @@ SortieApplicateur fermetureCaisse(CacheLecture &cache, const EntreeApplicateur &
     // Plus aucune caisse ouverte.
     cache.ecrire(pages::caisse, QJsonValue(QJsonValue::Null));
     return {QJsonObject{{QStringLiteral("id"), entree.localId}, {QStringLiteral("fermeAt"), entree.maintenant}},
-            std::nullopt};
+            avecMoment(entree)};
 }
 
 } // namespace cerulia::applicateurs

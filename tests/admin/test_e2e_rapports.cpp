@@ -65,11 +65,11 @@ private Q_SLOTS:
             QVERIFY2(page->rapport() && page->message().isEmpty(), qPrintable(page->message()));
             const Rapport &r = *page->rapport();
             QCOMPARE(r.serie.size(), jours);
-            double somme = 0;
+            Montant somme;
             for (const Rapport::PointSerie &p : r.serie)
                 somme += p.montant;
             QVERIFY(r.ca > 0);
-            QVERIFY2(qAbs(somme - r.ca) < 0.01 * jours, qPrintable(QStringLiteral("%1 / %2").arg(somme).arg(r.ca)));
+            QVERIFY2(somme == r.ca, qPrintable(somme.texteDecimal() + QStringLiteral(" / ") + r.ca.texteDecimal()));
             QCOMPARE(page->graphique()->serie().size(), jours);
             QVERIFY(page->graphique()->isVisibleTo(page));
         }

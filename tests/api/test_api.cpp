@@ -232,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(attendre(m.api->credits()).size(), 2);
         const QList<Credit> duClient = attendre(m.api->credits(QStringLiteral("c1")));
         QCOMPARE(duClient.size(), 1);
-        QCOMPARE(duClient.first().restant, 50.0);
+        QCOMPARE(duClient.first().restant, Montant(50));
     }
 
     // Un identifiant ne change jamais la ressource visée : encodé dans son segment ;

@@ -187,7 +187,7 @@ void TestEnregistrements::champsMalTypes()
         "necessiteOrdonnance":"true","statut":null,"dci":false})"));
     QCOMPARE(m.id, QStringLiteral("17"));
     QCOMPARE(m.libelle, QString());
-    QCOMPARE(m.prix, 0.0);
+    QCOMPARE(m.prix, Montant(0));
     QVERIFY(!m.prixAchat);
     QCOMPARE(m.stock, 12);
     QCOMPARE(m.seuilAlerte, 0);
@@ -197,14 +197,14 @@ void TestEnregistrements::champsMalTypes()
     const Vente v = Vente::depuisJson(lire(R"({"id":"v1","montantTotal":"10000",
         "client":[{"id":"c1"}],"pharmacie":"P",
         "lignes":[1,"x",null,{"libelle":["a"],"quantite":{"a":1},"prixUnitaire":"2500.5"}]})"));
-    QCOMPARE(v.montantTotal, 10000.0);
-    QCOMPARE(v.montantPaye, 0.0); // absent : rien de payé
+    QCOMPARE(v.montantTotal, Montant(10000));
+    QCOMPARE(v.montantPaye, Montant(0)); // absent : rien de payé
     QVERIFY(!v.client);
     QVERIFY(!v.pharmacie);
     QCOMPARE(v.lignes.size(), 1);
     QCOMPARE(v.lignes[0].libelle, QString());
     QCOMPARE(v.lignes[0].quantite, 0);
-    QCOMPARE(v.lignes[0].prixUnitaire, 2500.5);
+    QCOMPARE(v.lignes[0].prixUnitaire, Montant::depuisCentimes(250050));
 
     const Lot lot = Lot::depuisJson(lire(R"({"medicament":"Paracétamol","fournisseur":null})"));
     QCOMPARE(lot.medicament.libelle, QString());
@@ -219,29 +219,29 @@ void TestEnregistrements::champsMalTypes()
 void TestEnregistrements::exemplesComplets()
 {
     const Vente v = Vente::depuisJson(lire(modeles()[4].json));
-    QCOMPARE(v.montantPaye, 2500.0);
+    QCOMPARE(v.montantPaye, Montant(2500));
     QCOMPARE(v.client->nom, QStringLiteral("Awa"));
     QCOMPARE(*v.pharmacie->numeroAutorisation, QStringLiteral("N"));
-    QCOMPARE(v.lignes[0].prixUnitaire, 5000.0);
+    QCOMPARE(v.lignes[0].prixUnitaire, Montant(5000));
 
     const ClientDetail d = ClientDetail::depuisJson(lire(modeles()[7].json));
     QCOMPARE(d.client.nom, QStringLiteral("Awa"));
-    QCOMPARE(d.creditsEnCours, 7500.0); // texte ou nombre, lu pareil
-    QCOMPARE(d.totalAchats, 42000.0);
-    QCOMPARE(d.ventes[0].montantTotal, 10000.0);
+    QCOMPARE(d.creditsEnCours, Montant(7500)); // texte ou nombre, lu pareil
+    QCOMPARE(d.totalAchats, Montant(42000));
+    QCOMPARE(d.ventes[0].montantTotal, Montant(10000));
 
     const Credit c = Credit::depuisJson(lire(modeles()[5].json));
     QCOMPARE(c.vente.id, QStringLiteral("v1"));
-    QCOMPARE(c.restant, 7500.0);
+    QCOMPARE(c.restant, Montant(7500));
 
     const TableauDeBord t = TableauDeBord::depuisJson(lire(modeles()[10].json));
-    QCOMPARE(t.commandesUrgentes[0].montantTotal, 25000.0);
+    QCOMPARE(t.commandesUrgentes[0].montantTotal, Montant(25000));
     QVERIFY(t.commandesUrgentes[0].estLivraison());
     QCOMPARE(t.alertes.peremption, 2);
 
     const Commande o = Commande::depuisJson(lire(modeles()[12].json));
     QVERIFY(!o.estLivraison());
-    QCOMPARE(o.lignes[0].prix, 1500.0);
+    QCOMPARE(o.lignes[0].prix, Montant(1500));
 }
 
 void TestEnregistrements::caisseCourante()
@@ -252,8 +252,18 @@ void TestEnregistrements::caisseCourante()
     QVERIFY(!Caisse::courante(lire("[]")));
     const auto c = Caisse::courante(lire(modeles()[6].json));
     QVERIFY(c);
-    QCOMPARE(c->fondInitial, 50000.0);
-    QCOMPARE(c->totalTheorique, 80000.0);
+    QCOMPARE(c->fondInitial, Montant(50000));
+    QCOMPARE(c->totalTheorique, Montant(80000));
+    // Cinq champs seulement : le tiroir est le total théorique donné.
+    QVERIFY(!c->totalEspeces && !c->totalCarte);
+    QCOMPARE(c->attenduTiroir(), Montant(80000));
+    // Avec le détail : fond et espèces, la carte à côté.
+    const auto detail = Caisse::courante(lire(R"({"id":"k","fondInitial":"50000","nombreVentes":3,"totalEncaisse":45000,
+        "totalTheorique":95000,"totalEspeces":"20000.5","totalCarte":25000,"totalMobileMoney":0,"totalReglements":5000})"));
+    QVERIFY(detail);
+    QCOMPARE(detail->attenduTiroir(), Montant::depuisCentimes(7000050));
+    QCOMPARE(detail->totalCarte, std::optional<Montant>(25000));
+    QCOMPARE(detail->totalReglements, std::optional<Montant>(5000));
 }
 
 // Un corps de réponse : une seule valeur JSON, quelle qu'elle soit ; le reste est illisible.

@@ -380,7 +380,7 @@ private Q_SLOTS:
             QCOMPARE(b.texte("tuileCreditsValeur"), formaterMontant(8000));
             QCOMPARE(b.texte("teteCreditsClient"), QStringLiteral("💳 Crédits à régler (1)"));
         } else {
-            QTRY_COMPARE(b.textes("restantCreditClient").value(0), formaterMontant(25000 - envoye));
+            QTRY_COMPARE(b.textes("restantCreditClient").value(0), formaterMontant(Montant(25000) - Montant::lire(QJsonValue(envoye))));
         }
     }
 

@@ -6,6 +6,7 @@
 
 #include "serveur_demo_processus.h"
 #include "receipt/imprimante_pdf.h"
+#include "support/reponses_boites.h"
 #include "support/attente.h"
 #include "support/capture.h"
 #include "support/info_reseau_factice.h"
@@ -92,8 +93,8 @@ struct Poste
 struct Chiffres
 {
     int ventes = 0;
-    double encaisse = 0;
-    double theorique = 0;
+    Montant encaisse;
+    Montant theorique;
 };
 
 } // namespace
@@ -223,7 +224,7 @@ private Q_SLOTS:
                 trouve = c;
         QVERIFY(trouve);
         const Client client = *trouve;
-        const double acompte = 1000;
+        const Montant acompte = 1000;
 
         Poste poste;
         // La caisse du jour de la démonstration est clôturée, puis une caisse ouverte à 50000.
@@ -232,6 +233,7 @@ private Q_SLOTS:
         if (caisse->caisse()) {
             QTest::keyClicks(poste.fenetre.findChild<QLineEdit *>(QStringLiteral("montantReel")), "0");
             QTest::mouseClick(poste.bouton(QStringLiteral("boutonCloturer")), Qt::LeftButton);
+            QVERIFY(test::repondreBoite(QStringLiteral("boiteConfirmation"), true));
             QTRY_VERIFY_WITH_TIMEOUT(caisse->lectures() >= 2 && !caisse->caisse(), delai);
         }
         QTest::keyClicks(poste.fenetre.findChild<QLineEdit *>(QStringLiteral("fondInitial")), "50 000");
@@ -257,6 +259,10 @@ private Q_SLOTS:
         QCOMPARE(chiffres.encaisse, especes->prix + acompte);
         QCOMPARE(chiffres.theorique, 50000 + especes->prix + acompte);
         QVERIFY(solderDepuisJournal(poste, api, parametres, venteCredit, QStringLiteral("e2e_journal_reglement")));
+        // Le remboursement, payé en espèces, entre au tiroir (pas dans les ventes encaissées).
+        QVERIFY(lireCaisse(poste, api, chiffres));
+        QCOMPARE(chiffres.encaisse, especes->prix + acompte);
+        QCOMPARE(chiffres.theorique, 50000 + especes->prix + credit->prix);
         QVERIFY(ficheSansCredit(poste, api, client.id, venteCredit, QStringLiteral("e2e_fiche_client")));
         attendre(api.credits()); // la liste de tous les crédits, en cache pour la suite
         const int creditsAvant = int(attendre(api.credits(client.id)).size());
@@ -277,8 +283,10 @@ private Q_SLOTS:
         QVERIFY(lireCaisse(poste, api, horsLigne, QStringLiteral("e2e_caisse_hors_ligne")));
         QCOMPARE(horsLigne.ventes, 4);
         QCOMPARE(horsLigne.encaisse, 2 * (especes->prix + acompte));
-        QCOMPARE(horsLigne.theorique, 50000 + 2 * (especes->prix + acompte));
+        QCOMPARE(horsLigne.theorique, 50000 + 2 * especes->prix + credit->prix + acompte);
         QVERIFY(solderDepuisJournal(poste, api, parametres, creditLocal));
+        QVERIFY(lireCaisse(poste, api, horsLigne));
+        QCOMPARE(horsLigne.theorique, 50000 + 2 * (especes->prix + credit->prix));
         QVERIFY(ficheSansCredit(poste, api, client.id, creditLocal));
         QCOMPARE(coeur->synchro().pending(), 3);
         delete poste.page;

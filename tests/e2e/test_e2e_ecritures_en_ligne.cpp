@@ -242,9 +242,9 @@ QList<PageTouchee> TestE2eEcrituresEnLigne::ecrire(const QString &genre)
         lire(fiche(idClient));
         lire(creditsClient);
         lire(ventes + QLatin1Char('/') + idVente);
-        const double restant = credit.value(QLatin1String("restant")).toDouble();
+        const Montant restant = Montant::lire(credit.value(QLatin1String("restant")));
         // Un règlement partiel avec des centimes, comme au guichet (6 000 → 3 999,5).
-        attendre(api.reglerCredit(idVente, genre.endsWith(QStringLiteral("partiel")) ? 2000.5 : restant));
+        attendre(api.reglerCredit(idVente, genre.endsWith(QStringLiteral("partiel")) ? Montant::depuisCentimes(200050) : restant));
         const Vue vueCredit = dansListe(idVente, {QStringLiteral("restant"), QStringLiteral("statut")});
         return {
             {ventes, dansListe(idVente, {QStringLiteral("statut")}, {QStringLiteral("montantPaye")})},

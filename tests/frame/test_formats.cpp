@@ -51,38 +51,32 @@ class TestFormats : public QObject
 private Q_SLOTS:
     void montant_data()
     {
-        QTest::addColumn<double>("valeur");
+        QTest::addColumn<qint64>("centimes");
         QTest::addColumn<QString>("attendu");
-        QTest::newRow("zéro") << 0.0 << g("0 GNF");
-        QTest::newRow("moins zéro sans signe") << -0.0 << g("0 GNF");
-        QTest::newRow("une décimale") << 12.5 << g("12,5 GNF");
-        QTest::newRow("milliers") << 75000.0 << g("75_000 GNF");
-        QTest::newRow("million") << 1000000.0 << g("1_000_000 GNF");
-        QTest::newRow("négatif") << -1234.5 << g("-1_234,5 GNF");
-        QTest::newRow("moitié vers le haut") << 0.0005 << g("0,001 GNF");
-        QTest::newRow("moitié écrite, pas binaire") << 2.0005 << g("2,001 GNF");
-        QTest::newRow("négatif, moitié loin de zéro") << -2.0005 << g("-2,001 GNF");
-        QTest::newRow("milliard") << 1e9 << g("1_000_000_000 GNF");
-        QTest::newRow("retenue jusqu'aux groupes") << 999.9996 << g("1_000 GNF");
-        QTest::newRow("zéros de queue retirés") << 123.450 << g("123,45 GNF");
-        QTest::newRow("trois décimales au plus") << 1.23449 << g("1,234 GNF");
-        QTest::newRow("bruit binaire") << 0.1 + 0.2 << g("0,3 GNF");
-        QTest::newRow("négatif arrondi à zéro") << -0.0004 << g("0 GNF");
-        QTest::newRow("très grand") << 1e21 << g("1_000_000_000_000_000_000_000 GNF");
-        QTest::newRow("très petit") << 1e-7 << g("0 GNF");
+        QTest::newRow("zéro") << qint64(0) << g("0 GNF");
+        QTest::newRow("une décimale") << qint64(1250) << g("12,5 GNF");
+        QTest::newRow("centimes") << qint64(7) << g("0,07 GNF");
+        QTest::newRow("milliers") << qint64(7500000) << g("75_000 GNF");
+        QTest::newRow("million") << qint64(100000000) << g("1_000_000 GNF");
+        QTest::newRow("négatif") << qint64(-123450) << g("-1_234,5 GNF");
+        QTest::newRow("négatif de centimes") << qint64(-5) << g("-0,05 GNF");
+        QTest::newRow("milliard") << qint64(100000000000) << g("1_000_000_000 GNF");
+        QTest::newRow("trois chiffres, pas de groupe") << qint64(99999) << g("999,99 GNF");
     }
 
     void montant()
     {
-        QFETCH(double, valeur);
+        QFETCH(qint64, centimes);
         QFETCH(QString, attendu);
-        QCOMPARE(formaterMontant(valeur), attendu);
+        QCOMPARE(formaterMontant(Montant::depuisCentimes(centimes)), attendu);
     }
 
-    void montantNonFini()
+    // Trois lignes à 0,7 font 2,1 à l'écran, et 333,33 × 3 fait 999,99.
+    void sommesAffichees()
     {
-        QCOMPARE(formaterMontant(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("NaN GNF"));
-        QCOMPARE(formaterMontant(-INFINITY), QStringLiteral("-∞ GNF"));
+        const Montant p = *lireMontant(QStringLiteral("0,7"));
+        QCOMPARE(formaterMontant(p + p + p), g("2,1 GNF"));
+        QCOMPARE(formaterMontant(*lireMontant(QStringLiteral("333,33")) * 3), g("999,99 GNF"));
     }
 
     void dates_data()
@@ -145,31 +139,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("texte");
         QTest::addColumn<bool>("lu");
-        QTest::addColumn<double>("attendu");
-        QTest::newRow("entier") << "25000" << true << 25000.0;
-        QTest::newRow("groupes espace") << "10 000" << true << 10000.0;
-        QTest::newRow("virgule") << "10 000,5" << true << 10000.5;
-        QTest::newRow("point") << "10000.5" << true << 10000.5;
-        QTest::newRow("fine insécable") << QString::fromUtf8("1\u202f234\u00a0567") << true << 1234567.0;
-        QTest::newRow("bords") << "  12  " << true << 12.0;
-        QTest::newRow("négatif") << "-3" << true << -3.0;
-        QTest::newRow("vide") << "" << false << 0.0;
-        QTest::newRow("blancs") << "   " << false << 0.0;
-        QTest::newRow("lettres") << "abc" << false << 0.0;
-        QTest::newRow("mêlé") << "12abc" << false << 0.0;
-        QTest::newRow("exposant") << "1e5" << false << 0.0;
-        QTest::newRow("infini") << "inf" << false << 0.0;
-        QTest::newRow("deux virgules") << "1,2,3" << false << 0.0;
+        QTest::addColumn<qint64>("centimes");
+        QTest::newRow("entier") << "25000" << true << qint64(2500000);
+        QTest::newRow("groupes espace") << "10 000" << true << qint64(1000000);
+        QTest::newRow("virgule") << "10 000,5" << true << qint64(1000050);
+        QTest::newRow("point") << "10000.5" << true << qint64(1000050);
+        QTest::newRow("fine insécable") << QString::fromUtf8("1\u202f234\u00a0567") << true << qint64(123456700);
+        QTest::newRow("bords") << "  12  " << true << qint64(1200);
+        QTest::newRow("négatif") << "-3" << true << qint64(-300);
+        QTest::newRow("0,7 exact") << "0,7" << true << qint64(70);
+        QTest::newRow("virgule seule devant") << ",5" << true << qint64(50);
+        QTest::newRow("vide") << "" << false << qint64(0);
+        QTest::newRow("blancs") << "   " << false << qint64(0);
+        QTest::newRow("lettres") << "abc" << false << qint64(0);
+        QTest::newRow("mêlé") << "12abc" << false << qint64(0);
+        QTest::newRow("exposant") << "1e5" << false << qint64(0);
+        QTest::newRow("1e20 en chiffres") << "100000000000000000000" << false << qint64(0);
+        QTest::newRow("infini") << "inf" << false << qint64(0);
+        QTest::newRow("deux virgules") << "1,2,3" << false << qint64(0);
     }
     void lectureMontant()
     {
         QFETCH(QString, texte);
         QFETCH(bool, lu);
-        QFETCH(double, attendu);
-        const std::optional<double> m = lireMontant(texte);
+        QFETCH(qint64, centimes);
+        const std::optional<Montant> m = lireMontant(texte);
         QCOMPARE(m.has_value(), lu);
         if (lu)
-            QCOMPARE(*m, attendu);
+            QCOMPARE(m->centimes(), centimes);
     }
 
     void lectureEntier_data()
@@ -215,7 +212,7 @@ private Q_SLOTS:
         QFETCH(double, valeur);
         QFETCH(QString, attendu);
         QCOMPARE(ecrireNombreSaisie(valeur), attendu);
-        QCOMPARE(lireMontant(ecrireNombreSaisie(valeur)).value_or(-1), valeur == 0 ? 0.0 : valeur);
+        QCOMPARE(ecrireMontantSaisie(*lireMontant(ecrireNombreSaisie(valeur))), attendu);
     }
 };
 

@@ -116,7 +116,7 @@ private Q_SLOTS:
             QVERIFY2(page->tableau(), qPrintable(page->message()));
             const TableauDeBord &t = *page->tableau();
             const QString jour = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
-            double total = 0;
+            Montant total;
             int nombre = 0;
             for (const Vente &v : attendre(m_coeur->api().ventes()))
                 if (v.createdAt.startsWith(jour) && v.statut != QLatin1String("ANNULEE")) {
@@ -125,9 +125,9 @@ private Q_SLOTS:
                 }
             // (Tôt dans la journée UTC, le serveur peut n'avoir encore aucune vente : 0 = 0.)
             QCOMPARE(t.ventesDuJour.nombre, nombre);
-            QVERIFY2(qAbs(t.ventesDuJour.total - total) < 0.01, qPrintable(QStringLiteral("%1 / %2").arg(t.ventesDuJour.total).arg(total)));
+            QVERIFY2(t.ventesDuJour.total == total, qPrintable(t.ventesDuJour.total.texteDecimal() + QStringLiteral(" / ") + total.texteDecimal()));
             const Rapport duJour = attendre(m_coeur->api().rapports(QDate::fromString(jour, Qt::ISODate), QDate::fromString(jour, Qt::ISODate)));
-            QVERIFY(qAbs(duJour.ca - t.ventesDuJour.total) < 0.01);
+            QVERIFY(duJour.ca == t.ventesDuJour.total);
             int urgentes = 0;
             for (const Commande &c : liste)
                 urgentes += c.status == QLatin1String("ORDONNANCE_A_VERIFIER") || c.status == QLatin1String("PAYEE")

@@ -22,7 +22,7 @@ Commande commande(const QString &status, int lignes = 0, const QString &mode = Q
     return c;
 }
 
-Medicament produit(const QString &id, const QString &libelle, double prix, const QString &statut = QStringLiteral("ACTIF"))
+Medicament produit(const QString &id, const QString &libelle, Montant prix, const QString &statut = QStringLiteral("ACTIF"))
 {
     Medicament m;
     m.id = id;
@@ -195,7 +195,7 @@ private Q_SLOTS:
         l.ajouterProduit(QStringLiteral("p2"));
         QCOMPARE(l.selection().size(), 2);
         QCOMPARE(l.selection()[0].quantite, 3);
-        QCOMPARE(l.totalDevis(), 3 * 12000.0 + 2500);
+        QCOMPARE(l.totalDevis(), Montant(3 * 12000 + 2500));
         QVERIFY(l.peutChiffrer());
         l.saisirQuantite(QStringLiteral("p2"), QStringLiteral("4"));
         QCOMPARE(l.selection()[1].quantite, 4);

@@ -265,7 +265,8 @@ private Q_SLOTS:
         QVERIFY(monde.page("/officine/ventes/" + *r->localId).isObject());
     }
 
-    // Règlement : payé augmenté, soldé à 0,001 près, retiré des crédits une fois soldé.
+    // Règlement : payé augmenté, soldé quand plus un centime n'est dû, retiré des crédits une
+    // fois soldé. Les montants sont exacts au centime : 0,0005 s'arrondit au centime.
     void reglement_data()
     {
         QTest::addColumn<QString>("montant");
@@ -276,8 +277,10 @@ private Q_SLOTS:
         QTest::newRow("partiel") << "1000" << "1500" << "CREDIT" << 2500.0 << 4000.0;
         QTest::newRow("partiel, montant texte") << "'1000'" << "1500" << "CREDIT" << 2500.0 << 4000.0;
         QTest::newRow("solde exact") << "3500" << "4000" << "PAYEE" << -1.0 << 1500.0;
-        QTest::newRow("reste 0,0005") << "3499.9995" << "3999.9995" << "PAYEE" << -1.0 << 1500.0005;
+        QTest::newRow("décimales au-delà du centime") << "3499.995" << "4000" << "PAYEE" << -1.0 << 1500.0;
         QTest::newRow("reste 0,01") << "3499.99" << "3999.99" << "CREDIT" << 0.01 << 1500.01;
+        // En double, 0,1 + 0,2 n'était pas 0,3 : un reste de 0,3 réglé par 0,1 puis 0,2 gardait un reliquat.
+        QTest::newRow("centimes exacts") << "3499.7" << "3999.7" << "CREDIT" << 0.3 << 1500.3;
         QTest::newRow("trop payé") << "9000" << "9500" << "PAYEE" << -1.0 << 0.0;
     }
     void reglement()
@@ -361,6 +364,56 @@ private Q_SLOTS:
         QCOMPARE(r->reponse["montantPaye"].toString(), QStringLiteral("4000"));
     }
 
+    // Le tiroir hors ligne : fond et espèces (ventes en espèces, acomptes, remboursements) ;
+    // carte et mobile money à côté. Une caisse sans les champs détaillés n'en reçoit pas.
+    void tiroir_data()
+    {
+        QTest::addColumn<QString>("ecriture"); // vente : mode et acompte ; sinon règlement
+        QTest::addColumn<QString>("attendue");
+        QTest::newRow("espèces") << "ESPECES"
+                                 << "{'id':'k','fondInitial':'50000','nombreVentes':2,'totalEncaisse':4000,'totalTheorique':54000,"
+                                    "'totalEspeces':4000,'totalCarte':0,'totalMobileMoney':0,'totalReglements':0}";
+        QTest::newRow("carte") << "CARTE"
+                               << "{'id':'k','fondInitial':'50000','nombreVentes':2,'totalEncaisse':4000,'totalTheorique':51000,"
+                                  "'totalEspeces':1000,'totalCarte':3000,'totalMobileMoney':0,'totalReglements':0}";
+        QTest::newRow("mobile money") << "MOBILE_MONEY"
+                                      << "{'id':'k','fondInitial':'50000','nombreVentes':2,'totalEncaisse':4000,'totalTheorique':51000,"
+                                         "'totalEspeces':1000,'totalCarte':0,'totalMobileMoney':3000,'totalReglements':0}";
+        QTest::newRow("crédit, acompte au tiroir") << "CREDIT"
+                                                   << "{'id':'k','fondInitial':'50000','nombreVentes':2,'totalEncaisse':1500,'totalTheorique':51500,"
+                                                      "'totalEspeces':1500,'totalCarte':0,'totalMobileMoney':0,'totalReglements':0}";
+        QTest::newRow("remboursement") << "REGLEMENT"
+                                       << "{'id':'k','fondInitial':'50000','nombreVentes':1,'totalEncaisse':1000,'totalTheorique':51700,"
+                                          "'totalEspeces':1700,'totalCarte':0,'totalMobileMoney':0,'totalReglements':700}";
+        QTest::newRow("cinq champs, carte") << "CARTE5"
+                                            << "{'id':'k','fondInitial':'50000','nombreVentes':2,'totalEncaisse':4000,'totalTheorique':51000}";
+        QTest::newRow("cinq champs, remboursement") << "REGLEMENT5"
+                                                    << "{'id':'k','fondInitial':'50000','nombreVentes':1,'totalEncaisse':1000,'totalTheorique':51700}";
+    }
+    void tiroir()
+    {
+        QFETCH(QString, ecriture);
+        QFETCH(QString, attendue);
+        MondeHorsLigne monde;
+        monde.mettre("/pharmacies/me/catalogue", catalogue);
+        const bool cinq = ecriture.endsWith('5');
+        if (cinq)
+            ecriture.chop(1);
+        const QString k = "{'id':'k','fondInitial':'50000','nombreVentes':1,'totalEncaisse':1000,'totalTheorique':51000"
+            + QString(cinq ? "" : ",'totalEspeces':1000,'totalCarte':0,'totalMobileMoney':0,'totalReglements':0") + "}";
+        monde.mettre("/officine/caisse/courante", k.toUtf8().constData());
+        if (ecriture == "REGLEMENT") {
+            monde.mettre("/officine/ventes/v1", "{'id':'v1','montantTotal':'4000','montantPaye':'0','statut':'CREDIT'}");
+            QVERIFY(monde.appliquer("POST", "/officine/ventes/v1/reglement", "{'montant':700}"));
+        } else {
+            // 2 × 1 500 GNF ; à crédit, 500 d'acompte.
+            const QString corps = "{'lignes':[{'medicamentId':'p1','quantite':2}],'modePaiement':'" + ecriture + "'"
+                + (ecriture == "CREDIT" ? ",'montantPaye':500,'clientId':'c1'" : "") + "}";
+            QVERIFY(monde.appliquer("POST", "/officine/ventes", corps.toUtf8().constData()));
+        }
+        QCOMPARE(monde.page("/officine/caisse/courante"), j(attendue.toUtf8().constData()));
+    }
+
     void caisse()
     {
         MondeHorsLigne monde;
@@ -368,7 +421,10 @@ private Q_SLOTS:
         QVERIFY(ouverte && ouverte->localId);
         const QJsonObject attendue{{"id", *ouverte->localId}, {"fondInitial", "50000.5"},
                                    {"ouvertAt", "2024-03-09T15:30:12.345Z"}, {"nombreVentes", 0},
-                                   {"totalEncaisse", 0}, {"totalTheorique", 50000.5}};
+                                   {"totalEncaisse", 0}, {"totalTheorique", 50000.5}, {"totalEspeces", 0},
+                                   {"totalCarte", 0}, {"totalMobileMoney", 0}, {"totalReglements", 0}};
+        // Datée du moment où elle a été faite : les ventes d'après tombent dans cette caisse au rejeu.
+        QCOMPARE(ouverte->corps, std::optional(j("{'fondInitial':50000.50,'effectueLe':'2024-03-09T15:30:12.345Z'}")));
         QCOMPARE(ouverte->reponse, QJsonValue(attendue));
         QCOMPARE(monde.page("/officine/caisse/courante"), QJsonValue(attendue));
 
@@ -379,6 +435,7 @@ private Q_SLOTS:
 
         const auto fermee = monde.appliquer("POST", "/officine/caisse/fermer", "{'montantReel':51000}");
         QVERIFY(fermee && !fermee->localId);
+        QCOMPARE(fermee->corps, std::optional(j("{'montantReel':51000,'effectueLe':'2024-03-09T15:30:12.345Z'}")));
         QCOMPARE(fermee->reponse["fermeAt"].toString(), QStringLiteral("2024-03-09T15:30:12.345Z"));
         QVERIFY(fermee->reponse["id"].toString().startsWith("off-"));
         QVERIFY(monde.cache.lire("/officine/caisse/courante"));

@@ -79,8 +79,9 @@ private Q_SLOTS:
         QTest::newRow("règlement") << "POST" << "/officine/ventes/v1/reglement?depuis=historique"
                                    << std::optional(j("{'montant':100}")) << std::optional(j("{'montant':100}"))
                                    << false;
+        // La clôture est datée comme une vente : au rejeu, elle tombe au moment où elle a été faite.
         QTest::newRow("fermeture sans corps") << "POST" << "/officine/caisse/fermer" << std::optional<QJsonValue>()
-                                              << std::optional<QJsonValue>() << false;
+                                              << std::optional(j("{'effectueLe':'2024-03-09T15:30:12.345Z'}")) << false;
     }
     void operationEnFile()
     {

@@ -6,6 +6,7 @@
 #include "sales/officine_credits.h"
 #include "core/storage/cache_lecture.h"
 #include "support/capture.h"
+#include "support/reponses_boites.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/modale.h"
 #include "ui/frame/registre_routes.h"
@@ -66,6 +67,15 @@ struct Fenetre
             if (l->isVisibleTo(&fenetre))
                 return l->text();
         return aucun;
+    }
+    // Les textes des étiquettes montrées de ce nom, dans l'ordre.
+    QStringList textes(const QString &nom) const
+    {
+        QStringList t;
+        for (const QLabel *l : fenetre.findChildren<QLabel *>(nom))
+            if (l->isVisibleTo(&fenetre))
+                t << l->text();
+        return t;
     }
     void saisir(const QString &champ, const QString &texte)
     {
@@ -179,11 +189,71 @@ private Q_SLOTS:
 
         QVERIFY(!g.enfant<QPushButton>("boutonCloturer")->isEnabled());
         g.saisir("montantReel", "48000");
+        // L'écart se lit avant de clôturer, et la clôture demande confirmation : « Annuler »
+        // revient au comptage sans rien envoyer.
+        QCOMPARE(g.texte("ecartCaisse"), QStringLiteral("Écart : ") + formaterMontant(-29500) + QStringLiteral(" (manque)"));
         g.cliquer("boutonCloturer");
+        QDialog *boite = test::boiteOuverte(QStringLiteral("boiteConfirmation"));
+        QVERIFY(boite);
+        QCOMPARE(test::texteBoite(boite),
+                 QStringLiteral("Clôturer la caisse ?\n\nEspèces attendues dans le tiroir : %1\nMontant compté : %2\nÉcart : %3")
+                     .arg(formaterMontant(77500), formaterMontant(48000), formaterMontant(-29500) + QStringLiteral(" (manque)")));
+        QVERIFY(capturer(boite, QStringLiteral("caisse_confirmation_cloture")));
+        QVERIFY(test::repondreBoite(QStringLiteral("boiteConfirmation"), false));
+        QTRY_VERIFY(!test::boiteOuverte(QStringLiteral("boiteConfirmation"), 0));
+        QCOMPARE(o.serveur.nombre("POST", "/api/officine/caisse/fermer"), 0);
+        QVERIFY(relue->caisse());
+        g.cliquer("boutonCloturer");
+        QVERIFY(test::repondreBoite(QStringLiteral("boiteConfirmation"), true));
         QTRY_COMPARE(relue->lectures(), 2);
         QCOMPARE(dernierCorps(o.serveur, "POST", "/api/officine/caisse/fermer"), (QJsonObject{{"montantReel", 48000}}));
         QCOMPARE(g.texte("aucuneCaisse"), QStringLiteral("Aucune caisse ouverte."));
         QCOMPARE(g.fenetre.findChild<QLineEdit *>("montantReel")->text(), QString()); // vidé, caché
+        // Le résumé de la clôture reste sur la page.
+        QVERIFY(g.enfant<QFrame>("carteResumeCloture"));
+        QVERIFY(g.textes("valeurResume").contains(formaterMontant(-29500) + QStringLiteral(" (manque)")));
+        QVERIFY(capturer(&g.fenetre, QStringLiteral("caisse_resume_cloture")));
+    }
+
+    // Le tiroir : fond et espèces ; carte et mobile money à côté, quand le serveur les donne.
+    // Une plateforme qui n'envoie que les cinq champs montre son total théorique.
+    void tiroirEtDetail_data()
+    {
+        QTest::addColumn<QJsonObject>("caisse");
+        QTest::addColumn<QString>("tiroir");
+        QTest::addColumn<QStringList>("detail"); // espèces, carte, mobile money ; vide : caché
+        const QJsonObject cinq{{"id", "k"}, {"fondInitial", "200000"}, {"ouvertAt", "2025-12-18T07:00:00.000Z"},
+                               {"nombreVentes", 9}, {"totalEncaisse", 155000}, {"totalTheorique", 355000}};
+        QJsonObject detail = cinq;
+        detail.insert("totalTheorique", 268500);
+        detail.insert("totalEspeces", 68500);
+        detail.insert("totalCarte", 30000);
+        detail.insert("totalMobileMoney", "56500.5");
+        detail.insert("totalReglements", 0);
+        QTest::newRow("cinq champs") << cinq << formaterMontant(355000) << QStringList{};
+        QTest::newRow("détail") << detail << formaterMontant(268500)
+                                << QStringList{formaterMontant(68500), formaterMontant(30000),
+                                               formaterMontant(*Montant::depuisTexte(u"56500.5"))};
+    }
+    void tiroirEtDetail()
+    {
+        QFETCH(QJsonObject, caisse);
+        QFETCH(QString, tiroir);
+        QFETCH(QStringList, detail);
+        OfficineCredits o;
+        o.caisse = caisse;
+        auto *page = new PageCaisse(o.api());
+        Fenetre f(page);
+        QTRY_VERIFY(page->caisse());
+        QCOMPARE(f.texte("caisseTheoriqueLibelle"), QStringLiteral("Espèces attendues dans le tiroir"));
+        QCOMPARE(f.texte("caisseTheorique"), tiroir);
+        QStringList montres;
+        for (const char *nom : {"caisseEspeces", "caisseCarte", "caisseMobileMoney"})
+            if (f.fenetre.findChild<QLabel *>(nom)->isVisibleTo(&f.fenetre))
+                montres << f.texte(nom);
+        QCOMPARE(montres, detail);
+        if (!detail.isEmpty())
+            QVERIFY(capturer(&f.fenetre, QStringLiteral("caisse_tiroir")));
     }
 
     // Un comptage vide n'est pas 0 : « Clôturer la caisse » attend un montant de 0 ou plus.
@@ -211,13 +281,17 @@ private Q_SLOTS:
         QTRY_VERIFY(page->caisse());
         f.enfant<QLineEdit>("montantReel")->setText(saisie);
         QCOMPARE(f.enfant<QPushButton>("boutonCloturer")->isEnabled(), actif);
+        // Entrée ne clôture jamais d'emblée : elle ouvre la confirmation, dont Entrée annule.
         QTest::keyClick(f.enfant<QLineEdit>("montantReel"), Qt::Key_Return);
-        if (actif) {
-            QTRY_COMPARE(o.serveur.nombre("POST", "/api/officine/caisse/fermer"), 1);
-        } else {
-            QVERIFY(coeurAuRepos(*o.monde.coeur)); // un envoi parti serait arrivé
-            QCOMPARE(o.serveur.nombre("POST", "/api/officine/caisse/fermer"), 0);
+        QDialog *boite = test::boiteOuverte(QStringLiteral("boiteConfirmation"), actif ? 2000 : 0);
+        QCOMPARE(boite != nullptr, actif);
+        if (boite) {
+            QTest::keyClick(boite, Qt::Key_Return);
+            QTRY_VERIFY(!boite->isVisible());
         }
+        QVERIFY(coeurAuRepos(*o.monde.coeur)); // un envoi parti serait arrivé
+        QCOMPARE(o.serveur.nombre("POST", "/api/officine/caisse/fermer"), 0);
+        QVERIFY(page->caisse());
     }
 
     // Refus d'ouverture : le message du serveur, et le fond tapé reste dans son champ ;
@@ -289,12 +363,16 @@ private Q_SLOTS:
 
         f->saisir("montantReel", "48000");
         f->cliquer("boutonCloturer");
+        QVERIFY(test::repondreBoite(QStringLiteral("boiteConfirmation"), true));
         QTRY_COMPARE(f->texte("aucuneCaisse"), QStringLiteral("Aucune caisse ouverte."));
         const QList<Operation> file = o.monde.coeur->outbox().operationsEnAttente();
         QCOMPARE(file.size(), 4);
-        QCOMPARE(file.first().corps->toObject(), (QJsonObject{{"fondInitial", 50000}}));
+        // Ouverture et clôture datées du moment où elles ont été faites, comme les ventes.
+        QCOMPARE(file.first().corps->toObject().value("fondInitial"), QJsonValue(50000));
+        QVERIFY(file.first().corps->toObject().value("effectueLe").isString());
         QCOMPARE(file.last().chemin, QStringLiteral("/officine/caisse/fermer"));
-        QCOMPARE(file.last().corps->toObject(), (QJsonObject{{"montantReel", 48000}}));
+        QCOMPARE(file.last().corps->toObject().value("montantReel"), QJsonValue(48000));
+        QVERIFY(file.last().corps->toObject().value("effectueLe").isString());
         QCOMPARE(o.serveur.nombre("POST", "/api/officine/caisse/fermer"), 0);
     }
 

@@ -9,6 +9,7 @@
 #include "ui/sales/pages_vente.h"
 
 #include <QLabel>
+#include <QApplication>
 #include <QTest>
 
 using namespace cerulia;
@@ -109,6 +110,49 @@ private Q_SLOTS:
         QTRY_VERIFY(b.visible<PagePointDeVente>(QStringLiteral("pagePointDeVente")));
         page = b.visible<PagePointDeVente>(QStringLiteral("pagePointDeVente"));
         QVERIFY(page->logique().lignes().isEmpty());
+    }
+
+    // Hors ligne comme en ligne, la page ouverte depuis la navigation met le curseur dans la
+    // recherche (une douchette ne tape pas dans le bouton de navigation) ; au retour, le texte
+    // d'avant est sélectionné, et la frappe le remplace.
+    void focusHorsLigneEtRetour()
+    {
+        BancCadre b;
+        enregistrerPagesVente(b.registre);
+        b.monde.sessionMemorisee(QStringLiteral("admin"));
+        const QJsonArray catalogue{produitJson("p1", "Doliprane", 3, "2500"), produitJson("p2", "Amoxicilline", 40, "12000")};
+        b.monde.avant = [catalogue](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (r.methode == "GET" && r.chemin == QLatin1String("/api/pharmacies/me/catalogue"))
+                return ReponseScriptee::json(200, QJsonDocument(catalogue).toJson(QJsonDocument::Compact));
+            return std::nullopt;
+        };
+        b.demarrer();
+        b.attendreLectureDAvance();
+        QVERIFY(QTest::qWaitForWindowActive(&b.fenetre));
+        b.synchro().forcerHorsLigne(true);
+        QPushButton *entree = nullptr;
+        for (QPushButton *e : b.fenetre.findChildren<QPushButton *>(QStringLiteral("entreeNavigation")))
+            if (e->text() == QLatin1String("Point de vente"))
+                entree = e;
+        b.cliquer(entree);
+        auto *page = b.visible<PagePointDeVente>(QStringLiteral("pagePointDeVente"));
+        QVERIFY(page);
+        QTRY_COMPARE(page->logique().produits().size(), 2);
+        auto *recherche = b.visible<QLineEdit>(QStringLiteral("rechercheProduit"));
+        QTRY_VERIFY(recherche->hasFocus());
+        // Frappe humaine (plus lente qu'une douchette).
+        QTest::keyClicks(QApplication::focusWidget(), "Doli", Qt::NoModifier, 70);
+        QTRY_COMPARE(recherche->text(), QStringLiteral("Doli"));
+
+        QCOMPARE(page->logique().recherche(), QStringLiteral("Doli"));
+        b.routeur().naviguer(QStringLiteral("/"));
+        b.routeur().naviguer(QStringLiteral("/vente"));
+        recherche = b.visible<QLineEdit>(QStringLiteral("rechercheProduit"));
+        QVERIFY(recherche);
+        QTRY_VERIFY(recherche->hasFocus());
+        QCOMPARE(recherche->selectedText(), QStringLiteral("Doli"));
+        QTest::keyClicks(recherche, "Amox", Qt::NoModifier, 70);
+        QTRY_COMPARE(recherche->text(), QStringLiteral("Amox"));
     }
 };
 

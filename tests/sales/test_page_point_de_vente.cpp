@@ -801,7 +801,7 @@ private Q_SLOTS:
         QCOMPARE(c.info(), QStringLiteral("Vente enregistrée — FACT-000101."));
         QCOMPARE(c.page->dialogueFacture()->titre(), QStringLiteral("Facture FACT-000101"));
         QVERIFY(c.page->dialogueFacture()->large());
-        QCOMPARE(c.page->vueFacture()->vente()->montantTotal, 26500.0);
+        QCOMPARE(c.page->vueFacture()->vente()->montantTotal, Montant(26500));
 
         QTRY_COMPARE(charges.count(), 1); // relue après la vente
         QCOMPARE(c.entree("p2").data(ModeleProduits::RoleMarques).toString(), QStringLiteral("Stock : 38 · sur ordonnance"));
@@ -878,7 +878,9 @@ private Q_SLOTS:
                  QJsonDocument::fromJson(R"({"lignes":[{"medicamentId":"p5","quantite":1}],"modePaiement":"CREDIT",
                      "montantPaye":0,"clientId":"c-srv-3","clientNom":"Fatou Bah"})").object());
         QTRY_VERIFY(c.page->dialogueFacture());
-        QCOMPARE(c.page->logique().mode(), QStringLiteral("CREDIT"));
+        // Le client suivant ne paie pas à crédit sans qu'on le choisisse.
+        QCOMPARE(c.page->logique().mode(), QStringLiteral("ESPECES"));
+        QCOMPARE(c.enfant<QPushButton>("mode_ESPECES")->property("actif").toBool(), true);
         QCOMPARE(c.enfant<QLineEdit>("acompte")->text(), QString());
     }
 
@@ -954,7 +956,7 @@ private Q_SLOTS:
         QCOMPARE(c.info(), QStringLiteral("Vente enregistrée hors ligne (%1) — elle sera synchronisée au retour de la connexion.")
                                .arg(numero));
         QCOMPARE(c.page->dialogueFacture()->titre(), QStringLiteral("Facture ") + numero);
-        QCOMPARE(c.page->vueFacture()->vente()->montantTotal, 6500.0);
+        QCOMPARE(c.page->vueFacture()->vente()->montantTotal, Montant(6500));
 
         QTRY_VERIFY(!c.page->chargementEnCours());
         QCOMPARE(c.entree("p1").data(ModeleProduits::RoleMarques).toString(), QStringLiteral("Stock : 1 (stock bas)"));

@@ -1,5 +1,6 @@
 // Logique du comptoir : panier limité par le stock, quantités saisies, code-barres,
 // encaissement et création de client ; pliage des accents ; détecteur de douchette.
+#include "ui/frame/saisie_nombres.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/recherche_texte.h"
 #include "ui/sales/detecteur_douchette.h"
@@ -20,7 +21,7 @@ Medicament produit(const QString &id, const QString &libelle, int stock, const Q
     m.libelle = libelle;
     m.stock = stock;
     m.seuilAlerte = 2;
-    m.prix = prix.isEmpty() ? 1000 : prix.toDouble();
+    m.prix = prix.isEmpty() ? Montant(1000) : *Montant::depuisTexte(prix);
     m.statut = stock > 0 ? QStringLiteral("ACTIF") : QStringLiteral("RUPTURE");
     return m;
 }
@@ -182,6 +183,47 @@ private Q_SLOTS:
         QVERIFY(l.apercuReste().alerte);
     }
 
+    // Prix décimaux : le total est exact, un acompte égal au total passe, un négatif non.
+    void acompteSurTotalDecimal_data()
+    {
+        QTest::addColumn<QString>("prix");
+        QTest::addColumn<int>("quantite");
+        QTest::addColumn<QString>("acompte");
+        QTest::addColumn<QString>("reste"); // vide : refusé avec erreur
+        QTest::addColumn<QString>("erreur");
+        QTest::newRow("0,7 × 3, acompte 2,1") << "0.7" << 3 << "2,1" << formaterMontant(0) << QString();
+        QTest::newRow("333,33 × 3, tout payé") << "333.33" << 3 << "999,99" << formaterMontant(0) << QString();
+        QTest::newRow("333,33 × 3, acompte 0") << "333.33" << 3 << "0" << formaterMontant(*Montant::depuisTexte(u"999.99"))
+                                               << QString();
+        QTest::newRow("un centime de trop") << "0.7" << 3 << "2,11" << QString()
+                                            << QStringLiteral("L’acompte ne peut pas dépasser le total de la vente (%1).")
+                                                   .arg(formaterMontant(*Montant::depuisTexte(u"2.1")));
+        QTest::newRow("négatif") << "1000" << 1 << "-100" << QString() << QStringLiteral("L’acompte ne peut pas être négatif.");
+    }
+    void acompteSurTotalDecimal()
+    {
+        QFETCH(QString, prix);
+        QFETCH(int, quantite);
+        QFETCH(QString, acompte);
+        QFETCH(QString, reste);
+        QFETCH(QString, erreur);
+        LogiquePointDeVente l;
+        l.definirProduits({produit("p1", "Pastille", 100, prix)});
+        l.definirClients({client("c1", "Awa")});
+        for (int i = 0; i < quantite; ++i)
+            l.ajouter(l.produits().at(0));
+        l.definirMode(QStringLiteral("CREDIT"));
+        l.choisirClient(QStringLiteral("c1"));
+        l.definirAcompte(acompte);
+        QCOMPARE(l.apercuReste().texte, reste.isEmpty() ? erreur : QStringLiteral("Reste à payer : ") + reste);
+        QCOMPARE(l.apercuReste().alerte, reste.isEmpty());
+        const std::optional<DonneesVente> d = l.commencerVente();
+        QCOMPARE(d.has_value(), !reste.isEmpty());
+        QCOMPARE(l.erreur().value_or(QString()), erreur);
+        if (d)
+            QCOMPARE(Montant::lire(d->versJson().value(u"montantPaye")), *lireMontant(acompte));
+    }
+
     // Les messages d'avant ne restent pas : client choisi, panier suivant, file vidée.
     void messagesPerimes()
     {
@@ -338,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(!l.erreur());
         QVERIFY(l.lignesHorsStock().isEmpty());
         QVERIFY(l.peutEncaisser());
-        QCOMPARE(l.total(), 5000.0);
+        QCOMPARE(l.total(), Montant(5000));
     }
 
     void ordreDesLignesEtRetrait()
@@ -348,7 +390,7 @@ private Q_SLOTS:
         l.ajouter(doli);
         l.ajouter(amox);
         l.ajouter(amox);
-        QCOMPARE(l.total(), 2500.0 + 2 * 12000.0);
+        QCOMPARE(l.total(), Montant(2500 + 2 * 12000));
         l.ajouter(doli);
         l.ajouter(doli);
         l.ajouter(doli); // erreur de stock
@@ -472,9 +514,12 @@ private Q_SLOTS:
             << "{" R"("clientId":"c2","clientNom":"Alpha Camara",)" + lignes
                    + R"(,"modePaiement":"CREDIT","montantPaye":10000.5})"
             << aucun;
-        QTest::newRow("crédit, acompte négatif : le serveur décide")
-            << "CREDIT" << "c2" << "-100"
-            << "{" R"("clientId":"c2","clientNom":"Alpha Camara",)" + lignes + R"(,"modePaiement":"CREDIT","montantPaye":-100})"
+        // Un acompte négatif ferait un reste au-delà du total et baisserait la caisse hors ligne.
+        QTest::newRow("crédit, acompte négatif refusé")
+            << "CREDIT" << "c2" << "-100" << aucun << QStringLiteral("L’acompte ne peut pas être négatif.");
+        QTest::newRow("crédit, acompte nul")
+            << "CREDIT" << "c2" << "0"
+            << "{" R"("clientId":"c2","clientNom":"Alpha Camara",)" + lignes + R"(,"modePaiement":"CREDIT","montantPaye":0})"
             << aucun;
         QTest::newRow("crédit, acompte illisible") << "CREDIT" << "c2" << "dix mille" << aucun
                                                    << "Acompte illisible : saisissez un montant en chiffres.";
@@ -555,7 +600,8 @@ private Q_SLOTS:
         QVERIFY(l.lignes().isEmpty());
         QVERIFY(!l.clientChoisi());
         QCOMPARE(l.acompte(), QString());
-        QCOMPARE(l.mode(), QStringLiteral("CREDIT")); // le mode reste sur le dernier choix
+        // Le crédit ne reste pas choisi pour le client suivant (les autres modes restent).
+        QCOMPARE(l.mode(), QStringLiteral("ESPECES"));
         QCOMPARE(l.recherche(), QStringLiteral("amox"));
     }
 

@@ -114,7 +114,8 @@ private Q_SLOTS:
         QTest::newRow("crédits d’un client") << "/officine/credits?clientId={client}" << QStringList{"[].id:t", "[].restant:n"};
         QTest::newRow("caisse") << "/officine/caisse/courante"
                                 << QStringList{"id:t", "fondInitial:d", "ouvertAt:h", "nombreVentes:i", "totalEncaisse:n",
-                                               "totalTheorique:n"};
+                                               "totalTheorique:n", "totalEspeces:n", "totalCarte:n", "totalMobileMoney:n",
+                                               "totalReglements:n"};
         QTest::newRow("lots") << "/officine/stock/lots"
                               << QStringList{"[].id:t", "[].numeroLot:t?", "[].datePeremption:j?", "[].quantite:i",
                                              "[].medicament.libelle:t", "[].fournisseur.nom:t"};
@@ -315,12 +316,35 @@ private Q_SLOTS:
         QCOMPARE(k[QStringLiteral("fondInitial")].toString(), QStringLiteral("50000"));
         QCOMPARE(k[QStringLiteral("nombreVentes")].toInt(), 0);
         QCOMPARE(k[QStringLiteral("totalTheorique")].toDouble(), 50000.0);
-        const QJsonObject p = produitEnVente(1);
+        const QJsonObject p = produitEnVente(10);
         QCOMPARE(m_client->envoyer("POST", QStringLiteral("/officine/ventes"), corpsVente(p[QStringLiteral("id")].toString(), 1)).status, 201);
         k = m_client->lire(QStringLiteral("/officine/caisse/courante")).json().toObject();
         QCOMPARE(k[QStringLiteral("nombreVentes")].toInt(), 1);
-        QCOMPARE(k[QStringLiteral("totalEncaisse")].toDouble(), p[QStringLiteral("prix")].toString().toDouble());
-        QCOMPARE(k[QStringLiteral("totalTheorique")].toDouble(), 50000 + p[QStringLiteral("prix")].toString().toDouble());
+        const double prix = p[QStringLiteral("prix")].toString().toDouble();
+        QCOMPARE(k[QStringLiteral("totalEncaisse")].toDouble(), prix);
+        QCOMPARE(k[QStringLiteral("totalTheorique")].toDouble(), 50000 + prix);
+
+        // Le tiroir : fond et espèces (ventes en espèces, acomptes, remboursements) ; la carte
+        // et le mobile money à côté, jamais dans le tiroir.
+        const QString id = p[QStringLiteral("id")].toString();
+        QCOMPARE(m_client->envoyer("POST", QStringLiteral("/officine/ventes"), corpsVente(id, 2, QStringLiteral("CARTE"))).status, 201);
+        QCOMPARE(m_client->envoyer("POST", QStringLiteral("/officine/ventes"), corpsVente(id, 3, QStringLiteral("MOBILE_MONEY"))).status, 201);
+        const QString client = liste(QStringLiteral("/pharmacies/me/clients")).first()[QStringLiteral("id")].toString();
+        QJsonObject credit = corpsVente(id, 4, QStringLiteral("CREDIT"));
+        credit.insert(QStringLiteral("clientId"), client);
+        credit.insert(QStringLiteral("montantPaye"), 500);
+        const Echange vendue = m_client->envoyer("POST", QStringLiteral("/officine/ventes"), credit);
+        QCOMPARE(vendue.status, 201);
+        QCOMPARE(m_client->envoyer("POST", QStringLiteral("/officine/ventes/%1/reglement").arg(vendue.json()[QStringLiteral("id")].toString()),
+                                   QJsonObject{{QStringLiteral("montant"), 1000}}).status, 200);
+        k = m_client->lire(QStringLiteral("/officine/caisse/courante")).json().toObject();
+        QCOMPARE(k[QStringLiteral("nombreVentes")].toInt(), 4);
+        QCOMPARE(k[QStringLiteral("totalEncaisse")].toDouble(), prix * 6 + 500);
+        QCOMPARE(k[QStringLiteral("totalCarte")].toDouble(), prix * 2);
+        QCOMPARE(k[QStringLiteral("totalMobileMoney")].toDouble(), prix * 3);
+        QCOMPARE(k[QStringLiteral("totalReglements")].toDouble(), 1000.0);
+        QCOMPARE(k[QStringLiteral("totalEspeces")].toDouble(), prix + 500 + 1000);
+        QCOMPARE(k[QStringLiteral("totalTheorique")].toDouble(), 50000 + prix + 500 + 1000);
     }
 
     void chiffrageRoutageEtLivreur()

@@ -4,6 +4,7 @@
 #include "stock/monde_stock.h"
 #include "support/capture.h"
 #include "support/reponses_boites.h"
+#include "ui/frame/saisie_nombres.h"
 #include "ui/frame/combo_creation.h"
 #include "ui/frame/theme.h"
 #include "ui/stock/champ_date.h"
@@ -162,7 +163,7 @@ private Q_SLOTS:
         Medicament m;
         m.libelle = QStringLiteral("Grand conditionnement");
         m.prix = 1234567;
-        m.prixAchat = 9876543.5;
+        m.prixAchat = Montant::depuisCentimes(987654350);
         m.stock = 2000000;
         m.seuilAlerte = 1000000;
         const FormulaireProduit f = FormulaireProduit::depuis(m);
@@ -174,8 +175,8 @@ private Q_SLOTS:
         QString erreur;
         const auto d = donneesProduit(f, QStringLiteral("obligatoire"), false, erreur);
         QVERIFY(d);
-        QCOMPARE(d->prix, 1234567.0);
-        QCOMPARE(*d->prixAchat, 9876543.5);
+        QCOMPARE(d->prix, Montant(1234567));
+        QCOMPARE(*d->prixAchat, Montant::depuisCentimes(987654350));
     }
 
     void corpsProduit_data()
@@ -189,9 +190,49 @@ private Q_SLOTS:
         QTest::newRow("prix en lettres") << "Doliprane" << "cent" << "0" << messagesStock::prixVente;
         QTest::newRow("stock vide") << " Doliprane " << "10 000" << ""
                                     << R"({"libelle":"Doliprane","necessiteOrdonnance":false,"prix":10000,"seuilAlerte":10,"stock":0})";
-        QTest::newRow("stock fractionnaire") << "Doliprane" << "100" << "1,5" << messagesStock::nombres;
+        QTest::newRow("stock fractionnaire") << "Doliprane" << "100" << "1,5" << messagesStock::stockInitial;
         QTest::newRow("stock trop grand") << "Doliprane" << "100" << "99999999999" << messagesStock::stockTropGrand;
     }
+    // Un prix nul ou négatif, un achat négatif, un seuil négatif ou fractionnaire, 1e20 :
+    // refusés, avec le champ fautif nommé pour que le message s'affiche à côté.
+    void refusDuFormulaire_data()
+    {
+        QTest::addColumn<QString>("prix");
+        QTest::addColumn<QString>("prixAchat");
+        QTest::addColumn<QString>("seuil");
+        QTest::addColumn<QString>("champ"); // vide : accepté
+        QTest::addColumn<QString>("message");
+        QTest::newRow("prix 0") << "0" << "" << "10" << "prix" << messagesStock::prixVente;
+        QTest::newRow("prix négatif") << "-2500" << "" << "10" << "prix" << messagesStock::prixVente;
+        QTest::newRow("prix 1e20") << "1e20" << "" << "10" << "prix" << messagesStock::prixVente;
+        QTest::newRow("prix 1e20 en chiffres") << "100000000000000000000" << "" << "10" << "prix" << messagesStock::prixVente;
+        QTest::newRow("achat négatif") << "2500" << "-1" << "10" << "prixAchat" << messagesStock::prixAchat;
+        QTest::newRow("achat nul admis") << "2500" << "0" << "10" << "" << "";
+        QTest::newRow("seuil négatif") << "2500" << "" << "-1" << "seuilAlerte" << messagesStock::seuilAlerte;
+        QTest::newRow("seuil fractionnaire") << "2500" << "" << "2,5" << "seuilAlerte" << messagesStock::seuilAlerte;
+        QTest::newRow("prix décimal admis") << "0,7" << "0,5" << "0" << "" << "";
+    }
+    void refusDuFormulaire()
+    {
+        QFETCH(QString, prix);
+        QFETCH(QString, prixAchat);
+        QFETCH(QString, seuil);
+        QFETCH(QString, champ);
+        QFETCH(QString, message);
+        FormulaireProduit f;
+        f.libelle = QStringLiteral("Doliprane");
+        f.prix = prix;
+        f.prixAchat = prixAchat;
+        f.seuilAlerte = seuil;
+        QString erreur, fautif;
+        const auto d = donneesProduit(f, QStringLiteral("obligatoire"), true, erreur, &fautif);
+        QCOMPARE(d.has_value(), champ.isEmpty());
+        QCOMPARE(fautif, champ);
+        QCOMPARE(erreur, message);
+        if (d)
+            QCOMPARE(d->prix, *lireMontant(prix));
+    }
+
     void corpsProduit()
     {
         QFETCH(QString, libelle);

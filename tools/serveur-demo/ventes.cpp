@@ -218,20 +218,38 @@ std::optional<Ligne> caisseOuverte(Contexte &ctx)
                              {ctx.pharmacie()});
 }
 
-// Les ventes encaissées depuis l'ouverture : l'argent reçu au comptoir (acompte des crédits).
+// Les ventes encaissées depuis l'ouverture : l'argent reçu au comptoir (acompte des crédits),
+// puis ce qui en est au tiroir. Le tiroir tient le fond et les espèces : ventes en espèces,
+// acomptes des crédits et remboursements reçus depuis l'ouverture ; la carte et le mobile
+// money n'y sont pas. Les champs au-delà des cinq de la plateforme sont facultatifs pour le poste.
 QJsonObject caisseJson(Contexte &ctx, const Ligne &k)
 {
-    const auto t = ctx.base.premiere(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(acompte), 0) AS total FROM ventes "
-                                                    "WHERE pharmacie_id = ? AND statut <> 'ANNULEE' AND cree_le >= ?"),
-                                     {ctx.pharmacie(), k.texte(QStringLiteral("ouvert_le"))});
+    const QString depuis = k.texte(QStringLiteral("ouvert_le"));
+    const auto t = ctx.base.premiere(
+        QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(acompte), 0) AS total, "
+                       "COALESCE(SUM(CASE WHEN mode_paiement IN ('ESPECES', 'CREDIT') THEN acompte END), 0) AS especes, "
+                       "COALESCE(SUM(CASE WHEN mode_paiement = 'CARTE' THEN acompte END), 0) AS carte, "
+                       "COALESCE(SUM(CASE WHEN mode_paiement = 'MOBILE_MONEY' THEN acompte END), 0) AS mobile "
+                       "FROM ventes WHERE pharmacie_id = ? AND statut <> 'ANNULEE' AND cree_le >= ?"),
+        {ctx.pharmacie(), depuis});
+    const auto r = ctx.base.premiere(QStringLiteral("SELECT COALESCE(SUM(r.montant), 0) AS total FROM reglements r "
+                                                    "JOIN ventes v ON v.id = r.vente_id "
+                                                    "WHERE v.pharmacie_id = ? AND r.cree_le >= ?"),
+                                     {ctx.pharmacie(), depuis});
     const double fond = k.reel(QStringLiteral("fond_initial"));
     const double encaisse = arrondi(t->reel(QStringLiteral("total")));
+    const double reglements = arrondi(r->reel(QStringLiteral("total")));
+    const double especes = arrondi(t->reel(QStringLiteral("especes")) + reglements);
     return {{QStringLiteral("id"), k.texte(QStringLiteral("id"))},
             {QStringLiteral("fondInitial"), texteMontant(fond)},
-            {QStringLiteral("ouvertAt"), k.texte(QStringLiteral("ouvert_le"))},
+            {QStringLiteral("ouvertAt"), depuis},
             {QStringLiteral("nombreVentes"), t->entier(QStringLiteral("n"))},
             {QStringLiteral("totalEncaisse"), encaisse},
-            {QStringLiteral("totalTheorique"), arrondi(fond + encaisse)}};
+            {QStringLiteral("totalTheorique"), arrondi(fond + especes)},
+            {QStringLiteral("totalEspeces"), especes},
+            {QStringLiteral("totalCarte"), arrondi(t->reel(QStringLiteral("carte")))},
+            {QStringLiteral("totalMobileMoney"), arrondi(t->reel(QStringLiteral("mobile")))},
+            {QStringLiteral("totalReglements"), reglements}};
 }
 
 Reponse ouvrirCaisse(Contexte &ctx)

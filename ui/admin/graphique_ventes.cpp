@@ -25,7 +25,7 @@ void GraphiqueVentes::definirSerie(QList<Rapport::PointSerie> serie)
     m_serie = std::move(serie);
     m_maximum = 1;
     for (const Rapport::PointSerie &p : std::as_const(m_serie))
-        m_maximum = std::max(m_maximum, p.montant);
+        m_maximum = std::max(m_maximum, p.montant.versDouble());
     update();
 }
 
@@ -50,7 +50,7 @@ QRectF GraphiqueVentes::barre(int i) const
         return {};
     const double creneau = (largeurSurface - 2 * marge) / double(m_serie.size());
     // Un montant négatif ne descend jamais sous la ligne de base ; rien ne dépasse le haut.
-    const double h = std::clamp((hauteurSurface - 2 * marge) * m_serie[i].montant / m_maximum, 0.0, hauteurSurface - 2 * marge);
+    const double h = std::clamp((hauteurSurface - 2 * marge) * m_serie[i].montant.versDouble() / m_maximum, 0.0, hauteurSurface - 2 * marge);
     return {marge + i * creneau + 1, hauteurSurface - marge - h, std::max(creneau - 2, 1.0), h};
 }
 

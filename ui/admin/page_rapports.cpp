@@ -304,8 +304,8 @@ void PageRapports::afficher()
     m_taux->setText(rapports::ligneTauxMarge(r.tauxMarge));
     m_stock->setText(formaterMontant(r.valeurStock));
     m_titreGraphique->setText(QStringLiteral("Ventes par jour (%1 → %2)").arg(r.periode.du, r.periode.au));
-    m_aucuneVente->setVisible(r.ca == 0);
-    m_graphique->setVisible(r.ca != 0 && !r.serie.isEmpty());
+    m_aucuneVente->setVisible(r.ca.estNul());
+    m_graphique->setVisible(!r.ca.estNul() && !r.serie.isEmpty());
     m_graphique->definirSerie(r.serie);
 
     viderDisposition(m_modes);

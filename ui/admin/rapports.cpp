@@ -52,6 +52,13 @@ using csv::champ;
 using csv::nombre;
 using csv::texteSur;
 
+QString nombre(Montant valeur)
+{
+    QString t = ecrireMontantSaisie(valeur);
+    t.replace(u'.', u',');
+    return t;
+}
+
 } // namespace
 
 QByteArray csvRapport(const Rapport &r)

@@ -86,7 +86,7 @@ FicheClient::FicheClient(const ClientDetail &detail, const QList<Credit> &credit
             regler->setProperty("ligneId", credit.vente.id);
             regler->setCursor(Qt::PointingHandCursor);
             const QString id = credit.vente.id;
-            const double reste = credit.restant;
+            const Montant reste = credit.restant;
             connect(regler, &QPushButton::clicked, this, [this, id, reste] { Q_EMIT reglement(id, reste); });
             ligne->addWidget(regler);
             m_regler.append(regler);

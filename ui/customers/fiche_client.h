@@ -20,7 +20,7 @@ public:
     void definirOccupee(bool occupee);
 
 Q_SIGNALS:
-    void reglement(const QString &venteId, double restant);
+    void reglement(const QString &venteId, Montant restant);
 
 private:
     QList<QPushButton *> m_regler;

@@ -15,17 +15,17 @@ FormulaireClient FormulaireClient::depuis(const Client &client)
                             client.notes.value_or(QString())};
 }
 
-std::optional<double> montantRemboursement(const std::optional<QString> &reponse)
+std::optional<Montant> montantRemboursement(const std::optional<QString> &reponse)
 {
     if (!reponse)
         return std::nullopt;
-    const std::optional<double> montant = lireMontant(*reponse);
-    if (!montant || *montant <= 0)
+    const std::optional<Montant> montant = lireMontant(*reponse);
+    if (!montant || *montant <= Montant())
         return std::nullopt;
     return montant;
 }
 
-QString questionRemboursement(double restant)
+QString questionRemboursement(Montant restant)
 {
     return QStringLiteral("Montant versé (reste à payer : %1) :").arg(formaterMontant(restant));
 }

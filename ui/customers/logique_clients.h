@@ -28,9 +28,9 @@ struct FormulaireClient
 
 // Réponse à l'invite de remboursement : un montant lu à la française (« 10 000 »,
 // « 10 000,5 ») et positif ; annulée, vide, lettres, 0 ou négatif : rien à envoyer.
-std::optional<double> montantRemboursement(const std::optional<QString> &reponse);
+std::optional<Montant> montantRemboursement(const std::optional<QString> &reponse);
 // Question de l'invite, avec le reste dans le format monétaire.
-QString questionRemboursement(double restant);
+QString questionRemboursement(Montant restant);
 
 // Les clients qui répondent à la recherche, dans l'ordre reçu : le texte rogné dans le nom
 // (accents et casse ignorés, textes pliés) ou dans le téléphone (espaces ignorés). Vide : tous.

@@ -276,20 +276,20 @@ void PageClients::fermerFiche()
     }
 }
 
-void PageClients::demanderRemboursement(const QString &venteId, double restant)
+void PageClients::demanderRemboursement(const QString &venteId, Montant restant)
 {
     // Réponse préremplie en chiffres seuls : ni groupes, ni devise, ni exposant.
     QPointer<PageClients> vivante(this);
-    demanderTexte(this, questionRemboursement(restant), ecrireNombreSaisie(restant),
+    demanderTexte(this, questionRemboursement(restant), ecrireMontantSaisie(restant),
                   [this, vivante, venteId](std::optional<QString> reponse) {
                       if (!vivante)
                           return;
-                      if (const std::optional<double> montant = montantRemboursement(reponse))
+                      if (const std::optional<Montant> montant = montantRemboursement(reponse))
                           regler(venteId, *montant);
                   });
 }
 
-QCoro::Task<void> PageClients::regler(QString venteId, double montant)
+QCoro::Task<void> PageClients::regler(QString venteId, Montant montant)
 {
     if (m_occupee)
         co_return;

@@ -57,8 +57,8 @@ private:
     QCoro::Task<void> charger(QString recherche);
     QCoro::Task<void> enregistrer();
     QCoro::Task<void> lireFiche(QString id);
-    QCoro::Task<void> regler(QString venteId, double montant);
-    void demanderRemboursement(const QString &venteId, double restant);
+    QCoro::Task<void> regler(QString venteId, Montant montant);
+    void demanderRemboursement(const QString &venteId, Montant restant);
     void ouvrirDialogue();
     void fermerDialogue();
     void fermerFiche();

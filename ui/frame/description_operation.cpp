@@ -74,15 +74,10 @@ QString descriptionOperation(const Operation &op)
 
 namespace {
 
-// Le nombre du corps (un nombre, ou un texte décimal).
-std::optional<double> nombre(const QJsonObject &corps, const char *nom)
+// Le montant du corps (un nombre, ou un texte décimal).
+std::optional<Montant> montantDuCorps(const QJsonObject &corps, const char *nom)
 {
-    const QJsonValue v = corps.value(QLatin1String(nom));
-    if (v.isDouble())
-        return v.toDouble();
-    bool ok = false;
-    const double d = v.toString().toDouble(&ok);
-    return ok ? std::optional(d) : std::nullopt;
+    return Montant::depuisJson(corps.value(QLatin1String(nom)));
 }
 
 QString quantite(const QJsonValue &v)
@@ -167,7 +162,7 @@ QString descriptionEnAttente(const Operation &op, const LectureCache &cache)
     }
     if (c.endsWith(QLatin1String("/reglement"))) {
         const QString venteId = c.section(QLatin1Char('/'), -2, -2);
-        const auto montant = nombre(corps, "montant");
+        const auto montant = montantDuCorps(corps, "montant");
         QString texte = montant ? QStringLiteral("Règlement de ") + formaterMontant(*montant) : QStringLiteral("Règlement de crédit");
         const QString client = clientDeVente(cache, venteId);
         return client.isEmpty() ? texte : texte + QStringLiteral(" — ") + client;

@@ -6,51 +6,12 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
-#include <cmath>
 
 namespace cerulia {
 
 namespace {
 
 const QChar espaceFineInsecable(0x202F);
-
-// Chiffres décimaux exacts de la plus courte écriture du nombre (celle qu'on a saisie) :
-// 2.0005 doit s'arrondir à 2,001, ce que l'arrondi binaire de 2.000499999… ne donne pas.
-void chiffresDecimaux(double valeur, QString &entiers, QString &decimales)
-{
-    const QString e = QString::number(valeur, 'e', QLocale::FloatingPointShortest);
-    const qsizetype posE = e.indexOf(QLatin1Char('e'));
-    QString mantisse = e.left(posE);
-    const int exposant = e.mid(posE + 1).toInt();
-    mantisse.remove(QLatin1Char('.'));
-    // mantisse = d1 d2 d3… avec la virgule après d1, décalée de exposant.
-    const qsizetype virgule = 1 + exposant;
-    if (virgule <= 0) {
-        entiers = QStringLiteral("0");
-        decimales = QString(-virgule, QLatin1Char('0')) + mantisse;
-    } else if (virgule >= mantisse.size()) {
-        entiers = mantisse + QString(virgule - mantisse.size(), QLatin1Char('0'));
-        decimales.clear();
-    } else {
-        entiers = mantisse.left(virgule);
-        decimales = mantisse.mid(virgule);
-    }
-}
-
-// Ajoute une unité au nombre entier écrit en chiffres.
-QString incrementer(QString chiffres)
-{
-    qsizetype i = chiffres.size() - 1;
-    while (i >= 0 && chiffres[i] == QLatin1Char('9')) {
-        chiffres[i] = QLatin1Char('0');
-        --i;
-    }
-    if (i < 0)
-        chiffres.prepend(QLatin1Char('1'));
-    else
-        chiffres[i] = QChar(chiffres[i].unicode() + 1);
-    return chiffres;
-}
 
 QString grouper(const QString &entiers)
 {
@@ -81,36 +42,20 @@ QDateTime lireInstant(const QString &texte, bool &dateSeule)
 
 } // namespace
 
-QString formaterMontant(double montant)
+QString formaterMontant(Montant montant)
 {
-    const QString suffixe = QStringLiteral(" GNF");
-    if (std::isnan(montant))
-        return QStringLiteral("NaN") + suffixe;
-    if (std::isinf(montant))
-        return (montant < 0 ? QStringLiteral("-∞") : QStringLiteral("∞")) + suffixe;
-
-    QString entiers, decimales;
-    chiffresDecimaux(std::fabs(montant), entiers, decimales);
-    if (decimales.size() > 3) {
-        const bool versLeHaut = decimales[3] >= QLatin1Char('5');
-        decimales.truncate(3);
-        if (versLeHaut) {
-            const QString tout = incrementer(entiers + decimales);
-            entiers = tout.left(tout.size() - 3);
-            decimales = tout.right(3);
-        }
-    }
-    while (decimales.endsWith(QLatin1Char('0')))
-        decimales.chop(1);
-    entiers.remove(QRegularExpression(QStringLiteral("^0+(?=\\d)")));
-
-    QString texte = grouper(entiers);
-    if (!decimales.isEmpty())
-        texte += QLatin1Char(',') + decimales;
-    // Un montant arrondi à zéro n'a pas de signe.
-    if (montant < 0 && texte != QLatin1String("0"))
+    // Le texte décimal exact (« -1234.5 ») mis à la française.
+    QString t = montant.texteDecimal();
+    const bool negatif = t.startsWith(QLatin1Char('-'));
+    if (negatif)
+        t.remove(0, 1);
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    QString texte = grouper(point < 0 ? t : t.left(point));
+    if (point >= 0)
+        texte += QLatin1Char(',') + t.mid(point + 1);
+    if (negatif)
         texte.prepend(QLatin1Char('-'));
-    return texte + suffixe;
+    return texte + QStringLiteral(" GNF");
 }
 
 QString formaterDateHeure(const QString &instant)

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "core/montant.h"
+
 #include <QList>
 #include <QString>
 
 namespace cerulia {
 
 // Montant en francs guinéens, à la française : « 1 234,5 GNF » (groupes séparés par
-// U+202F, virgule décimale, au plus trois décimales arrondies au plus loin de zéro).
-QString formaterMontant(double montant);
+// U+202F, virgule décimale, centimes seulement quand il y en a).
+QString formaterMontant(Montant montant);
 
 // Instant ISO 8601 (serveur ou base locale) affiché dans le fuseau du poste :
 // « 18/12/2025 08:05:09 » et « 18/12/2025 ». Un texte illisible est rendu tel quel.

@@ -18,7 +18,7 @@ QString sansEspaces(const QString &texte)
 
 } // namespace
 
-std::optional<double> lireMontant(const QString &texte)
+std::optional<Montant> lireMontant(const QString &texte)
 {
     QString t = sansEspaces(texte);
     // Chiffres, un seul séparateur décimal : ni exposant, ni « inf », ni « 0x… ».
@@ -26,11 +26,7 @@ std::optional<double> lireMontant(const QString &texte)
     if (!forme.match(t).hasMatch())
         return std::nullopt;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double n = t.toDouble(&ok);
-    if (!ok || !std::isfinite(n))
-        return std::nullopt;
-    return n;
+    return Montant::depuisTexte(t);
 }
 
 std::optional<qint64> lireEntier(const QString &texte)
@@ -44,6 +40,11 @@ std::optional<qint64> lireEntier(const QString &texte)
     if (!ok)
         return std::nullopt;
     return n;
+}
+
+QString ecrireMontantSaisie(Montant montant)
+{
+    return montant.texteDecimal();
 }
 
 QString ecrireNombreSaisie(double valeur)

@@ -242,9 +242,9 @@ bool LogiqueCommande::peutChiffrer() const
     return std::none_of(m_selection.cbegin(), m_selection.cend(), [](const Choix &c) { return c.saisieRefusee; });
 }
 
-double LogiqueCommande::totalDevis() const
+Montant LogiqueCommande::totalDevis() const
 {
-    double total = 0;
+    Montant total;
     for (const Choix &c : m_selection)
         total += c.produit.prix * c.quantite;
     return total;

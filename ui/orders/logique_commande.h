@@ -99,7 +99,7 @@ public:
     const QList<Choix> &selection() const { return m_selection; }
     // Le message d'une saisie refusée, vide sans refus.
     QString messageQuantite() const;
-    double totalDevis() const;
+    Montant totalDevis() const;
     QList<LigneQuantite> lignesDevis() const;
     bool peutChiffrer() const;
     void viderSelection() { m_selection.clear(); }

@@ -34,9 +34,9 @@ QString nomClientVente(const Vente &vente, const QString &repli)
     return repli;
 }
 
-double totalCredits(const QList<Credit> &credits)
+Montant totalCredits(const QList<Credit> &credits)
 {
-    double total = 0;
+    Montant total;
     for (const Credit &c : credits)
         total += c.restant;
     return total;

@@ -12,7 +12,7 @@ namespace cerulia {
 // Nom du client d'une vente ou d'un crédit : le client lié, sinon le nom saisi, sinon repli.
 QString nomClientVente(const Vente &vente, const QString &repli);
 // Somme des restes à payer.
-double totalCredits(const QList<Credit> &credits);
+Montant totalCredits(const QList<Credit> &credits);
 // Ton de la pastille du statut : ambre pour CREDIT, rouge pour ANNULEE, vert sinon.
 QString tonStatut(const QString &statut);
 

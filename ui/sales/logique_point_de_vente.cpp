@@ -16,10 +16,12 @@ namespace {
 const QString messageCreditSansClient = QStringLiteral("Une vente à crédit doit être associée à un client enregistré.");
 const QString debutInfoHorsLigne = QStringLiteral("Vente enregistrée hors ligne (");
 
-QString messageAcompteTropEleve(double total)
+QString messageAcompteTropEleve(Montant total)
 {
     return QStringLiteral("L’acompte ne peut pas dépasser le total de la vente (%1).").arg(formaterMontant(total));
 }
+
+const QString messageAcompteNegatif = QStringLiteral("L’acompte ne peut pas être négatif.");
 
 } // namespace
 
@@ -35,11 +37,11 @@ std::optional<int> lireQuantite(const QString &texte)
     return static_cast<int>(n);
 }
 
-std::optional<double> lireAcompte(const QString &texte)
+std::optional<Montant> lireAcompte(const QString &texte)
 {
     // Un acompte laissé vide vaut 0 ; sinon la lecture commune des montants saisis.
     if (texte.trimmed().isEmpty())
-        return 0.0;
+        return Montant();
     return lireMontant(texte);
 }
 
@@ -52,8 +54,10 @@ void LogiquePointDeVente::definirProduits(QList<Medicament> produits)
         m_textesRecherche.append({plierTexte(m.libelle), plierTexte(m.dci.value_or(QString()))});
 }
 
-void LogiquePointDeVente::oublierProduits()
+void LogiquePointDeVente::oublierProduits(int visite)
 {
+    if (visite >= 0 && visite != m_visite)
+        return;
     m_produits = {};
     m_textesRecherche = {};
 }
@@ -100,9 +104,9 @@ LignePanier *LogiquePointDeVente::ligneModifiable(const QString &id)
     return const_cast<LignePanier *>(ligne(id));
 }
 
-double LogiquePointDeVente::total() const
+Montant LogiquePointDeVente::total() const
 {
-    double t = 0;
+    Montant t;
     for (const LignePanier &l : m_lignes)
         t += l.med.prix * l.qte;
     return t;
@@ -229,9 +233,14 @@ std::optional<DonneesVente> LogiquePointDeVente::commencerVente()
     DonneesVente corps;
     if (credit) {
         // Un acompte illisible n'est jamais envoyé comme 0 : la vente attend une saisie lisible.
-        const std::optional<double> acompte = lireAcompte(m_acompte);
+        const std::optional<Montant> acompte = lireAcompte(m_acompte);
         if (!acompte) {
             m_erreur = QStringLiteral("Acompte illisible : saisissez un montant en chiffres.");
+            return std::nullopt;
+        }
+        // Un acompte négatif ferait un reste au-delà du total et baisserait la caisse.
+        if (*acompte < Montant()) {
+            m_erreur = messageAcompteNegatif;
             return std::nullopt;
         }
         // Hors ligne comme en ligne : un acompte au-delà du total serait refusé au rejeu,
@@ -265,6 +274,9 @@ void LogiquePointDeVente::venteEnregistree(const Vente &reponse)
 {
     m_lignes.clear();
     m_client.reset();
+    // Le client suivant ne paie pas à crédit sans qu'on le choisisse.
+    if (m_mode == QLatin1String("CREDIT"))
+        m_mode = QStringLiteral("ESPECES");
     m_acompte.clear();
     m_montantRecu.clear();
     m_venteEnRoute = false;
@@ -296,10 +308,10 @@ LogiquePointDeVente::Apercu LogiquePointDeVente::apercuMonnaie() const
 {
     if (m_montantRecu.trimmed().isEmpty() || m_lignes.isEmpty())
         return {};
-    const std::optional<double> recu = lireMontant(m_montantRecu);
-    if (!recu || *recu < 0)
+    const std::optional<Montant> recu = lireMontant(m_montantRecu);
+    if (!recu || *recu < Montant())
         return {QStringLiteral("Montant reçu illisible."), true};
-    const double t = total();
+    const Montant t = total();
     if (*recu < t)
         return {QStringLiteral("Il manque %1.").arg(formaterMontant(t - *recu)), true};
     return {QStringLiteral("Monnaie à rendre : %1").arg(formaterMontant(*recu - t)), false};
@@ -309,10 +321,12 @@ LogiquePointDeVente::Apercu LogiquePointDeVente::apercuReste() const
 {
     if (m_lignes.isEmpty())
         return {};
-    const std::optional<double> acompte = lireAcompte(m_acompte);
+    const std::optional<Montant> acompte = lireAcompte(m_acompte);
     if (!acompte)
         return {QStringLiteral("Acompte illisible : saisissez un montant en chiffres."), true};
-    const double t = total();
+    if (*acompte < Montant())
+        return {messageAcompteNegatif, true};
+    const Montant t = total();
     if (*acompte > t)
         return {messageAcompteTropEleve(t), true};
     return {QStringLiteral("Reste à payer : %1").arg(formaterMontant(t - *acompte)), false};
@@ -324,8 +338,9 @@ void LogiquePointDeVente::fileVidee()
         m_info.reset();
 }
 
-void LogiquePointDeVente::reprendreVisite()
+int LogiquePointDeVente::reprendreVisite()
 {
+    ++m_visite;
     if (m_venteEnRoute) {
         m_lignes.clear();
         m_client.reset();
@@ -338,6 +353,7 @@ void LogiquePointDeVente::reprendreVisite()
     m_info.reset();
     m_dialogueClient = false;
     m_formulaire = FormulaireClient{};
+    return m_visite;
 }
 
 void LogiquePointDeVente::ouvrirCreationClient(const QString &texteSaisi)

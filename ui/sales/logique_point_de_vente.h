@@ -28,7 +28,9 @@ public:
     // Données chargées.
     void definirProduits(QList<Medicament> produits);
     // La page quittée : le catalogue (relu à chaque visite) n'est plus tenu ; le panier reste.
-    void oublierProduits();
+    // visite : celle de la page qui part ; une page plus récente (montée avant que l'ancienne
+    // soit détruite) garde son catalogue.
+    void oublierProduits(int visite = -1);
     void definirClients(QList<Client> clients) { m_clients = std::move(clients); }
     const QList<Medicament> &produits() const { return m_produits; }
     const QList<Client> &clients() const { return m_clients; }
@@ -44,7 +46,7 @@ public:
     // Panier, dans l'ordre de création des lignes.
     const QList<LignePanier> &lignes() const { return m_lignes; }
     const LignePanier *ligne(const QString &id) const;
-    double total() const;
+    Montant total() const;
     QList<LignePanier> lignesHorsStock() const;
     bool horsStock(const LignePanier &l) const { return l.qte > l.med.stock; }
 
@@ -119,7 +121,8 @@ public:
     // Retour au comptoir dans la même session : panier, mode, client et montants gardés,
     // messages effacés. Une vente restée en route au départ a pu être enregistrée : son
     // panier est abandonné plutôt que risquer de la vendre deux fois.
-    void reprendreVisite();
+    // Rend le numéro de la visite, à redonner à oublierProduits en partant.
+    int reprendreVisite();
 
 private:
     LignePanier *ligneModifiable(const QString &id);
@@ -138,6 +141,7 @@ private:
     QString m_montantRecu;
     bool m_occupe = false;
     bool m_venteEnRoute = false;
+    int m_visite = 0;
     std::optional<QString> m_erreur;
     std::optional<QString> m_info;
     bool m_dialogueClient = false;
@@ -147,6 +151,6 @@ private:
 // Quantité saisie : un nombre entier fini au-dessus de 0, sinon rien.
 std::optional<int> lireQuantite(const QString &texte);
 // Acompte saisi : vide vaut 0 ; les espaces de groupement et la virgule décimale sont admis.
-std::optional<double> lireAcompte(const QString &texte);
+std::optional<Montant> lireAcompte(const QString &texte);
 
 } // namespace cerulia

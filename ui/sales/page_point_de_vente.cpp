@@ -53,7 +53,7 @@ PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget 
 {
     setObjectName(QStringLiteral("pagePointDeVente"));
     m_horsLigne = m_dep.synchro.offline();
-    m_logique.reprendreVisite();
+    m_visite = m_logique.reprendreVisite();
 
     m_colonnes = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_colonnes->setContentsMargins(0, 0, 0, 0);
@@ -100,7 +100,7 @@ PagePointDeVente::~PagePointDeVente()
 {
     qApp->removeEventFilter(this);
     // Des milliers de produits ne restent pas en mémoire pour une page fermée.
-    m_logique.oublierProduits();
+    m_logique.oublierProduits(m_visite);
     // Les boîtes sont posées sur la fenêtre : elles partent avec la page.
     delete m_dialogueClient;
 }

@@ -92,6 +92,7 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *evenement) override;
     bool eventFilter(QObject *objet, QEvent *evenement) override;
+    void showEvent(QShowEvent *evenement) override;
 
 private:
     QWidget *construireColonneProduits();
@@ -123,6 +124,7 @@ private:
     std::shared_ptr<LogiquePointDeVente> m_logiqueTenue;
     LogiquePointDeVente &m_logique;
     bool m_horsLigne = false;
+    int m_visite = 0; // le numéro de cette visite du comptoir
     quint64 m_generation = 0; // seul le dernier chargement lancé s'applique
     int m_chargements = 0;
     QHash<QString, QString> m_lotsAPrendre; // id produit → « Lot A1 · exp. 03/2027 »

@@ -37,6 +37,19 @@ void PagePointDeVente::focusRechercheSiLibre()
     m_recherche->setFocus(Qt::OtherFocusReason);
 }
 
+void PagePointDeVente::showEvent(QShowEvent *evenement)
+{
+    QWidget::showEvent(evenement);
+    // Montrée (en ligne comme hors ligne, où le cache répond avant que la page soit à
+    // l'écran) : la frappe et la douchette vont à la recherche, dont le texte d'avant est
+    // sélectionné pour que la frappe le remplace au lieu de s'y ajouter.
+    QTimer::singleShot(0, this, [this] {
+        focusRechercheSiLibre();
+        if (m_recherche->hasFocus())
+            m_recherche->selectAll();
+    });
+}
+
 void PagePointDeVente::installerRaccourcis()
 {
     // Sur la page seulement : une boîte ouverte (posée sur la fenêtre) ne les reçoit pas.

@@ -226,7 +226,7 @@ void PageVentes::ouvrirReglement(const QString &venteId)
     m_montant->setPlaceholderText(QStringLiteral("Montant versé"));
     m_montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // Chiffres seuls : 1 234 567 GNF restants se préremplissent « 1234567 ».
-    m_montant->setText(ecrireNombreSaisie(credit.restant));
+    m_montant->setText(ecrireMontantSaisie(credit.restant));
     connect(m_montant, &QLineEdit::textChanged, this, &PageVentes::actualiserReglement);
     connect(m_montant, &QLineEdit::returnPressed, this, [this] {
         if (m_enregistrer && m_enregistrer->isEnabled())
@@ -239,10 +239,10 @@ void PageVentes::ouvrirReglement(const QString &venteId)
     auto *solder = new QPushButton(QStringLiteral("Solder (%1)").arg(restant), contenu);
     solder->setObjectName(QStringLiteral("boutonSolder"));
     solder->setProperty("variante", "secondaire");
-    const double montantRestant = credit.restant;
+    const Montant montantRestant = credit.restant;
     connect(solder, &QPushButton::clicked, this, [this, montantRestant] {
         if (m_montant)
-            m_montant->setText(ecrireNombreSaisie(montantRestant));
+            m_montant->setText(ecrireMontantSaisie(montantRestant));
     });
     m_enregistrer = new QPushButton(QStringLiteral("Enregistrer"), contenu);
     m_enregistrer->setObjectName(QStringLiteral("boutonEnregistrerReglement"));
@@ -272,8 +272,8 @@ QCoro::Task<void> PageVentes::enregistrerReglement()
 {
     if (!m_aRegler || !m_montant || m_occupee)
         co_return;
-    const std::optional<double> montant = lireMontant(m_montant->text());
-    if (!montant || *montant <= 0)
+    const std::optional<Montant> montant = lireMontant(m_montant->text());
+    if (!montant || *montant <= Montant())
         co_return;
     QPointer<PageVentes> vivante(this);
     const QString id = m_aRegler->vente.id;
@@ -307,8 +307,8 @@ void PageVentes::actualiserReglement()
 {
     if (!m_enregistrer || !m_montant)
         return;
-    const std::optional<double> montant = lireMontant(m_montant->text());
-    m_enregistrer->setEnabled(!m_occupee && montant && *montant > 0);
+    const std::optional<Montant> montant = lireMontant(m_montant->text());
+    m_enregistrer->setEnabled(!m_occupee && montant && *montant > Montant());
 }
 
 void PageVentes::actualiserMessages()

@@ -42,8 +42,14 @@ void enregistrerPagesVente(RegistreRoutes &registre)
                                                             .logique = comptoir->logique,
                                                             .temps = services.temps});
     });
-    registre.enregistrer(QString::fromLatin1(motifs::caisse), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
-        return new PageCaisse(services.api);
+    // Le résumé de la dernière clôture reste d'une visite à l'autre, jusqu'à l'ouverture
+    // suivante ou la déconnexion.
+    auto resume = std::make_shared<std::optional<ResumeCloture>>();
+    registre.enregistrer(QString::fromLatin1(motifs::caisse), [resume](ServicesPages &services, const RouteResolue &) -> QWidget * {
+        AuthProvider &session = services.session;
+        if (!session.isAuthed())
+            resume->reset();
+        return new PageCaisse(services.api, resume);
     });
     registre.enregistrer(QString::fromLatin1(motifs::ventes), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
         return new PageVentes(DependancesVentes{.api = services.api, .parametres = services.parametres});

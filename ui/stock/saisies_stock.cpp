@@ -18,8 +18,8 @@ FormulaireProduit FormulaireProduit::depuis(const Medicament &m)
 {
     FormulaireProduit f;
     f.libelle = m.libelle;
-    f.prix = ecrireNombreSaisie(m.prix);
-    f.prixAchat = m.prixAchat ? ecrireNombreSaisie(*m.prixAchat) : QString();
+    f.prix = ecrireMontantSaisie(m.prix);
+    f.prixAchat = m.prixAchat ? ecrireMontantSaisie(*m.prixAchat) : QString();
     f.dci = m.dci.value_or(QString());
     f.codeBarre = m.codeBarre.value_or(QString());
     f.forme = m.forme.value_or(QString());
@@ -35,30 +35,30 @@ FormulaireProduit FormulaireProduit::depuis(const Medicament &m)
 }
 
 std::optional<DonneesMedicament> donneesProduit(const FormulaireProduit &f, const QString &messageObligatoire,
-                                                bool avecStock, QString &erreur)
+                                                bool avecStock, QString &erreur, QString *champ)
 {
-    if (f.libelle.trimmed().size() < 2 || f.prix.trimmed().isEmpty()) {
-        erreur = messageObligatoire;
+    auto refuser = [&](const QString &message, const char *nom) -> std::optional<DonneesMedicament> {
+        erreur = message;
+        if (champ)
+            *champ = QString::fromLatin1(nom);
         return std::nullopt;
-    }
-    const std::optional<double> prix = lireMontant(f.prix);
-    if (!prix) {
-        erreur = messagesStock::prixVente;
-        return std::nullopt;
-    }
-    // Un champ facultatif vide est omis ; rempli, il doit être un nombre.
-    auto facultatif = [](const QString &t, bool &ok) -> std::optional<double> {
-        if (t.trimmed().isEmpty())
-            return std::nullopt;
-        const std::optional<double> v = lireMontant(t);
-        ok = ok && v.has_value();
-        return v;
     };
-    bool ok = true;
+    if (f.libelle.trimmed().size() < 2 || f.prix.trimmed().isEmpty())
+        return refuser(messageObligatoire, f.libelle.trimmed().size() < 2 ? "libelle" : "prix");
+    // Un prix nul ou négatif ferait une vente hors ligne qui baisse la caisse, refusée
+    // ensuite au rejeu avec tous les produits remis au client.
+    const std::optional<Montant> prix = lireMontant(f.prix);
+    if (!prix || *prix <= Montant() || *prix > plafondPrix)
+        return refuser(messagesStock::prixVente, "prix");
     DonneesMedicament d;
     d.libelle = f.libelle.trimmed();
     d.prix = *prix;
-    d.prixAchat = facultatif(f.prixAchat, ok);
+    if (!f.prixAchat.trimmed().isEmpty()) {
+        const std::optional<Montant> achat = lireMontant(f.prixAchat);
+        if (!achat || *achat < Montant() || *achat > plafondPrix)
+            return refuser(messagesStock::prixAchat, "prixAchat");
+        d.prixAchat = *achat;
+    }
     d.dci = f.dci;
     d.codeBarre = f.codeBarre;
     d.forme = f.forme;
@@ -67,22 +67,25 @@ std::optional<DonneesMedicament> donneesProduit(const FormulaireProduit &f, cons
     d.categorie = f.categorie;
     d.fabricant = f.fabricant;
     d.description = f.description;
-    d.seuilAlerte = facultatif(f.seuilAlerte, ok);
+    if (!f.seuilAlerte.trimmed().isEmpty()) {
+        const std::optional<qint64> seuil = lireEntierAuMoins(f.seuilAlerte, 0);
+        if (!seuil || *seuil > quantiteMax)
+            return refuser(messagesStock::seuilAlerte, "seuilAlerte");
+        d.seuilAlerte = double(*seuil);
+    }
     d.necessiteOrdonnance = f.necessiteOrdonnance;
     if (avecStock) {
-        const std::optional<double> s = facultatif(f.stock, ok);
         // Le stock est un nombre d'unités : entier de 0 ou plus.
-        if (s && (*s < 0 || *s != double(qint64(*s))))
-            ok = false;
-        d.stock = s.value_or(0);
-    }
-    if (!ok) {
-        erreur = messagesStock::nombres;
-        return std::nullopt;
-    }
-    if (d.stock && *d.stock > double(quantiteMax)) {
-        erreur = messagesStock::stockTropGrand;
-        return std::nullopt;
+        qint64 stock = 0;
+        if (!f.stock.trimmed().isEmpty()) {
+            const std::optional<qint64> s = lireEntierAuMoins(f.stock, 0);
+            if (!s)
+                return refuser(messagesStock::stockInitial, "stock");
+            if (*s > quantiteMax)
+                return refuser(messagesStock::stockTropGrand, "stock");
+            stock = *s;
+        }
+        d.stock = double(stock);
     }
     return d;
 }
@@ -105,8 +108,8 @@ std::optional<DonneesReception> donneesReception(const SaisieReception &s, QStri
     d.datePeremption = s.datePeremption;
     d.fournisseurId = s.fournisseurId;
     if (!s.prixAchat.trimmed().isEmpty()) {
-        const std::optional<double> prix = lireMontant(s.prixAchat);
-        if (!prix || *prix < 0) {
+        const std::optional<Montant> prix = lireMontant(s.prixAchat);
+        if (!prix || *prix < Montant() || *prix > plafondPrix) {
             erreur = messagesStock::prixAchat;
             return std::nullopt;
         }

@@ -39,9 +39,14 @@ struct FormulaireProduit
 };
 
 // Le corps d'un produit, ou erreur. messageObligatoire : le texte des champs obligatoires
-// de l'écran appelant. avecStock : création (stock initial, 0 quand vide).
+// de l'écran appelant. avecStock : création (stock initial, 0 quand vide). champ, s'il est
+// donné, reçoit le nom du champ refusé (« prix », « prixAchat », « seuilAlerte », « stock »,
+// « libelle ») pour montrer le message à côté.
 std::optional<DonneesMedicament> donneesProduit(const FormulaireProduit &f, const QString &messageObligatoire,
-                                                bool avecStock, QString &erreur);
+                                                bool avecStock, QString &erreur, QString *champ = nullptr);
+
+// Au-delà, un prix saisi est une faute de frappe (1e20, 99999999999999).
+inline constexpr Montant plafondPrix = Montant::francs(1'000'000'000);
 
 // La saisie d'une réception.
 struct SaisieReception
@@ -80,7 +85,9 @@ inline const QString ajustement = QStringLiteral("La quantité constatée doit �
 inline const QString quantiteTropGrande = QStringLiteral("La quantité reçue est trop grande (1 000 000 000 au plus).");
 inline const QString ajustementTropGrand = QStringLiteral("La quantité constatée est trop grande (1 000 000 000 au plus).");
 inline const QString stockTropGrand = QStringLiteral("Le stock initial est trop grand (1 000 000 000 au plus).");
-inline const QString prixVente = QStringLiteral("Le prix de vente doit être un nombre (ex. 2 500).");
+inline const QString prixVente = QStringLiteral("Le prix de vente doit être un nombre supérieur à 0 (ex. 2 500).");
+inline const QString seuilAlerte = QStringLiteral("Le seuil d’alerte doit être un nombre entier positif ou nul (ex. 10).");
+inline const QString stockInitial = QStringLiteral("Le stock initial doit être un nombre entier positif ou nul (ex. 100).");
 inline const QString nombres = QStringLiteral("Le prix d’achat, le stock initial et le seuil d’alerte doivent être des nombres.");
 } // namespace messagesStock
 
