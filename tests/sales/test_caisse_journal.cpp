@@ -299,6 +299,7 @@ private Q_SLOTS:
     void refusEtLectureImpossible()
     {
         OfficineCredits o;
+        QVERIFY(lectureDAvanceFinie(*o.monde.coeur, o.serveur)); // la panne scriptée est pour la page
         o.serveur.programmer("POST", "/api/officine/caisse/ouvrir",
                              ReponseScriptee::json(409, R"({"message":"Une caisse est déjà ouverte."})"));
         auto *page = new PageCaisse(o.api());
@@ -465,6 +466,7 @@ private Q_SLOTS:
     void journalVide()
     {
         OfficineCredits o;
+        QVERIFY(lectureDAvanceFinie(*o.monde.coeur, o.serveur)); // la panne scriptée est pour la page
         o.serveur.programmer("GET", "/api/officine/ventes", ReponseScriptee::json(500, R"({"message":"Maintenance."})"));
         auto *page = new PageVentes(DependancesVentes{.api = o.api(), .parametres = o.monde.parametres});
         Fenetre f(page);
