@@ -505,6 +505,37 @@ private Q_SLOTS:
         QCOMPARE(m.outbox.nombreEnAttente(), 0);
     }
 
+    // Une page relue du serveur pendant qu'une écriture en ligne attend sa réponse la montre
+    // peut-être déjà : l'effet de l'écriture ne s'y ajoute pas une seconde fois.
+    void lectureArriveePendantLEcriture()
+    {
+        MondeApi m(delaisTest);
+        const QString catalogue = QStringLiteral("/pharmacies/me/catalogue");
+        m.cache.ecrire(catalogue, jj("[{'id':'p1','libelle':'Doliprane','prix':'100','stock':10,'statut':'ACTIF'}]"));
+        m.cache.ecrire(QStringLiteral("/officine/ventes"), QJsonArray());
+        ReponseScriptee vente = repondre(201, "{'id':'v1','numeroFacture':'FA-1','montantTotal':'200'}");
+        vente.delaiMs = 300;
+        m.serveur.programmer("POST", QStringLiteral("/api/officine/ventes"), vente);
+        m.serveur.programmer("GET", QStringLiteral("/api") + catalogue,
+                             repondre(200, "[{'id':'p1','libelle':'Doliprane','prix':'100','stock':8,'statut':'ACTIF'}]"));
+
+        std::optional<QJsonValue> reponse;
+        QCoro::Task<void> ecriture = [](PolitiqueRequetes &p, std::optional<QJsonValue> &r) -> QCoro::Task<void> {
+            r = co_await p.ecrireDonnees(QStringLiteral("POST"), QStringLiteral("/officine/ventes"),
+                                         jj("{'lignes':[{'medicamentId':'p1','quantite':2}],'modePaiement':'ESPECES'}"));
+        }(*m.politique, reponse);
+        QTRY_COMPARE(m.serveur.requetes("POST", QStringLiteral("/api/officine/ventes")).size(), 1);
+        QCOMPARE(attendre(m.politique->lireDonnees(catalogue)).toArray().at(0).toObject().value("stock").toInt(), 8);
+        QTRY_VERIFY(reponse.has_value());
+
+        QCOMPARE(m.page(catalogue).toArray().at(0).toObject().value("stock").toInt(), 8);
+        // Les pages qui n'ont pas été relues reçoivent la vente, avec l'id du serveur.
+        QCOMPARE(m.page(QStringLiteral("/officine/ventes")).toArray().at(0).toObject().value("numeroFacture").toString(),
+                 QStringLiteral("FA-1"));
+        QCOMPARE(m.page(QStringLiteral("/officine/ventes/v1")).toObject().value("numeroFacture").toString(),
+                 QStringLiteral("FA-1"));
+    }
+
     // Le journal de diagnostic ne garde d'une recherche de client que le nom du paramètre :
     // ni nom ni téléphone, quelle que soit la ligne écrite (pas de réponse, refus, illisible).
     void journalSansValeursDeRecherche_data()

@@ -8,6 +8,7 @@
 #include "ui/frame/etiquette.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/modale.h"
+#include "ui/frame/nom_produit.h"
 #include "ui/frame/recherche_texte.h"
 #include "ui/frame/saisie_nombres.h"
 #include "ui/stock/champ_date.h"
@@ -383,7 +384,9 @@ void PageStock::actualiserListes()
     QList<OptionCombo> produits;
     produits.reserve(m_produits.size());
     for (const Medicament &m : std::as_const(m_produits))
-        produits.append({m.id, m.libelle, QString::number(m.stock) + QStringLiteral(" en stock")});
+        // Avec le dosage : deux « Métronidazole comprimé » (250 et 500 mg) ne se confondent
+        // pas, un lot n'est pas reçu sur le mauvais produit.
+        produits.append({m.id, libelleEtDosage(m), QString::number(m.stock) + QStringLiteral(" en stock")});
     // Ordre français : « Érythromycine » parmi les E, pas après Z.
     const auto libelle = [](const OptionCombo &o) -> const QString & { return o.label; };
     trierEnFrancais(produits, libelle);
