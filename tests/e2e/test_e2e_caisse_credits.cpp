@@ -313,6 +313,9 @@ private Q_SLOTS:
         QVERIFY(rejouee != journal.cbegin() + 2);
         QCOMPARE(rejouee->statut, QStringLiteral("PAYEE"));
         QCOMPARE(rejouee->montantPaye, credit->prix);
+        // Le numéro du ticket remis hors ligne est gardé à côté de celui du serveur.
+        QVERIFY(rejouee->numeroHorsLigne && rejouee->numeroHorsLigne->startsWith(QLatin1String("HL-")));
+        QVERIFY(rejouee->numeroFacture && rejouee->numeroFacture->startsWith(QLatin1String("FA-")));
 
         // La fin de la journée, de retour en ligne : une vente par carte, une par mobile money ;
         // elles comptent dans les ventes encaissées, pas au tiroir, qui reste le fond et les

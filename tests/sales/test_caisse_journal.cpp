@@ -423,6 +423,7 @@ private Q_SLOTS:
         o.ajouterCredit("v1", "c1", 80000, 10000); // reste 70000
         o.journal.append(venteJournal("v2", "CREDIT", 9000, 4000, {{"clientNom", "Fanta Keïta"}})); // reste 5000
         o.journal.append(venteJournal("v3", "PAYEE", 12000, 12000, {{"modePaiement", "MOBILE_MONEY"},
+                                                                   {"numeroHorsLigne", "HL-20251217-103000-2"},
                                                                    {"clientNom", "<b>Awa</b> & fils"}}));
         o.journal.append(venteJournal("v4", "ANNULEE", 3000, 0, {{"numeroFacture", QJsonValue::Null},
                                                                  {"modePaiement", "CHEQUE"}}));
@@ -455,6 +456,8 @@ private Q_SLOTS:
         QCOMPARE(cellule(0, ModeleJournal::Statut, ModeleJournal::RoleTon), QStringLiteral("ambre"));
         QCOMPARE(cellule(0, ModeleJournal::Montant), formaterMontant(80000));
         QCOMPARE(cellule(2, ModeleJournal::Paiement), QStringLiteral("Mobile Money"));
+        // Faite hors ligne puis rejouée : le numéro de son ticket à côté de celui du serveur.
+        QCOMPARE(cellule(2, ModeleJournal::Facture), QStringLiteral("FACT-v3 (HL-20251217-103000-2)"));
         QCOMPARE(cellule(2, ModeleJournal::Statut, ModeleJournal::RoleTon), QStringLiteral("vert"));
         QCOMPARE(cellule(2, ModeleJournal::ClientCol), QStringLiteral("<b>Awa</b> & fils")); // texte brut
         QVERIFY(m->index(2, ModeleJournal::ClientCol).data(Qt::ToolTipRole).isNull()); // une infobulle serait lue riche
