@@ -455,8 +455,13 @@ LecturePages lirePages(const QByteArray &fichier, const QByteArray &journalWal)
     if (fichier.size() % taille != 0 || annoncees > quint32(fichier.size() / taille))
         resultat.pagesIllisibles += int(std::max<qint64>(1, qint64(annoncees) - fichier.size() / taille));
     for (const quint32 numero : std::as_const(aFouiller))
-        if (!lecteur.debordements.contains(numero))
+        if (!lecteur.debordements.contains(numero)) {
+            const int avant = resultat.pagesIllisibles;
             lecteur.fouiller(pages.page(numero));
+            // La page 1 est celle du schéma : jamais une opération.
+            if (numero == 1)
+                resultat.pagesIllisibles = avant;
+        }
     return resultat;
 }
 

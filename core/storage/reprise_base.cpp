@@ -226,7 +226,8 @@ QString RapportReprise::message(const std::function<QString(const OperationIllis
                      .arg(noms.join(QStringLiteral(", ")));
     }
     if (pagesIllisibles)
-        texte += QStringLiteral(" Des parties du fichier étaient illisibles : il est gardé tel quel.");
+        texte += QStringLiteral(" Des parties du fichier étaient illisibles et ont pu contenir d’autres opérations : "
+                                "il est gardé tel quel.");
     return texte + QStringLiteral(" Les données en cache seront rechargées depuis le serveur.");
 }
 

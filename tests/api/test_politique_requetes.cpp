@@ -337,6 +337,47 @@ private Q_SLOTS:
         }
     }
 
+    // Sur une base dans un fichier, la page lue s'écrit au cache sur le fil de travail (sa
+    // propre connexion) : la valeur rendue, la copie gardée et la copie relue hors ligne
+    // sont les mêmes, avec l'effet d'une opération encore en file.
+    void lectureSurFichier_data()
+    {
+        QTest::addColumn<bool>("operationEnFile");
+        QTest::newRow("file vide") << false;
+        QTest::newRow("une création en file") << true;
+    }
+    void lectureSurFichier()
+    {
+        QFETCH(bool, operationEnFile);
+        QTemporaryDir dossier;
+        MondeApi m(delaisTest, dossier.filePath(QStringLiteral("cerulia-local.sqlite")));
+        const QString chemin = QStringLiteral("/officine/fournisseurs");
+        m.serveur.programmerToujours("GET", QStringLiteral("/api") + chemin,
+                                     ReponseScriptee::json(200, R"([{"id":"f0","nom":"Laborex"}])"));
+        // La file s'arrête sur une panne passagère : l'opération reste en file, en ligne.
+        m.serveur.programmerToujours("POST", QStringLiteral("/api") + chemin, ReponseScriptee::json(503, "{}"));
+        if (operationEnFile) {
+            m.connectivite.setForce(true);
+            OptionsApi creation;
+            creation.method = QStringLiteral("POST");
+            creation.body = jj("{'nom':'Ubipharm'}");
+            QVERIFY(executer(m.politique->requeteApi(chemin, creation)).valeur);
+            m.connectivite.setForce(false);
+        }
+        const QJsonValue attendu = jj(operationEnFile ? "[{'id':'off-*','nom':'Ubipharm'},{'id':'f0','nom':'Laborex'}]"
+                                                      : "[{'id':'f0','nom':'Laborex'}]");
+        const Issue lue = executer(m.politique->requeteApi(chemin, {}));
+        QVERIFY2(lue.valeur, lue.erreur ? qPrintable(lue.erreur->message) : "");
+        QVERIFY2(correspond(attendu, *lue.valeur), compact(*lue.valeur).constData());
+        QCOMPARE(m.outbox.nombreEnAttente(), operationEnFile ? 1 : 0);
+        // Écrite par l'autre connexion : la connexion de l'interface la voit une fois validée.
+        QTRY_VERIFY2(correspond(attendu, m.page(chemin)), compact(m.page(chemin)).constData());
+        m.connectivite.setForce(true);
+        const Issue horsLigne = executer(m.politique->requeteApi(chemin, {}));
+        QVERIFY(horsLigne.valeur);
+        QVERIFY2(correspond(attendu, *horsLigne.valeur), compact(*horsLigne.valeur).constData());
+    }
+
     // Une écriture sans réponse est rejouée plus tard avec la même « Idempotency-Key ».
     void ecritureExpireeRejoueeAvecMemeCle()
     {
@@ -503,6 +544,37 @@ private Q_SLOTS:
         QCOMPARE(cree.id, QStringLiteral("f2"));
         QCOMPARE(m.serveur.requetes("POST", QStringLiteral("/api") + page).size(), 1);
         QCOMPARE(m.outbox.nombreEnAttente(), 0);
+    }
+
+    // Une page relue du serveur pendant qu'une écriture en ligne attend sa réponse la montre
+    // peut-être déjà : l'effet de l'écriture ne s'y ajoute pas une seconde fois.
+    void lectureArriveePendantLEcriture()
+    {
+        MondeApi m(delaisTest);
+        const QString catalogue = QStringLiteral("/pharmacies/me/catalogue");
+        m.cache.ecrire(catalogue, jj("[{'id':'p1','libelle':'Doliprane','prix':'100','stock':10,'statut':'ACTIF'}]"));
+        m.cache.ecrire(QStringLiteral("/officine/ventes"), QJsonArray());
+        ReponseScriptee vente = repondre(201, "{'id':'v1','numeroFacture':'FA-1','montantTotal':'200'}");
+        vente.delaiMs = 300;
+        m.serveur.programmer("POST", QStringLiteral("/api/officine/ventes"), vente);
+        m.serveur.programmer("GET", QStringLiteral("/api") + catalogue,
+                             repondre(200, "[{'id':'p1','libelle':'Doliprane','prix':'100','stock':8,'statut':'ACTIF'}]"));
+
+        std::optional<QJsonValue> reponse;
+        QCoro::Task<void> ecriture = [](PolitiqueRequetes &p, std::optional<QJsonValue> &r) -> QCoro::Task<void> {
+            r = co_await p.ecrireDonnees(QStringLiteral("POST"), QStringLiteral("/officine/ventes"),
+                                         jj("{'lignes':[{'medicamentId':'p1','quantite':2}],'modePaiement':'ESPECES'}"));
+        }(*m.politique, reponse);
+        QTRY_COMPARE(m.serveur.requetes("POST", QStringLiteral("/api/officine/ventes")).size(), 1);
+        QCOMPARE(attendre(m.politique->lireDonnees(catalogue)).toArray().at(0).toObject().value("stock").toInt(), 8);
+        QTRY_VERIFY(reponse.has_value());
+
+        QCOMPARE(m.page(catalogue).toArray().at(0).toObject().value("stock").toInt(), 8);
+        // Les pages qui n'ont pas été relues reçoivent la vente, avec l'id du serveur.
+        QCOMPARE(m.page(QStringLiteral("/officine/ventes")).toArray().at(0).toObject().value("numeroFacture").toString(),
+                 QStringLiteral("FA-1"));
+        QCOMPARE(m.page(QStringLiteral("/officine/ventes/v1")).toObject().value("numeroFacture").toString(),
+                 QStringLiteral("FA-1"));
     }
 
     // Le journal de diagnostic ne garde d'une recherche de client que le nom du paramètre :

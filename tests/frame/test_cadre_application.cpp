@@ -3,11 +3,16 @@
 // avec une session mémorisée.
 #include "banc_cadre.h"
 
+#include "core/api/api.h"
+#include "core/api/politique_requetes.h"
+#include "core/storage/base_locale.h"
+#include "core/transport/connectivite.h"
 #include "core/transport/jetons.h"
 #include "ui/frame/bandeau_marque.h"
 #include "ui/frame/barre_connectivite.h"
 #include "ui/frame/etiquette_elidee.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -220,10 +225,65 @@ private Q_SLOTS:
         QVERIFY(!b.cadre()->page());
     }
 
+    // Une page lue du cache à la place du serveur dit l'âge de ses données, d'après l'heure
+    // d'écriture de l'entrée ; une autre page, lue du serveur, ne le dit pas.
+    void ageDesDonneesLuesDuCache()
+    {
+        BancConnecte b;
+        const auto lire = [](const QString &chemin) {
+            return [chemin](ServicesPages &s, const RouteResolue &r) {
+                [](Api &api, QString c) -> QCoro::Task<void> {
+                    try {
+                        co_await api.politique().lireDonnees(c);
+                    } catch (const std::exception &) {
+                    }
+                }(s.api, chemin);
+                return pageDeTest(r);
+            };
+        };
+        b.registre.enregistrer(QString::fromLatin1(motifs::ventes), lire(QStringLiteral("/officine/ventes")));
+        b.registre.enregistrer(QString::fromLatin1(motifs::fournisseurs), lire(QStringLiteral("/officine/fournisseurs")));
+        b.demarrer();
+        auto *age = b.cadre()->findChild<QLabel *>(QStringLiteral("ageDonnees"));
+        QVERIFY(age);
+        QVERIFY(!age->isVisible());
+
+        // Entrée écrite à 10:42 (heure locale) le 19 décembre.
+        const QDateTime ecrite(QDate(2026, 12, 19), QTime(10, 42, 30));
+        b.coeur().base().put(Magasin::Cache, QJsonObject{{"cle", "admin1|/officine/ventes"},
+                                                         {"chemin", "/officine/ventes"},
+                                                         {"data", QJsonArray()},
+                                                         {"at", ecrite.toUTC().toString(Qt::ISODateWithMs)}});
+        b.coeur().connectivite().setForce(true);
+        b.cliquer(b.entree(QStringLiteral("Ventes")));
+        QTRY_VERIFY(age->isVisible());
+        QCOMPARE(age->text(), QStringLiteral("Données du 19/12 à 10:42"));
+        QCOMPARE(age->textFormat(), Qt::PlainText);
+        b.capture(QStringLiteral("cadre-age-donnees"));
+
+        // En ligne, la page suivante est lue du serveur : plus d'âge affiché.
+        b.coeur().connectivite().setForce(false);
+        QTRY_VERIFY(!b.coeur().connectivite().horsLigne());
+        b.cliquer(b.entree(QStringLiteral("Fournisseurs")));
+        QVERIFY(!age->isVisible());
+        QTRY_COMPARE(b.monde.serveur.nombre("GET", QStringLiteral("/api/officine/fournisseurs")), 1);
+        QVERIFY(!age->isVisible());
+    }
+
     void deconnexionSansConfirmation()
     {
         BancConnecte b;
+        // Ce qui accompagne le cadre (la veille des commandes) naît avec lui et part avec lui.
+        QPointer<QObject> accompagnateur;
+        b.registre.accompagner([&accompagnateur](ServicesPages &, QWidget *cadre) {
+            accompagnateur = new QObject;
+            accompagnateur->setObjectName(QStringLiteral("accompagnateurDeTest"));
+            Q_UNUSED(cadre);
+            return accompagnateur.data();
+        });
         b.demarrer();
+        QVERIFY(accompagnateur);
+        QCOMPARE(accompagnateur->parent(), b.cadre());
         b.routeur().naviguer(QStringLiteral("/clients"));
         QPointer<CadreApplication> cadre = b.cadre();
         auto *bouton = cadre->findChild<QPushButton *>(QStringLiteral("boutonDeconnexion"));
@@ -234,6 +294,7 @@ private Q_SLOTS:
         QCOMPARE(b.routeur().chemin(), QStringLiteral("/login"));
         QVERIFY(!b.coeur().jetons().access());
         QTRY_VERIFY(!cadre);
+        QVERIFY(!accompagnateur); // plus de session : plus de veille
         // Reconnecté, on arrive au tableau de bord, pas sur la page d'avant.
         attendre(b.session().login(QStringLiteral("admin1"), QStringLiteral("secret")));
         QCOMPARE(b.routeur().chemin(), QStringLiteral("/"));

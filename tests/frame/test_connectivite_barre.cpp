@@ -152,11 +152,14 @@ private Q_SLOTS:
         b.monde.sessionMemorisee(QStringLiteral("u1"));
         b.demarrer();
         b.attendreLectureDAvance();
-        // Une écriture refusée passagèrement (503) reste en file et la barre le montre.
+        // Une écriture refusée passagèrement (429, revenir dans une heure) reste en file et la
+        // barre le montre.
         b.monde.avant = [](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
-            if (r.methode == "POST")
-                return ReponseScriptee::json(503, R"({"message":"Maintenance"})");
-            return std::nullopt;
+            if (r.methode != "POST")
+                return std::nullopt;
+            ReponseScriptee attendez = ReponseScriptee::json(429, R"({"message":"Trop de requêtes"})");
+            attendez.entetes = {{"Retry-After", "3600"}};
+            return attendez;
         };
         b.enFile(QStringLiteral("Awa"));
         BarreConnectivite *barre = b.cadre()->barre();
@@ -168,7 +171,11 @@ private Q_SLOTS:
         QTRY_VERIFY(bouton->isEnabled());
         QCOMPARE(barre->forme(), Forme::Attente);
 
+        // Le serveur est revenu : une passe automatique honore l'attente demandée…
         b.monde.avant = nullptr;
+        QCOMPARE(attendre(b.synchro().synchroniser()), 0);
+        QCOMPARE(b.monde.serveur.nombre("POST", QStringLiteral("/api/pharmacies/me/clients")), 1);
+        // … « Synchroniser maintenant » part tout de suite.
         QTest::mouseClick(bouton, Qt::LeftButton);
         QTRY_COMPARE(barre->forme(), Forme::EnLigne);
         QCOMPARE(b.monde.serveur.nombre("POST", QStringLiteral("/api/pharmacies/me/clients")), 2);

@@ -15,6 +15,7 @@
 #include "ui/stock/vue_rapport_peremption.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPdfDocument>
 #include <QPrinter>
@@ -337,7 +338,7 @@ private Q_SLOTS:
     {
         MondeStock monde;
         monde.catalogue = QJsonArray{produitStock("a", "paracetamol", 1, 0), produitStock("b", "Zinc", 1, 0),
-                                     produitStock("c", "PARACÉTAMOL", 1, 0), produitStock("d", "métronidazole", 1, 0),
+                                     produitStock("c", "PARACÉTAMOL", 1, 0), produitStock("d", "métronidazole", 1, 0, {{"dosage", "500 mg"}}),
                                      produitStock("e", "Érythromycine", 1, 0)};
         monde.fournisseurs = QJsonArray{QJsonObject{{"id", "f1"}, {"nom", "Ubipharm"}},
                                         QJsonObject{{"id", "f2"}, {"nom", "Éthica"}},
@@ -353,6 +354,7 @@ private Q_SLOTS:
         auto *produit = f.enfant<ComboCreation>(QStringLiteral("choixProduit"));
         auto *fournisseur = f.enfant<ComboCreation>(QStringLiteral("choixFournisseur"));
         QCOMPARE(ids(produit), (QStringList{"e", "d", "a", "c", "b"}));
+        QCOMPARE(produit->options().at(1).label, QStringLiteral("métronidazole 500 mg")); // le dosage distingue
         QCOMPARE(ids(fournisseur), (QStringList{"f2", "f3", "f1"}));
         for (auto [combo, saisie, attendu] : {std::tuple{produit, QStringLiteral("Paracétamol"), QStringLiteral("a")},
                                               std::tuple{fournisseur, QStringLiteral("ethica"), QStringLiteral("f2")}}) {
@@ -424,6 +426,8 @@ private Q_SLOTS:
             remplir(imprimante);
         };
         QTest::mouseClick(vue->findChild<QPushButton *>(QStringLiteral("imprimerPeremption")), Qt::LeftButton);
+        if (const QString artefacts = qEnvironmentVariable("CERULIA_ARTEFACTS"); !artefacts.isEmpty())
+            QFile::copy(pdf, QDir(artefacts).filePath(QStringLiteral("stock-rapport-peremption.pdf"))); // à relire
         QPdfDocument document;
         QCOMPARE(document.load(pdf), QPdfDocument::Error::None);
         const QSizeF page = document.pagePointSize(0);
@@ -497,7 +501,7 @@ private Q_SLOTS:
         QCOMPARE(corps.first(), attendu);
         // Plusieurs lots d'une livraison à la suite : produit et fournisseur restent.
         QCOMPARE(f.page->produitChoisi(), QStringLiteral("p1"));
-        QCOMPARE(produit->champ()->text(), QStringLiteral("Doliprane"));
+        QCOMPARE(produit->champ()->text(), QStringLiteral("Doliprane 500 mg"));
         QCOMPARE(f.page->fournisseurChoisi(), complet ? QStringLiteral("f2") : QString());
         QVERIFY(f.enfant<QLineEdit>(QStringLiteral("champQuantite"))->text().isEmpty());
         QVERIFY(f.enfant<QLineEdit>(QStringLiteral("champNumeroLot"))->text().isEmpty());
@@ -780,6 +784,39 @@ private Q_SLOTS:
         // Les alertes restent celles du serveur.
         QCOMPARE(f.page->alertes()->stockBas.size(), 1);
         QCOMPARE(monde.serveur.nombre("POST", "/api/officine/stock/reception"), 0);
+    }
+
+    // Tant que sa lecture est en vol, la page dit qu'elle charge : ni « Aucun lot
+    // enregistré. » ni une table vide, qui diraient qu'il n'y a pas de stock. Lue vide,
+    // elle le dit ensuite.
+    void chargementPasVide()
+    {
+        MondeStock monde;
+        monde.lots = QJsonArray{};
+        bool retenir = true;
+        monde.avant = [&](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (retenir && r.chemin.startsWith(QLatin1String("/api/officine/stock/lots")))
+                return ReponseScriptee::blocage();
+            return std::nullopt;
+        };
+        {
+            FenetreStock f(monde.api());
+            QTRY_COMPARE(monde.serveur.nombre("GET", QStringLiteral("/api/officine/stock/lots")), 1);
+            QTRY_COMPARE(monde.serveur.nombre("GET", QStringLiteral("/api/officine/stock/alertes")), 1);
+            QVERIFY(f.page->chargementEnCours());
+            QVERIFY(f.enfant<QLabel>(QStringLiteral("chargementLots"))->isVisible());
+            QVERIFY(f.enfant<QLabel>(QStringLiteral("chargementStock"))->isVisible());
+            QVERIFY(!f.enfant<QLabel>(QStringLiteral("aucunLot"))->isVisible());
+            QVERIFY(!f.page->tableProduits()->isVisible());
+        }
+        retenir = false;
+        FenetreStock f(monde.api());
+        QVERIFY(f.attendreChargement());
+        QVERIFY(f.enfant<QLabel>(QStringLiteral("aucunLot"))->isVisible());
+        QVERIFY(!f.enfant<QLabel>(QStringLiteral("chargementLots"))->isVisible());
+        QVERIFY(!f.enfant<QLabel>(QStringLiteral("chargementStock"))->isVisible());
+        QCOMPARE(f.page->tableProduits()->model()->rowCount(), 4);
+        QVERIFY(f.page->tableProduits()->isVisible());
     }
 
     void premiereOuvertureHorsLigneSansCache()
