@@ -29,7 +29,11 @@ QString recuOperation(const Operation &op)
 {
     if (op.methode != QLatin1String("POST") || op.chemin != QLatin1String("/officine/ventes"))
         return {};
-    // Le même moment que celui de l'écriture hors ligne, qui a numéroté le reçu.
+    // Le numéro mis en file avec la vente ; pour une vente mise en file avant lui, celui que
+    // l'écriture hors ligne a tiré du même moment.
+    const QString enFile = op.corps ? op.corps->toObject().value(QLatin1String("numeroHorsLigne")).toString() : QString();
+    if (!enFile.isEmpty())
+        return QStringLiteral("Reçu ") + enFile;
     const QDateTime moment = QDateTime::fromString(op.creeLe, Qt::ISODateWithMs);
     return moment.isValid() ? QStringLiteral("Reçu ") + numeroFactureHorsLigne(moment) : QString();
 }
