@@ -273,7 +273,17 @@ private Q_SLOTS:
     void deconnexionSansConfirmation()
     {
         BancConnecte b;
+        // Ce qui accompagne le cadre (la veille des commandes) naît avec lui et part avec lui.
+        QPointer<QObject> accompagnateur;
+        b.registre.accompagner([&accompagnateur](ServicesPages &, QWidget *cadre) {
+            accompagnateur = new QObject;
+            accompagnateur->setObjectName(QStringLiteral("accompagnateurDeTest"));
+            Q_UNUSED(cadre);
+            return accompagnateur.data();
+        });
         b.demarrer();
+        QVERIFY(accompagnateur);
+        QCOMPARE(accompagnateur->parent(), b.cadre());
         b.routeur().naviguer(QStringLiteral("/clients"));
         QPointer<CadreApplication> cadre = b.cadre();
         auto *bouton = cadre->findChild<QPushButton *>(QStringLiteral("boutonDeconnexion"));
@@ -284,6 +294,7 @@ private Q_SLOTS:
         QCOMPARE(b.routeur().chemin(), QStringLiteral("/login"));
         QVERIFY(!b.coeur().jetons().access());
         QTRY_VERIFY(!cadre);
+        QVERIFY(!accompagnateur); // plus de session : plus de veille
         // Reconnecté, on arrive au tableau de bord, pas sur la page d'avant.
         attendre(b.session().login(QStringLiteral("admin1"), QStringLiteral("secret")));
         QCOMPARE(b.routeur().chemin(), QStringLiteral("/"));

@@ -779,6 +779,8 @@ private Q_SLOTS:
         QTest::newRow("connexion fermée") << 3 << "Ordonnance indisponible.";
         QTest::newRow("hors ligne forcé") << 4 << "Ordonnance indisponible.";
         QTest::newRow("plus lourde que le plafond") << 5 << "Ordonnance trop volumineuse : elle n’est pas affichée.";
+        QTest::newRow("illisible") << 6
+                                   << "L’ordonnance reçue n’a pas pu être lue (fichier abîmé ou incomplet). Téléchargez-la de nouveau.";
     }
 
     void echecsTelechargement()
@@ -800,6 +802,8 @@ private Q_SLOTS:
             m.serveur.programmerToujours("GET", chemin, ReponseScriptee::blocage());
         if (cas == 3)
             m.serveur.programmerToujours("GET", chemin, ReponseScriptee::fermeture());
+        if (cas == 6) // ni PDF ni image : abîmé en route
+            m.serveur.programmerToujours("GET", chemin, ReponseScriptee::texte(200, QByteArray("\x00\x13garbage", 9)));
         if (cas == 5) // une image de 64 Kio face à un plafond de 16 Kio
             m.serveur.programmerToujours("GET", chemin, ReponseScriptee::texte(200, QByteArray(64 * 1024, 'x')));
         PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"), 400, 16 * 1024);
@@ -818,6 +822,34 @@ private Q_SLOTS:
         QCOMPARE(autreHote.requetes().size(), 0); // le jeton n'est jamais parti ailleurs
         if (cas == 2)
             enregistrerCapture(&f.fenetre, QStringLiteral("commande-ordonnance-indisponible"));
+    }
+
+    // Un PDF abîmé (en-tête juste, corps perdu) : la visionneuse le dit et propose de le
+    // télécharger de nouveau ; le second téléchargement, sain, s'affiche.
+    void ordonnanceAbimee()
+    {
+        MondeCommandes m;
+        const QString chemin = QStringLiteral("/api/ordonnances/o-pdf/fichier");
+        m.serveur.programmer("GET", chemin, ReponseScriptee::texte(200, m.pdf.left(40)));
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("ordo"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        QSignalSpy fini(page, &PageCommande::telechargementFini);
+        QTest::mouseClick(bouton(page, QStringLiteral("consulterOrdonnance")), Qt::LeftButton);
+        QVERIFY(fini.count() > 0 || fini.wait(5000));
+        QTest::mouseClick(bouton(page, QStringLiteral("ouvrirOrdonnance")), Qt::LeftButton);
+        QPointer<VisionneuseOrdonnance> vue = page->visionneuse();
+        QVERIFY(vue && vue->illisible());
+        QVERIFY(vue->findChild<QLabel *>(QStringLiteral("documentInconnu"))->text().startsWith(
+            QStringLiteral("L’ordonnance n’a pas pu être lue")));
+        enregistrerCapture(vue, QStringLiteral("commande-ordonnance-abimee"));
+        QTest::mouseClick(vue->findChild<QPushButton *>(QStringLiteral("retelechargerOrdonnance")), Qt::LeftButton);
+        QTRY_VERIFY(!vue); // la fenêtre part avec le document abîmé
+        QTRY_COMPARE(fini.count(), 2);
+        QCOMPARE(m.serveur.nombre("GET", chemin), 2);
+        QCOMPARE(page->ordonnance(), m.pdf);
+        QTest::mouseClick(bouton(page, QStringLiteral("ouvrirOrdonnance")), Qt::LeftButton);
+        QVERIFY(page->visionneuse() && !page->visionneuse()->illisible());
     }
 
     // La page part en pleine attente : les réponses tardives ne touchent rien.

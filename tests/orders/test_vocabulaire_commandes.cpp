@@ -278,6 +278,13 @@ private Q_SLOTS:
         for (const LigneCommande &x : c.lignes)
             vus << l.libelleLigne(x);
         QCOMPARE(vus, (QStringList{"Acide folique comprimé 5 mg", "Acide folique comprimé 0,4 mg", "Doliprane 500 mg", "Sans produit"}));
+        // Lu aussi pour préparer ; pas pour une commande livrée.
+        c.status = QStringLiteral("EN_PREPARATION");
+        l.commandeLue(c);
+        QVERIFY(l.doitLireCatalogue());
+        c.status = QStringLiteral("LIVREE");
+        l.commandeLue(c);
+        QVERIFY(!l.doitLireCatalogue());
     }
 
     // Les commandes routées d'abord, l'échéance la plus proche en tête ; les autres gardent

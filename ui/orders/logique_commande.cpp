@@ -42,7 +42,10 @@ bool LogiqueCommande::doitLireCatalogue() const
 {
     if (afficheChiffrage())
         return true;
-    if (!m_commande || m_commande->status != QLatin1String("ORDONNANCE_A_VERIFIER"))
+    // Là où le pharmacien vérifie ou prépare les produits : validation, payée, préparation.
+    static const QStringList verifications{QStringLiteral("ORDONNANCE_A_VERIFIER"), QStringLiteral("PAYEE"),
+                                           QStringLiteral("EN_PREPARATION")};
+    if (!m_commande || !verifications.contains(m_commande->status))
         return false;
     return std::any_of(m_commande->lignes.cbegin(), m_commande->lignes.cend(),
                        [](const LigneCommande &l) { return l.medicamentId.has_value(); });

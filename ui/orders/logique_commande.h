@@ -43,7 +43,8 @@ public:
 
     // Ce qu'il faut lire après la commande.
     bool doitLireLivreurs() const { return afficheLivraison(); }
-    // Le catalogue sert au devis, et à lire le dosage des lignes d'une ordonnance à valider.
+    // Le catalogue sert au devis, et à lire le dosage des lignes d'une commande à valider,
+    // payée ou en préparation (les lignes du serveur n'ont que le libellé).
     bool doitLireCatalogue() const;
     // « Libellé dosage » d'une ligne : le dosage vient du catalogue lu, quand le libellé ne
     // le porte pas déjà (« Acide folique comprimé » 5 mg et 0,4 mg se ressemblent).
