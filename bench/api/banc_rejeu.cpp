@@ -352,7 +352,7 @@ QCoro::Task<int> banc(QString adresse)
                 ms(mediane(bruts)), ms(mediane(rejeux)), double(mediane(bruts)) / double(mediane(rejeux)));
     // Le rapport retenu est la médiane des rapports de chaque tour : les deux mesures d'un
     // tour se suivent, la charge de la machine pèse donc autant sur l'une que sur l'autre.
-    std::printf("rejeu_outbox: ratio=%.2f cible>=0.5\n", mediane(rapports));
+    std::printf("rejeu_outbox: ratio=%.2f cible>=0.8\n", mediane(rapports));
     co_return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/api/lecture_json.h"
 #include "core/api/politique_requetes.h"
+#include "core/travail.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -33,6 +34,20 @@ QString segment(const QString &id)
         throw std::runtime_error("Identifiant invalide : l’opération n’a pas été envoyée.");
     return encoderComposant(id);
 }
+
+namespace {
+
+// Les enregistrements d'une liste (50 000 produits d'une grande officine) se bâtissent
+// sur un fil de travail : la valeur lui est confiée, les enregistrements reviennent.
+template <class R>
+QCoro::Task<R> enregistrementsAuTravail(QJsonValue valeur, R (*convertir)(const QJsonValue &))
+{
+    auto conversion = [valeur = std::move(valeur), convertir] { return convertir(valeur); };
+    R enregistrements = co_await auTravail(std::move(conversion));
+    co_return enregistrements;
+}
+
+} // namespace
 
 Api::Api(PolitiqueRequetes &politique) : m_politique(politique) {}
 
@@ -112,7 +127,9 @@ QString Api::logoUrl(const QString &idPharmacie) const
 
 QCoro::Task<QList<Medicament>> Api::catalogue()
 {
-    co_return json::liste<Medicament>(co_await lire(u"/pharmacies/me/catalogue"_s));
+    QJsonValue lu = co_await lire(u"/pharmacies/me/catalogue"_s);
+    QList<Medicament> resultat = co_await enregistrementsAuTravail<QList<Medicament>>(std::move(lu), &json::liste<Medicament>);
+    co_return resultat;
 }
 
 QCoro::Task<Medicament> Api::createMedicament(QJsonObject donnees)
@@ -154,7 +171,9 @@ QCoro::Task<QList<Client>> Api::clients(QString recherche)
     QString chemin = u"/pharmacies/me/clients"_s;
     if (!recherche.isEmpty())
         chemin += u"?q="_s + encoderComposant(recherche);
-    co_return json::liste<Client>(co_await lire(chemin));
+    QJsonValue lu = co_await lire(chemin);
+    QList<Client> resultat = co_await enregistrementsAuTravail<QList<Client>>(std::move(lu), &json::liste<Client>);
+    co_return resultat;
 }
 
 QCoro::Task<Client> Api::creerClient(QJsonObject donnees)
@@ -178,7 +197,9 @@ QCoro::Task<ClientDetail> Api::clientDetail(QString id)
 
 QCoro::Task<QList<Commande>> Api::commandes()
 {
-    co_return json::liste<Commande>(co_await lire(u"/commandes"_s));
+    QJsonValue lu = co_await lire(u"/commandes"_s);
+    QList<Commande> resultat = co_await enregistrementsAuTravail<QList<Commande>>(std::move(lu), &json::liste<Commande>);
+    co_return resultat;
 }
 
 QCoro::Task<Commande> Api::commande(QString id)
@@ -247,7 +268,9 @@ QCoro::Task<QList<Lot>> Api::lots(QString medicamentId)
     QString chemin = u"/officine/stock/lots"_s;
     if (!medicamentId.isEmpty())
         chemin += u"?medicamentId="_s + encoderComposant(medicamentId);
-    co_return json::liste<Lot>(co_await lire(chemin));
+    QJsonValue lu = co_await lire(chemin);
+    QList<Lot> resultat = co_await enregistrementsAuTravail<QList<Lot>>(std::move(lu), &json::liste<Lot>);
+    co_return resultat;
 }
 
 QCoro::Task<void> Api::reception(QJsonObject donnees)
@@ -267,7 +290,9 @@ QCoro::Task<QJsonValue> Api::mouvements()
 
 QCoro::Task<AlertesStock> Api::alertes()
 {
-    co_return AlertesStock::depuisJson(co_await lire(u"/officine/stock/alertes"_s));
+    QJsonValue lu = co_await lire(u"/officine/stock/alertes"_s);
+    AlertesStock resultat = co_await enregistrementsAuTravail<AlertesStock>(std::move(lu), &AlertesStock::depuisJson);
+    co_return resultat;
 }
 
 // --- Ventes, crédits, caisse -------------------------------------------------------
@@ -279,7 +304,9 @@ QCoro::Task<Vente> Api::creerVente(QJsonObject donnees)
 
 QCoro::Task<QList<Vente>> Api::ventes()
 {
-    co_return json::liste<Vente>(co_await lire(u"/officine/ventes"_s));
+    QJsonValue lu = co_await lire(u"/officine/ventes"_s);
+    QList<Vente> resultat = co_await enregistrementsAuTravail<QList<Vente>>(std::move(lu), &json::liste<Vente>);
+    co_return resultat;
 }
 
 QCoro::Task<Vente> Api::vente(QString id)
@@ -292,7 +319,9 @@ QCoro::Task<QList<Credit>> Api::credits(QString clientId)
     QString chemin = u"/officine/credits"_s;
     if (!clientId.isEmpty())
         chemin += u"?clientId="_s + encoderComposant(clientId);
-    co_return json::liste<Credit>(co_await lire(chemin));
+    QJsonValue lu = co_await lire(chemin);
+    QList<Credit> resultat = co_await enregistrementsAuTravail<QList<Credit>>(std::move(lu), &json::liste<Credit>);
+    co_return resultat;
 }
 
 QCoro::Task<void> Api::reglerCredit(QString venteId, Montant montant)
@@ -322,7 +351,9 @@ QCoro::Task<void> Api::fermerCaisse(Montant montantReel)
 
 QCoro::Task<QList<Fournisseur>> Api::fournisseurs()
 {
-    co_return json::liste<Fournisseur>(co_await lire(u"/officine/fournisseurs"_s));
+    QJsonValue lu = co_await lire(u"/officine/fournisseurs"_s);
+    QList<Fournisseur> resultat = co_await enregistrementsAuTravail<QList<Fournisseur>>(std::move(lu), &json::liste<Fournisseur>);
+    co_return resultat;
 }
 
 QCoro::Task<Fournisseur> Api::creerFournisseur(QJsonObject donnees)
@@ -333,7 +364,9 @@ QCoro::Task<Fournisseur> Api::creerFournisseur(QJsonObject donnees)
 
 QCoro::Task<QList<Livreur>> Api::livreurs()
 {
-    co_return json::liste<Livreur>(co_await lire(u"/livreurs"_s));
+    QJsonValue lu = co_await lire(u"/livreurs"_s);
+    QList<Livreur> resultat = co_await enregistrementsAuTravail<QList<Livreur>>(std::move(lu), &json::liste<Livreur>);
+    co_return resultat;
 }
 
 QCoro::Task<void> Api::assignerLivreur(QString commandeId, QString livreurId)

@@ -94,28 +94,28 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
     const quint64 epoque = jetons.epoque();
     const auto sessionFinie = [&] { return auth && jetons.epoque() != epoque; };
 
-    std::optional<EntreeLue> entree;
+    // Seule l'existence de la copie en cache est lue d'abord : sa donnée (50 000 produits)
+    // n'est relue, sur le fil de travail, que si elle sert.
+    bool enCache = false;
     if (auth) {
-        entree = m_cache.lire(chemin);
+        enCache = m_cache.existe(chemin);
         if (m_connectivite.horsLigne()) {
-            if (entree)
-                co_return servirCopie(chemin, *entree);
-            throw erreurMessage(messages::jamaisOuverte);
+            QJsonValue copie = co_await copieEnCache(chemin, enCache, messages::jamaisOuverte);
+            co_return copie;
         }
         // La file part d'abord : la réponse du serveur en tiendra compte.
         co_await rejouerAvant(false);
         if (sessionFinie())
             throw erreurMessage(messages::sessionTerminee);
         if (m_connectivite.horsLigne()) {
-            if (entree)
-                co_return servirCopie(chemin, *entree);
-            throw erreurMessage(messages::injoignableSansCache);
+            QJsonValue copie = co_await copieEnCache(chemin, enCache, messages::injoignableSansCache);
+            co_return copie;
         }
     }
 
     OptionsRequete options;
     options.auth = auth;
-    options.delai = entree ? m_delais.lectureAvecCache : m_delais.lectureSansCache;
+    options.delai = enCache ? m_delais.lectureAvecCache : m_delais.lectureSansCache;
 
     std::optional<ReponseBrute> reponse;
     try {
@@ -135,13 +135,13 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
             throw refus(*reponse); // un refus n'est jamais masqué par le cache
         }
         QJsonValue valeur = valeurSucces(*reponse);
-        // La copie du cache et la réponse brute ne servent plus : pas deux pages en mémoire.
-        entree.reset();
-        reponse.reset();
+        reponse.reset(); // pas deux copies de la page en mémoire
         if (auth) {
             m_connectivite.setReseau(true);
             // Les opérations encore en file restent visibles sur la page relue.
-            valeur = m_horsLigne.ecrireLecture(chemin, valeur);
+            valeur = co_await m_horsLigne.ecrireLecture(chemin, std::move(valeur));
+            if (sessionFinie())
+                throw erreurMessage(messages::sessionTerminee);
         }
         co_return valeur;
     }
@@ -151,12 +151,22 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
     // celui que la sonde décide, et les écritures continuent de partir.
     if (illisible)
         qCWarning(journalTransport) << "GET" << journal::cheminJournal(chemin) << ": réponse illisible" << reponse->status
-                                    << (entree ? "(copie en cache servie)" : "(aucune copie)");
+                                    << (enCache ? "(copie en cache servie)" : "(aucune copie)");
     else
         m_connectivite.setReseau(false);
-    if (entree)
-        co_return servirCopie(chemin, *entree);
-    throw erreurMessage(illisible ? messages::reponseIllisible : messages::injoignableSansCache);
+    const char *sinon = illisible ? messages::reponseIllisible : messages::injoignableSansCache;
+    QJsonValue copie = co_await copieEnCache(chemin, enCache, sinon);
+    co_return copie;
+}
+
+QCoro::Task<QJsonValue> PolitiqueRequetes::copieEnCache(QString chemin, bool enCache, const char *sinon)
+{
+    std::optional<EntreeLue> lue;
+    if (enCache)
+        lue = co_await m_horsLigne.lireCache(chemin);
+    if (!lue)
+        throw erreurMessage(sinon);
+    co_return servirCopie(chemin, *lue);
 }
 
 QCoro::Task<QJsonValue> PolitiqueRequetes::ecrireDonnees(QString methode, QString chemin,
@@ -243,6 +253,9 @@ QCoro::Task<void> PolitiqueRequetes::mettreAJourCache(QString methode, QString c
     // Ce que l'utilisateur vient de faire en ligne se voit aussi hors ligne : les pages en
     // cache qu'elle change sont corrigées avant que la page ne se relise. L'écriture est
     // faite sur le serveur : une panne de la base locale ne doit pas la faire croire ratée.
+    // Les pages lues avant, encore en route vers le cache (fil de travail), y sont d'abord :
+    // la correction ne passe jamais sous une page plus ancienne.
+    co_await m_horsLigne.attendreEcritures();
     QStringList aRelire;
     try {
         aRelire = m_horsLigne.ecrireEnLigne(methode, chemin, corps, reponse, repere);

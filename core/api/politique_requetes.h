@@ -82,6 +82,8 @@ private:
     QCoro::Task<QJsonValue> ecritureAnonyme(QString methode, QString chemin,
                                             std::optional<QJsonValue> corps);
     QCoro::Task<void> rejouerAvant(bool avantEcriture);
+    // La copie en cache du chemin, relue sur le fil de travail ; sans elle, ErreurApi(sinon).
+    QCoro::Task<QJsonValue> copieEnCache(QString chemin, bool enCache, const char *sinon);
     QJsonValue servirCopie(const QString &chemin, const EntreeLue &entree);
     QCoro::Task<void> mettreAJourCache(QString methode, QString chemin, std::optional<QJsonValue> corps,
                                        QJsonValue reponse, quint64 repere);

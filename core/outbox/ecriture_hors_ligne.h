@@ -2,10 +2,14 @@
 
 #include "core/horodatage.h"
 #include "core/outbox/appliers.h"
+#include "core/storage/cache_lecture.h"
 
+#include <QCoroTask>
+#include <QDateTime>
 #include <QJsonValue>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace cerulia {
@@ -13,6 +17,7 @@ namespace cerulia {
 class BaseLocale;
 class CacheLecture;
 class Outbox;
+class TravailleurLecture;
 
 // L'écriture hors ligne d'une requête qui n'a pas pu partir : les correctifs du cache
 // ET la mise en file forment une seule transaction de la base locale. Une panne (de
@@ -22,6 +27,7 @@ class EcritureHorsLigne
 {
 public:
     EcritureHorsLigne(BaseLocale &base, CacheLecture &cache, Outbox &outbox, Horloge horloge = {});
+    ~EcritureHorsLigne();
 
     // Rend la réponse de l'applicateur, ou rien quand aucun ne sert cette écriture (rien
     // n'est alors écrit). L'opération part en file avec la clé d'idempotence donnée, le
@@ -38,7 +44,15 @@ public:
     // l'ordre de la file, sauf pour celles dont un envoi est resté sans réponse (le
     // serveur les montre peut-être déjà : les rejouer les compterait deux fois). Rend
     // la donnée de l'entrée ainsi obtenue, en une seule transaction.
-    QJsonValue ecrireLecture(const QString &chemin, const QJsonValue &valeur);
+    // Sur une base sur disque, ce travail (mise en texte, écriture, rejeu de la file) se
+    // fait sur un fil de travail qui a sa propre connexion : le fil de l'interface ne
+    // l'attend qu'en tournant.
+    QCoro::Task<QJsonValue> ecrireLecture(QString chemin, QJsonValue valeur);
+    // L'entrée du cache du propriétaire courant pour ce chemin, lue et analysée sur le fil
+    // de travail (après les écritures demandées avant elle).
+    QCoro::Task<std::optional<EntreeLue>> lireCache(QString chemin);
+    // Attend que les pages lues jusqu'ici soient écrites (rien sur une base en mémoire).
+    QCoro::Task<void> attendreEcritures();
 
     // Une écriture que le serveur vient d'accepter (chemin et corps tels qu'envoyés,
     // ids du serveur) : en une transaction, son applicateur est rejoué sur le cache avec
@@ -55,6 +69,16 @@ private:
     CacheLecture &m_cache;
     Outbox &m_outbox;
     Horloge m_horloge;
+    std::unique_ptr<TravailleurLecture> m_travailleur;
 };
+
+// Écrit une page lue dans base sous le propriétaire donné (at = maintenant), puis y rejoue
+// l'effet des opérations en file de ce propriétaire (sauf celles dont un envoi est resté
+// sans réponse), en une seule transaction ; rend la donnée obtenue. Ne touche que base :
+// sert sur la connexion du fil de travail comme sur celle de l'interface.
+QJsonValue ecrireLectureDans(BaseLocale &base, const QString &proprietaire, const QString &chemin, QJsonValue valeur,
+                             const QDateTime &maintenant);
+// L'entrée de ce propriétaire pour ce chemin dans base.
+std::optional<EntreeLue> lireEntreeDans(BaseLocale &base, const QString &proprietaire, const QString &chemin);
 
 } // namespace cerulia

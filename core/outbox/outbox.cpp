@@ -41,7 +41,9 @@ Operation Outbox::mettreEnFile(Operation operation)
     if (operation.creeLe.isEmpty())
         operation.creeLe = horodatageIso(m_horloge());
     operation.tentatives = 0;
+    const quint64 avant = m_base.versionMagasin(Magasin::Outbox);
     m_base.put(Magasin::Outbox, operation.versJson());
+    suivreCompte(avant, +1);
     qCInfo(journalFile) << "mise en file" << operation.id << operation.methode << journal::cheminJournal(operation.chemin);
     prevenir();
     return operation;
@@ -66,7 +68,29 @@ QList<Operation> Outbox::operationsEnAttente()
 
 int Outbox::nombreEnAttente()
 {
-    return static_cast<int>(operationsEnAttente().size());
+    // Compté une fois puis suivi : chaque changement de la file le notifie, et relire dix
+    // mille opérations à chaque vente coûterait plus que la vente.
+    const QString proprietaire = m_proprietaire.proprietaireCourant();
+    if (m_compte && m_compte->proprietaire == proprietaire
+        && m_compte->version == m_base.versionMagasin(Magasin::Outbox))
+        return m_compte->nombre;
+    const int nombre = static_cast<int>(operationsEnAttente().size());
+    m_compte = CompteFile{proprietaire, m_base.versionMagasin(Magasin::Outbox), nombre};
+    return nombre;
+}
+
+void Outbox::suivreCompte(quint64 versionAvant, int delta)
+{
+    // Une seule écriture de la file depuis le compte, la nôtre : le compte suit. Sinon il
+    // sera refait à la prochaine demande.
+    const quint64 version = m_base.versionMagasin(Magasin::Outbox);
+    if (m_compte && m_compte->version == versionAvant && version == versionAvant + 1
+        && m_compte->proprietaire == m_proprietaire.proprietaireCourant()) {
+        m_compte->nombre += delta;
+        m_compte->version = version;
+    } else {
+        m_compte.reset();
+    }
 }
 
 void Outbox::mettreDeCote(const QString &id)
@@ -144,10 +168,27 @@ void Outbox::refuserOperation(const Operation &operation, int status, const QStr
     m_pasAvant.erase(operation.id);
 }
 
+QList<Operation> Outbox::operationsEnAttenteDans(BaseLocale &base, const QString &proprietaire)
+{
+    QStringList illisibles;
+    QList<Operation> resultat;
+    for (const QJsonObject &o : base.tous(Magasin::Outbox, &illisibles)) {
+        Operation op = Operation::depuisJson(o);
+        if (op.proprietaire == proprietaire)
+            resultat.append(std::move(op));
+    }
+    return resultat;
+}
+
 TableRemap Outbox::lireRemap()
 {
+    return remapDans(m_base);
+}
+
+TableRemap Outbox::remapDans(BaseLocale &base)
+{
     TableRemap table;
-    const std::optional<QJsonObject> lu = m_base.get(Magasin::Meta, cleRemap);
+    const std::optional<QJsonObject> lu = base.get(Magasin::Meta, cleRemap);
     if (!lu)
         return table;
     const QJsonObject brute = lu->value(QStringLiteral("table")).toObject();

@@ -69,6 +69,11 @@ public:
     void refuserOperation(const Operation &operation, int status, const QString &message);
 
     TableRemap lireRemap();
+    // Les mêmes lectures sur une base donnée, pour un propriétaire donné : le fil de
+    // travail les fait sur sa propre connexion. Les enregistrements illisibles sont
+    // sautés (la file de l'interface les met de côté).
+    static QList<Operation> operationsEnAttenteDans(BaseLocale &base, const QString &proprietaire);
+    static TableRemap remapDans(BaseLocale &base);
     void ecrireRemap(const TableRemap &table);
 
     void definirEnvoyeur(Envoyeur envoyeur);
@@ -98,6 +103,17 @@ public:
     int migrerVentesHorsLigne(Parametres &parametres);
 
 private:
+    // Le nombre d'opérations du propriétaire, juste tant que la version de la file est celle-ci.
+    struct CompteFile
+    {
+        QString proprietaire;
+        quint64 version = 0;
+        int nombre = 0;
+    };
+    // Après une écriture de la file qui change son nombre de delta (lue avant : versionAvant).
+    void suivreCompte(quint64 versionAvant, int delta);
+    std::optional<CompteFile> m_compte;
+
     QCoro::Task<BilanRejeu> passe();
     void prevenir();
     quint64 epoque() const;

@@ -190,14 +190,21 @@ QCoro::Task<BilanRejeu> Outbox::passe()
         m_pasAvant.erase(stockee.id);
         if (status >= 200 && status <= 299) {
             const QJsonValue id = reponse.data.toObject().value(QStringLiteral("id"));
-            m_base.transaction([&] {
-                if (stockee.localId && id.isString()) {
-                    // Tout de suite : les opérations suivantes de la même passe s'en servent.
+            const quint64 avant = m_base.versionMagasin(Magasin::Outbox);
+            if (stockee.localId && id.isString()) {
+                // Tout de suite, et durable avec le retrait : les opérations suivantes
+                // partent avec l'id du serveur, jamais après une création qui reparaîtrait.
+                m_base.transaction([&] {
                     table.insert(*stockee.localId, id.toString());
                     ecrireRemap(table);
-                }
-                m_base.supprimer(Magasin::Outbox, stockee.id);
-            });
+                    m_base.supprimer(Magasin::Outbox, stockee.id);
+                });
+            } else {
+                // Le retrait n'attend pas le disque : perdu par une coupure, l'opération
+                // repart avec sa clé et le serveur y répond sans la refaire.
+                m_base.supprimerSansSynchro(Magasin::Outbox, stockee.id);
+            }
+            suivreCompte(avant, -1);
             ++bilan.envoyees;
             m_refus401.reset();
             prevenir();

@@ -1,5 +1,6 @@
 #include "core/session/offline_provider.h"
 
+
 #include "core/api/api.h"
 #include "core/horodatage.h"
 #include "core/info_reseau.h"
@@ -12,6 +13,8 @@
 #include <QJsonObject>
 
 #include <exception>
+#include <functional>
+#include <iterator>
 
 namespace cerulia {
 
@@ -117,6 +120,10 @@ void OfflineProvider::suivreSession()
     ++m_generationSession;
     // Une relecture en cours s'arrête d'elle-même : elle ne retient pas celle du nouveau compte.
     m_prechargementMinuteEnCours = false;
+    if (m_prechargement) {
+        m_prechargement.reset();
+        Q_EMIT prechargementChange();
+    }
     // Le propriétaire a pu changer : les compteurs sont ceux du compte connecté.
     rafraichirCompteurs();
     if (m_dep.session.isAuthed()) {
@@ -264,32 +271,43 @@ QCoro::Task<void> OfflineProvider::prechargerPages()
     QPointer<OfflineProvider> soi(this);
     const quint64 generation = m_generationSession;
     const auto interrompue = [&] { return !soi || m_generationSession != generation; };
+    // La progression se voit dans la barre de connectivité : une étape par page lue.
+    const quint64 passe = ++m_passesPrechargement;
+    const auto avancer = [&](int faites) {
+        if (!interrompue() && passe == m_passesPrechargement) {
+            m_prechargement = Progression{faites, nombrePagesPrechargees};
+            Q_EMIT prechargementChange();
+        }
+    };
+    avancer(0);
     Api &api = m_dep.api;
-    co_await sansEchec([&api] { return api.maPharmacie(); });
-    if (interrompue()) co_return;
-    co_await sansEchec([&api] { return api.catalogue(); });
-    if (interrompue()) co_return;
-    co_await sansEchec([&api] { return api.clients(); });
-    if (interrompue()) co_return;
-    co_await sansEchec([&api] { return api.fournisseurs(); });
-    if (interrompue()) co_return;
-    co_await sansEchec([&api] { return api.dashboard(); });
-    if (interrompue()) co_return;
-    co_await sansEchec([&api] { return api.caisseCourante(); });
-    if (interrompue()) co_return;
-    co_await sansEchec([&api] { return api.ventes(); });
-    if (interrompue()) co_return;
-    co_await sansEchec([&api] { return api.credits(); });
-    if (interrompue()) co_return;
-    co_await sansEchec([&api] { return api.lots(); });
-    if (interrompue()) co_return;
-    co_await sansEchec([&api] { return api.alertes(); });
-    if (interrompue()) co_return;
-    co_await sansEchec([&api] { return api.mouvements(); });
-    if (interrompue()) co_return;
-    co_await sansEchec([&api] { return api.commandes(); });
-    if (interrompue()) co_return;
-    co_await sansEchec([&api, du, au] { return api.rapports(du, au); });
+    const std::function<QCoro::Task<void>()> etapes[] = {
+        [&api] { return sansEchec([&api] { return api.maPharmacie(); }); },
+        [&api] { return sansEchec([&api] { return api.catalogue(); }); },
+        [&api] { return sansEchec([&api] { return api.clients(); }); },
+        [&api] { return sansEchec([&api] { return api.fournisseurs(); }); },
+        [&api] { return sansEchec([&api] { return api.dashboard(); }); },
+        [&api] { return sansEchec([&api] { return api.caisseCourante(); }); },
+        [&api] { return sansEchec([&api] { return api.ventes(); }); },
+        [&api] { return sansEchec([&api] { return api.credits(); }); },
+        [&api] { return sansEchec([&api] { return api.lots(); }); },
+        [&api] { return sansEchec([&api] { return api.alertes(); }); },
+        [&api] { return sansEchec([&api] { return api.mouvements(); }); },
+        [&api] { return sansEchec([&api] { return api.commandes(); }); },
+        [&api, du, au] { return sansEchec([&api, du, au] { return api.rapports(du, au); }); },
+    };
+    static_assert(std::size(etapes) == nombrePagesPrechargees);
+    int faites = 0;
+    for (const auto &etape : etapes) {
+        co_await etape();
+        if (interrompue())
+            co_return;
+        avancer(++faites);
+    }
+    if (passe == m_passesPrechargement) {
+        m_prechargement.reset();
+        Q_EMIT prechargementChange();
+    }
 }
 
 } // namespace cerulia

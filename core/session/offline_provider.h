@@ -29,6 +29,7 @@ class SourceTemps;
 inline constexpr std::chrono::milliseconds periodeSondage{20000};
 inline constexpr std::chrono::milliseconds periodePrechargement{300000};
 inline constexpr int joursAvantRapport = 29; // aujourd'hui et les 29 jours d'avant
+inline constexpr int nombrePagesPrechargees = 13;
 
 // Ce dont le contrôleur a besoin ; tout doit lui survivre.
 struct DependancesSynchro
@@ -65,6 +66,13 @@ public:
     const QList<Refus> &echecs() const { return m_echecs; }
     // Horodatage ISO UTC de la dernière synchronisation qui a envoyé quelque chose.
     const std::optional<QString> &lastSync() const { return m_lastSync; }
+    // La lecture d'avance en cours : pages lues sur le total (la dernière lancée).
+    struct Progression
+    {
+        int faites = 0;
+        int total = 0;
+    };
+    const std::optional<Progression> &prechargement() const { return m_prechargement; }
     // Une synchronisation lancée par synchroniser() est en cours.
     bool syncing() const { return m_synchros > 0; }
 
@@ -80,8 +88,12 @@ public:
     QCoro::Task<bool> sonder();
 
 Q_SIGNALS:
-    // Un des champs lus ci-dessus a changé.
+    // Un des champs lus ci-dessus a changé (hors l'avancement de la lecture d'avance).
     void etatChange();
+    // L'avancement de la lecture d'avance a changé : un signal à part, pour que ceux qui
+    // suivent l'état (liste des refus, des opérations en attente) ne se refassent pas à
+    // chaque page lue.
+    void prechargementChange();
 
 private:
     void suivreConnexion(const EtatConnexion &etat);
@@ -100,6 +112,8 @@ private:
     std::optional<QString> m_lastSync;
     int m_synchros = 0;
     bool m_prechargementMinuteEnCours = false;
+    std::optional<Progression> m_prechargement;
+    quint64 m_passesPrechargement = 0;
     quint64 m_generationSession = 0; // change à chaque connexion ou déconnexion
     quint64 m_pertesAnnoncees = 0; // avis « réseau perdu » de la plateforme
     std::unique_ptr<Minuteur> m_minuteurSondage;

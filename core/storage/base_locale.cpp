@@ -104,6 +104,7 @@ std::unique_ptr<BaseLocale> BaseLocale::ouvrirFichier(const QString &chemin)
 {
     std::unique_ptr<BaseLocale> base(new BaseLocale);
     base->ouvrir(QFile::encodeName(chemin).toStdString(), false);
+    base->m_cheminFichier = chemin;
     return base;
 }
 
@@ -253,6 +254,7 @@ std::optional<QJsonObject> BaseLocale::get(Magasin magasin, const QString &cle)
 
 void BaseLocale::put(Magasin magasin, const QJsonObject &enregistrement)
 {
+    ++m_versions[static_cast<std::size_t>(magasin)];
     const QJsonValue cle = enregistrement.value(champCle(magasin));
     if (!cle.isString() || cle.toString().isEmpty())
         throw ErreurStockage("Base locale : enregistrement sans clé.");
@@ -274,6 +276,7 @@ void BaseLocale::put(Magasin magasin, const QJsonObject &enregistrement)
 
 void BaseLocale::supprimer(Magasin magasin, const QString &cle)
 {
+    ++m_versions[static_cast<std::size_t>(magasin)];
     if (magasin == Magasin::Cache) {
         verifierOuverte();
         compterEcriture();
@@ -288,8 +291,26 @@ void BaseLocale::supprimer(Magasin magasin, const QString &cle)
         throw ErreurStockage(std::string("Base locale : ") + sqlite3_errmsg(m_base));
 }
 
+void BaseLocale::supprimerSansSynchro(Magasin magasin, const QString &cle)
+{
+    if (enTransaction() || m_cheminFichier.isEmpty()) {
+        supprimer(magasin, cle);
+        return;
+    }
+    verifierOuverte();
+    executer("PRAGMA synchronous=NORMAL");
+    try {
+        supprimer(magasin, cle);
+    } catch (...) {
+        sqlite3_exec(m_base, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        throw;
+    }
+    executer("PRAGMA synchronous=FULL");
+}
+
 void BaseLocale::supprimerPrefixe(Magasin magasin, const QString &debutCle)
 {
+    ++m_versions[static_cast<std::size_t>(magasin)];
     if (magasin == Magasin::Cache) {
         verifierOuverte();
         compterEcriture();
@@ -367,6 +388,7 @@ std::optional<QString> BaseLocale::derniereCle(Magasin magasin)
 
 void BaseLocale::vider(Magasin magasin)
 {
+    ++m_versions[static_cast<std::size_t>(magasin)];
     if (magasin == Magasin::Cache) {
         verifierOuverte();
         compterEcriture();
@@ -461,6 +483,9 @@ void BaseLocale::valider()
 
 void BaseLocale::annuler()
 {
+    // Ce qui a été écrit puis annulé : tout compte tenu d'après les versions est à refaire.
+    for (quint64 &v : m_versions)
+        ++v;
     if (m_profondeur > 1) {
         controlerSansErreur(Revenir);
         controlerSansErreur(Liberer);

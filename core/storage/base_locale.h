@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,10 @@ public:
     BaseLocale(const BaseLocale &) = delete;
     BaseLocale &operator=(const BaseLocale &) = delete;
 
+    // Le fichier de la base, vide pour une base en mémoire : un fil de travail y ouvre sa
+    // propre connexion (une connexion n'est jamais partagée entre deux fils).
+    const QString &cheminFichier() const { return m_cheminFichier; }
+
     // Champ clé des enregistrements d'un magasin : « cle » (Cache, Meta) ou « id » (Outbox, Echecs).
     static QString champCle(Magasin magasin);
 
@@ -70,6 +75,11 @@ public:
     // Insère ou remplace ; la clé est lue dans le champ clé de l'enregistrement (texte non vide).
     void put(Magasin magasin, const QJsonObject &enregistrement);
     void supprimer(Magasin magasin, const QString &cle);
+    // Comme supprimer, mais sa validation n'attend pas le disque (hors transaction : WAL en
+    // synchronous=NORMAL le temps de cette écriture). Elle devient durable avec la
+    // prochaine validation durable ; une coupure avant peut la défaire. Pour ce qui peut
+    // sans danger reparaître (une opération envoyée, renvoyée avec sa clé d'idempotence).
+    void supprimerSansSynchro(Magasin magasin, const QString &cle);
     // Tous les enregistrements, dans l'ordre des clés. illisibles non nul (magasins
     // autres que « cache ») : les clés des enregistrements illisibles y sont rendues au
     // lieu de faire échouer la lecture.
@@ -88,6 +98,8 @@ public:
     // Par élément, sur une entrée du cache (clé complète « <propriétaire>|<chemin> »).
     // Vrai quand l'entrée existe et que sa donnée est une liste.
     bool estListe(const QString &cle);
+    // Vrai quand l'entrée existe, sans lire sa donnée.
+    bool existeEntree(const QString &cle);
     // Clés des entrées-listes qui commencent par debutCle, dans l'ordre des clés
     // (intervalle de clés ; les autres entrées ne sont pas lues).
     QStringList clesListes(const QString &debutCle);
@@ -132,6 +144,10 @@ public:
     // transaction) ; oublié si la transaction, ou le niveau imbriqué, est annulé.
     void apresValidation(std::function<void()> rappel);
 
+    // Change à chaque écriture d'un magasin (et à chaque annulation) : ce qu'un appelant
+    // a compté dans un magasin reste juste tant que sa version n'a pas changé.
+    quint64 versionMagasin(Magasin magasin) const { return m_versions[static_cast<std::size_t>(magasin)]; }
+
     // Crochet de test : la n-ième écriture à venir (put, supprimer, vider, écriture d'un
     // élément ou validation ; 1 = la prochaine) échoue avec ErreurStockage. 0 désactive.
     void echouerEcriture(int rang);
@@ -170,6 +186,7 @@ private:
     void viderCache();
 
     sqlite3 *m_base = nullptr;
+    QString m_cheminFichier;
     std::optional<std::string> m_erreurOuverture;
     std::unique_ptr<Requetes> m_requetes;
     std::unique_ptr<RequetesCache> m_requetesCache;
@@ -177,6 +194,7 @@ private:
     std::vector<std::pair<int, std::function<void()>>> m_apresValidation;
     int m_ecritures = 0;
     int m_panneDans = 0;
+    std::array<quint64, 4> m_versions{};
 };
 
 } // namespace cerulia

@@ -298,6 +298,14 @@ bool BaseLocale::estListe(const QString &cle)
     return ligne(m_base, r) && sqlite3_column_int(r, 0) == 1;
 }
 
+bool BaseLocale::existeEntree(const QString &cle)
+{
+    sqlite3_stmt *r = requeteCache(EstListe);
+    Remise remise{r};
+    lier(r, 1, cle);
+    return ligne(m_base, r);
+}
+
 QStringList BaseLocale::clesListes(const QString &debutCle)
 {
     sqlite3_stmt *r = requeteCache(ListesPrefixe);

@@ -22,6 +22,11 @@ CacheLecture::CacheLecture(BaseLocale &base, const Proprietaire &proprietaire, H
 {
 }
 
+QString CacheLecture::proprietaireCourant() const
+{
+    return m_proprietaire.proprietaireCourant();
+}
+
 QString CacheLecture::cle(const QString &chemin) const
 {
     return m_proprietaire.proprietaireCourant() + QLatin1Char('|') + chemin;
@@ -37,6 +42,11 @@ std::optional<EntreeLue> CacheLecture::lire(const QString &chemin)
     if (data.isUndefined())
         data = QJsonValue(QJsonValue::Null);
     return EntreeLue{data, entree->value(champAt).toString()};
+}
+
+bool CacheLecture::existe(const QString &chemin)
+{
+    return m_base.existeEntree(cle(chemin));
 }
 
 void CacheLecture::ecrire(const QString &chemin, const QJsonValue &data)

@@ -44,7 +44,13 @@ public:
 
     CacheLecture(BaseLocale &base, const Proprietaire &proprietaire, Horloge horloge = {});
 
+    // Le propriétaire courant et le moment présent, tels que les opérations les prennent.
+    QString proprietaireCourant() const;
+    QDateTime maintenant() const { return m_horloge(); }
+
     std::optional<EntreeLue> lire(const QString &chemin);
+    // Vrai quand l'entrée existe ; sa donnée n'est pas lue (une page de 50 000 produits).
+    bool existe(const QString &chemin);
     // Remplace l'entrée ; at = maintenant.
     void ecrire(const QString &chemin, const QJsonValue &data);
     // Sans entrée pour ce chemin : rien, et la transformation n'est pas appelée.
@@ -95,6 +101,13 @@ public:
     // posée avec un repère, les pages écrites depuis ce repère ne sont plus touchées : une
     // lecture du serveur arrivée pendant une écriture en ligne la montre peut-être déjà.
     quint64 repere() const { return m_compteur; }
+    // Compte une écriture complète de ce chemin faite ailleurs (le fil de travail, sur sa
+    // connexion) comme si elle était passée par ecrire.
+    void noterEcriture(const QString &chemin)
+    {
+        if (!m_depuis)
+            m_ecrites.insert(chemin, ++m_compteur);
+    }
     void garderEcritesDepuis(std::optional<quint64> repere) { m_depuis = repere; }
 
 private:

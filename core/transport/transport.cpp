@@ -4,6 +4,7 @@
 #include "core/journal.h"
 #include "core/memoire.h"
 #include "core/texte_json.h"
+#include "core/travail.h"
 #include "core/transport/connectivite.h"
 #include "core/transport/echange.h"
 #include "core/transport/erreurs.h"
@@ -30,14 +31,12 @@ bool estSucces(int status)
 
 // Données d'une réponse : null si le corps est vide, { message: raison } s'il n'est
 // pas du JSON (la réponse est alors marquée illisible).
+// Appelée hors du fil de l'interface : elle ne touche que ses arguments.
 ReponseBrute reponseDe(const ResultatEchange &r)
 {
     ReponseBrute reponse{r.status, QJsonValue(QJsonValue::Null)};
     if (r.corps.isEmpty())
         return reponse;
-    // Une grande page laisse derrière elle ses copies passagères (corps, analyse).
-    if (r.corps.size() >= seuilRenduMemoire)
-        planifierRenduMemoire();
     if (std::optional<QJsonValue> lu = lireJson(r.corps)) {
         reponse.data = std::move(*lu);
         return reponse;
@@ -117,7 +116,10 @@ Transport::Transport(const AdresseServeur &adresse, Jetons &jetons, Connectivite
 {
 }
 
-Transport::~Transport() = default;
+Transport::~Transport()
+{
+    *m_vivant = false;
+}
 
 QCoro::Task<ReponseBrute> Transport::requeteBrute(QString methode, QString chemin, std::optional<QJsonValue> corps,
                                                   OptionsRequete options)
@@ -138,14 +140,25 @@ QCoro::Task<ReponseBrute> Transport::requeteBrute(QString methode, QString chemi
         texte = texteJson(*corps);
 
     const EchangeCompte compte(m_enCours);
-    const ResultatEchange r = co_await echangerHttp(*m_reseau, requete, methode.toUtf8(), texte,
+    ResultatEchange r = co_await echangerHttp(*m_reseau, requete, methode.toUtf8(), texte,
                                                     options.delai > 0 ? options.delai : delaiStandard);
     if (!r.repondu) {
         qCInfo(journalTransport) << methode << journal::cheminJournal(chemin) << ": pas de réponse";
         throw ErreurReseau();
     }
-    ReponseBrute reponse = reponseDe(r);
-    reponse.reessayerApresMs = lireReessayerApres(r.reessayerApres);
+    // L'analyse du corps croît avec la page (des Mio au catalogue d'une grande officine) :
+    // elle se fait sur un fil de travail, le fil de l'interface continue de tourner.
+    const bool grande = r.corps.size() >= seuilRenduMemoire;
+    const std::optional<qint64> reessayer = lireReessayerApres(r.reessayerApres);
+    auto analyse = [r = std::move(r)] { return reponseDe(r); };
+    const std::shared_ptr<bool> vivant = m_vivant;
+    ReponseBrute reponse = co_await auTravail(std::move(analyse));
+    if (!*vivant)
+        co_await JamaisRepris{};
+    // Une grande page laisse derrière elle ses copies passagères (corps, analyse).
+    if (grande)
+        planifierRenduMemoire();
+    reponse.reessayerApresMs = reessayer;
     co_return reponse;
 }
 

@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -99,6 +100,7 @@ private:
     VolUnique<bool> m_renouvellement;
     int m_delaiEnvoi = delaiEnvoiFichier;
     int m_enCours = 0;
+    std::shared_ptr<bool> m_vivant = std::make_shared<bool>(true);
 };
 
 } // namespace cerulia

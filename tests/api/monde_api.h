@@ -40,7 +40,10 @@ inline QByteArray compact(const QJsonValue &v)
 
 struct MondeApi
 {
-    explicit MondeApi(DelaisPolitique delais = {})
+    // fichierBase : une base dans ce fichier (les pages lues s'écrivent alors sur le fil de
+    // travail), sinon en mémoire.
+    explicit MondeApi(DelaisPolitique delais = {}, const QString &fichierBase = {})
+        : base(fichierBase.isEmpty() ? BaseLocale::enMemoire() : BaseLocale::ouvrirFichier(fichierBase))
     {
         if (!serveur.demarrer())
             qFatal("faux serveur : démarrage impossible");
@@ -52,6 +55,7 @@ struct MondeApi
         api = std::make_unique<Api>(*politique);
     }
 
+    std::unique_ptr<BaseLocale> base;
     FauxServeur serveur;
     ParametresMemoire parametres;
     Proprietaire proprietaire{parametres};
@@ -60,7 +64,6 @@ struct MondeApi
     Connectivite connectivite;
     AdresseServeur adresse{parametres};
     Transport transport{adresse, jetons, connectivite};
-    std::unique_ptr<BaseLocale> base = BaseLocale::enMemoire();
     CacheLecture cache{*base, proprietaire};
     Outbox outbox{*base, proprietaire, connectivite};
     EcritureHorsLigne ecriture{*base, cache, outbox};

@@ -337,6 +337,47 @@ private Q_SLOTS:
         }
     }
 
+    // Sur une base dans un fichier, la page lue s'écrit au cache sur le fil de travail (sa
+    // propre connexion) : la valeur rendue, la copie gardée et la copie relue hors ligne
+    // sont les mêmes, avec l'effet d'une opération encore en file.
+    void lectureSurFichier_data()
+    {
+        QTest::addColumn<bool>("operationEnFile");
+        QTest::newRow("file vide") << false;
+        QTest::newRow("une création en file") << true;
+    }
+    void lectureSurFichier()
+    {
+        QFETCH(bool, operationEnFile);
+        QTemporaryDir dossier;
+        MondeApi m(delaisTest, dossier.filePath(QStringLiteral("cerulia-local.sqlite")));
+        const QString chemin = QStringLiteral("/officine/fournisseurs");
+        m.serveur.programmerToujours("GET", QStringLiteral("/api") + chemin,
+                                     ReponseScriptee::json(200, R"([{"id":"f0","nom":"Laborex"}])"));
+        // La file s'arrête sur une panne passagère : l'opération reste en file, en ligne.
+        m.serveur.programmerToujours("POST", QStringLiteral("/api") + chemin, ReponseScriptee::json(503, "{}"));
+        if (operationEnFile) {
+            m.connectivite.setForce(true);
+            OptionsApi creation;
+            creation.method = QStringLiteral("POST");
+            creation.body = jj("{'nom':'Ubipharm'}");
+            QVERIFY(executer(m.politique->requeteApi(chemin, creation)).valeur);
+            m.connectivite.setForce(false);
+        }
+        const QJsonValue attendu = jj(operationEnFile ? "[{'id':'off-*','nom':'Ubipharm'},{'id':'f0','nom':'Laborex'}]"
+                                                      : "[{'id':'f0','nom':'Laborex'}]");
+        const Issue lue = executer(m.politique->requeteApi(chemin, {}));
+        QVERIFY2(lue.valeur, lue.erreur ? qPrintable(lue.erreur->message) : "");
+        QVERIFY2(correspond(attendu, *lue.valeur), compact(*lue.valeur).constData());
+        QCOMPARE(m.outbox.nombreEnAttente(), operationEnFile ? 1 : 0);
+        // Écrite par l'autre connexion : la connexion de l'interface la voit une fois validée.
+        QTRY_VERIFY2(correspond(attendu, m.page(chemin)), compact(m.page(chemin)).constData());
+        m.connectivite.setForce(true);
+        const Issue horsLigne = executer(m.politique->requeteApi(chemin, {}));
+        QVERIFY(horsLigne.valeur);
+        QVERIFY2(correspond(attendu, *horsLigne.valeur), compact(*horsLigne.valeur).constData());
+    }
+
     // Une écriture sans réponse est rejouée plus tard avec la même « Idempotency-Key ».
     void ecritureExpireeRejoueeAvecMemeCle()
     {

@@ -5,6 +5,9 @@
 #include "core/transport/erreurs.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QJsonArray>
 #include <QSignalSpy>
 
@@ -40,6 +43,7 @@ private Q_SLOTS:
     void horsLigneForce();
     void deconnecte();
     void lectureAvanceMinutee();
+    void lectureAvanceHorsDuFilEtProgression();
     void migrationAvantLesCompteurs();
     void syncingRetombeApresEchec();
     void destructionPendantSynchro_data();
@@ -310,6 +314,50 @@ void TestOfflineProvider::lectureAvanceMinutee()
 }
 
 // Les ventes hors ligne d'une version antérieure passent en file avant les premiers
+// Une grande page de la lecture d'avance s'analyse hors du fil de l'interface : un
+// événement posté à l'arrivée de sa réponse passe avant la fin de son étape (l'analyse
+// faite sur place finirait l'étape dans le même tour). La barre lit l'avancement étape par
+// étape, de 0 à 13 sur 13, puis plus rien.
+void TestOfflineProvider::lectureAvanceHorsDuFilEtProgression()
+{
+    MondeSession monde;
+    QJsonArray catalogue;
+    for (int i = 0; i < 20000; ++i)
+        catalogue.append(QJsonObject{{"id", QStringLiteral("p%1").arg(i)}, {"libelle", QStringLiteral("Produit %1").arg(i)},
+                                     {"prix", "2500.00"}, {"stock", i % 50}, {"seuilAlerte", 10}});
+    monde.serveur.programmerToujours("GET", QStringLiteral("/api/pharmacies/me/catalogue"),
+                                     ReponseScriptee::json(200, QJsonDocument(catalogue).toJson(QJsonDocument::Compact)));
+    monde.sessionMemorisee(QStringLiteral("u1"));
+    monde.demarrer(); // la lecture d'avance part aussitôt, la page de la pharmacie d'abord
+
+    bool bouclePassee = false;
+    std::optional<bool> passeeAvantEtape2;
+    QList<int> etapes;
+    QObject::connect(&monde.coeur->transport().reseau(), &QNetworkAccessManager::finished, &monde.serveur,
+                     [&](QNetworkReply *r) {
+                         if (r->url().path().endsWith(QLatin1String("/catalogue")))
+                             QMetaObject::invokeMethod(
+                                 &monde.serveur, [&] { bouclePassee = true; }, Qt::QueuedConnection);
+                     });
+    QObject::connect(&monde.synchro(), &OfflineProvider::prechargementChange, &monde.serveur, [&] {
+        const auto &p = monde.synchro().prechargement();
+        if (!p || (!etapes.isEmpty() && etapes.constLast() == p->faites))
+            return;
+        QCOMPARE(p->total, 13);
+        etapes.append(p->faites);
+        if (p->faites == 2)
+            passeeAvantEtape2 = bouclePassee;
+    });
+    monde.attendrePrechargement(1);
+    QTRY_VERIFY(!monde.synchro().prechargement().has_value());
+
+    QCOMPARE(passeeAvantEtape2, std::optional<bool>(true));
+    QCOMPARE(etapes.constLast(), 13);
+    for (qsizetype i = 1; i < etapes.size(); ++i)
+        QCOMPARE(etapes.at(i), etapes.at(i - 1) + 1);
+    QCOMPARE(monde.coeur->cache().lire(QStringLiteral("/pharmacies/me/catalogue"))->data.toArray().size(), 20000);
+}
+
 // compteurs.
 void TestOfflineProvider::migrationAvantLesCompteurs()
 {

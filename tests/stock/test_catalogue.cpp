@@ -356,8 +356,8 @@ private Q_SLOTS:
         // L'aperçu d'un produit qui l'a déjà, puis celui d'une photo choisie dans la fiche.
         c.page->ouvrirModification(c.ligne(QStringLiteral("p2")));
         auto *apercu = c.form()->findChild<QLabel *>(QStringLiteral("apercuPhoto"));
-        QVERIFY(apercu->isVisible());
-        QVERIFY(!apercu->pixmap().isNull());
+        // Décodée sur un worker à la taille de l'aperçu, puis montrée.
+        QVERIFY(QTest::qWaitFor([&] { return apercu->isVisible() && !apercu->pixmap().isNull(); }, 10000));
         c.page->dialogue()->onClose();
         c.page->ouvrirModification(c.ligne(QStringLiteral("p1")));
         c.fichierChoisi = c.fichier(QStringLiteral("grande.") + QString::fromLatin1(format.toLower()), octets);
@@ -459,7 +459,7 @@ private Q_SLOTS:
         QCOMPARE(chargeur.image(p2, QSize(64, 64)).size(), QSize(64, 64));
         c.page->grille()->viewport()->repaint();
         c.page->ouvrirModification(c.ligne(QStringLiteral("p2")));
-        QVERIFY(c.form()->findChild<QLabel *>(QStringLiteral("apercuPhoto"))->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return c.form()->findChild<QLabel *>(QStringLiteral("apercuPhoto"))->isVisible(); }, 5000));
         enregistrerCapture(&c.fenetre, QStringLiteral("catalogue-dialogue-photo"));
         // Produit sans photo lisible : aperçu caché, jamais de message.
         c.page->ouvrirModification(c.ligne(QStringLiteral("p4")));

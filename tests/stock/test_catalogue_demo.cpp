@@ -131,7 +131,7 @@ private Q_SLOTS:
             // version 0 a été oubliée à l'envoi, est redemandée une fois et montre la nouvelle.
             Page p(coeur->api(), reseau, cache, png.fileName());
             QVERIFY(QTest::qWaitFor([&] { return !p.page->chargementEnCours(); }, 30000));
-            QVERIFY(!p.image(b).isNull());
+            QVERIFY(p.attendreImage(b)); // lue du disque et décodée sur un worker
             QCOMPARE(p.requetes(b), 0);
             QVERIFY(p.attendreImage(a));
             QCOMPARE(p.image(a).pixelColor(32, 32), QColor(255, 0, 0));
@@ -139,8 +139,8 @@ private Q_SLOTS:
         }
         {
             Page p(coeur->api(), reseau, cache, png.fileName());
-            QVERIFY(!p.image(a).isNull());
-            QVERIFY(!p.image(b).isNull());
+            QVERIFY(p.attendreImage(a));
+            QVERIFY(p.attendreImage(b));
             QCOMPARE(p.page->chargeur().requetesEnvoyees(p.page->adressePhoto(a))
                          + p.page->chargeur().requetesEnvoyees(p.page->adressePhoto(b)), 0);
         }

@@ -786,6 +786,39 @@ private Q_SLOTS:
         QCOMPARE(monde.serveur.nombre("POST", "/api/officine/stock/reception"), 0);
     }
 
+    // Tant que sa lecture est en vol, la page dit qu'elle charge : ni « Aucun lot
+    // enregistré. » ni une table vide, qui diraient qu'il n'y a pas de stock. Lue vide,
+    // elle le dit ensuite.
+    void chargementPasVide()
+    {
+        MondeStock monde;
+        monde.lots = QJsonArray{};
+        bool retenir = true;
+        monde.avant = [&](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (retenir && r.chemin.startsWith(QLatin1String("/api/officine/stock/lots")))
+                return ReponseScriptee::blocage();
+            return std::nullopt;
+        };
+        {
+            FenetreStock f(monde.api());
+            QTRY_COMPARE(monde.serveur.nombre("GET", QStringLiteral("/api/officine/stock/lots")), 1);
+            QTRY_COMPARE(monde.serveur.nombre("GET", QStringLiteral("/api/officine/stock/alertes")), 1);
+            QVERIFY(f.page->chargementEnCours());
+            QVERIFY(f.enfant<QLabel>(QStringLiteral("chargementLots"))->isVisible());
+            QVERIFY(f.enfant<QLabel>(QStringLiteral("chargementStock"))->isVisible());
+            QVERIFY(!f.enfant<QLabel>(QStringLiteral("aucunLot"))->isVisible());
+            QVERIFY(!f.page->tableProduits()->isVisible());
+        }
+        retenir = false;
+        FenetreStock f(monde.api());
+        QVERIFY(f.attendreChargement());
+        QVERIFY(f.enfant<QLabel>(QStringLiteral("aucunLot"))->isVisible());
+        QVERIFY(!f.enfant<QLabel>(QStringLiteral("chargementLots"))->isVisible());
+        QVERIFY(!f.enfant<QLabel>(QStringLiteral("chargementStock"))->isVisible());
+        QCOMPARE(f.page->tableProduits()->model()->rowCount(), 4);
+        QVERIFY(f.page->tableProduits()->isVisible());
+    }
+
     void premiereOuvertureHorsLigneSansCache()
     {
         MondeStock monde;

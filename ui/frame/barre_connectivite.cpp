@@ -115,6 +115,7 @@ BarreConnectivite::BarreConnectivite(OfflineProvider &synchro, Outbox &outbox, Q
     pile->addWidget(m_enLigne);
 
     connect(&m_synchro, &OfflineProvider::etatChange, this, &BarreConnectivite::rafraichir);
+    connect(&m_synchro, &OfflineProvider::prechargementChange, this, &BarreConnectivite::rafraichir);
     rafraichir();
 }
 
@@ -159,6 +160,14 @@ void BarreConnectivite::rafraichir()
     m_synchroniser->setText(m_synchro.syncing() ? QStringLiteral("Synchronisation…")
                                                 : QStringLiteral("Synchroniser maintenant"));
     m_synchroniser->setEnabled(!m_synchro.syncing());
+
+    // Pendant la lecture d'avance, son avancement à la place de « Données synchronisées. ».
+    if (const auto &progression = m_synchro.prechargement())
+        m_texteSynchronise->setText(QStringLiteral("Mise à jour des données : %1 / %2")
+                                        .arg(progression->faites)
+                                        .arg(progression->total));
+    else
+        m_texteSynchronise->setText(QStringLiteral("Données synchronisées."));
 
     const auto &derniere = m_synchro.lastSync();
     m_derniereSynchro->setText(derniere ? QStringLiteral("Dernière synchro : ") + formaterDateHeure(*derniere)

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -13,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace cerulia {
 
@@ -81,16 +83,6 @@ QString ChargeurImages::cheminDisque(const QString &adresse) const
     return m_dossier + QLatin1Char('/') + QString::fromLatin1(empreinte);
 }
 
-QByteArray ChargeurImages::lireDisque(const QString &adresse) const
-{
-    if (m_dossier.isEmpty())
-        return {};
-    QFile f(cheminDisque(adresse));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
 QPixmap ChargeurImages::image(const QString &adresse, const QSize &taille)
 {
     if (adresse.isEmpty() || m_echecs.contains(adresse) || m_demandees.contains(adresse))
@@ -98,31 +90,64 @@ QPixmap ChargeurImages::image(const QString &adresse, const QSize &taille)
     const QString cle = cleReduite(adresse, taille);
     if (const QPixmap *p = m_reduites.object(cle))
         return *p;
-    const QByteArray octets = m_octets.contains(adresse) ? m_octets.value(adresse) : lireDisque(adresse);
-    const QImage reduiteLue = octets.isEmpty() ? QImage() : decoderImage(octets, taille);
-    if (reduiteLue.isNull()) {
-        if (m_surDisque.remove(adresse) || m_octets.remove(adresse)) {
-            // Tenue mais illisible (fichier du cache abîmé) : elle n'est plus tenue.
-            m_echecs.insert(adresse);
-            return {};
-        }
-        if (!m_demandees.contains(adresse)) {
-            m_demandees.insert(adresse);
-            m_file.append(adresse);
-            demarrerSuivantes();
-        }
+    if (m_decodages.contains(cle))
+        return {};
+    const QByteArray enMemoire = m_octets.value(adresse);
+    const QString chemin = m_dossier.isEmpty() ? QString() : cheminDisque(adresse);
+    if (enMemoire.isEmpty() && (chemin.isEmpty() || !QFile::exists(chemin))) {
+        // Pas tenue : demandée au serveur, une fois.
+        m_demandees.insert(adresse);
+        m_file.append(adresse);
+        demarrerSuivantes();
         return {};
     }
-    if (!m_dossier.isEmpty())
-        m_surDisque.insert(adresse);
-    auto *reduite = new QPixmap(QPixmap::fromImage(reduiteLue));
-    const QPixmap copie = *reduite;
-    m_reduites.insert(cle, reduite, std::max<qint64>(1, qint64(reduite->width()) * reduite->height() * 4 / 1024));
-    return copie;
+    // Lecture du disque et décodage hors du fil de l'interface : une grande photo ne fige
+    // pas la grille. chargee suit (ou echec quand l'image tenue est illisible).
+    m_decodages.insert(cle);
+    const quint64 generation = m_generation;
+    auto *veilleur = new QFutureWatcher<QImage>(this);
+    connect(veilleur, &QFutureWatcherBase::finished, this, [this, veilleur, adresse, cle, generation, enMemoire] {
+        veilleur->deleteLater();
+        m_decodages.remove(cle);
+        // Oubliée entre-temps (photo remplacée) : ce décodage ne vaut plus rien.
+        if (generation != m_generation)
+            return;
+        const QImage lue = veilleur->result();
+        if (lue.isNull()) {
+            if (m_surDisque.remove(adresse) || m_octets.remove(adresse)) {
+                // Tenue mais illisible (fichier du cache abîmé) : elle n'est plus tenue.
+                m_echecs.insert(adresse);
+                Q_EMIT echec(adresse);
+                return;
+            }
+            if (!m_demandees.contains(adresse) && !m_echecs.contains(adresse)) {
+                m_demandees.insert(adresse);
+                m_file.append(adresse);
+                demarrerSuivantes();
+            }
+            return;
+        }
+        if (enMemoire.isEmpty() && !m_dossier.isEmpty())
+            m_surDisque.insert(adresse);
+        auto *reduite = new QPixmap(QPixmap::fromImage(lue));
+        m_reduites.insert(cle, reduite, std::max<qint64>(1, qint64(reduite->width()) * reduite->height() * 4 / 1024));
+        Q_EMIT chargee(adresse);
+    });
+    veilleur->setFuture(QtConcurrent::run([enMemoire, chemin, taille] {
+        QByteArray octets = enMemoire;
+        if (octets.isEmpty() && !chemin.isEmpty()) {
+            QFile f(chemin);
+            if (f.open(QIODevice::ReadOnly))
+                octets = f.readAll();
+        }
+        return octets.isEmpty() ? QImage() : decoderImage(octets, taille);
+    }));
+    return {};
 }
 
 void ChargeurImages::oublier(const QString &prefixe, int derniereVersion)
 {
+    ++m_generation;
     for (auto it = m_octets.begin(); it != m_octets.end();)
         it = it.key().startsWith(prefixe) ? m_octets.erase(it) : std::next(it);
     for (auto it = m_surDisque.begin(); it != m_surDisque.end();) {

@@ -42,8 +42,9 @@ public:
     // Le dossier du cache disque des images de la session en cours.
     static QString dossierParDefaut();
 
-    // L'image réduite à taille (proportions gardées), si elle est tenue ; sinon une image
-    // nulle, et son chargement est lancé une fois (chargee ou echec suivra).
+    // L'image réduite à taille (proportions gardées), si elle est déjà décodée ; sinon une
+    // image nulle, et sa lecture (disque puis décodage sur un worker, ou réseau quand elle
+    // n'est pas tenue) est lancée une fois : chargee ou echec suivra.
     QPixmap image(const QString &adresse, const QSize &taille);
     bool enEchec(const QString &adresse) const { return m_echecs.contains(adresse); }
     // Oublie toute image dont l'adresse commence par prefixe (mémoire, échecs) et, sur le
@@ -61,7 +62,6 @@ Q_SIGNALS:
 
 private:
     QString cheminDisque(const QString &adresse) const;
-    QByteArray lireDisque(const QString &adresse) const;
     void demarrerSuivantes();
     void terminer(QNetworkReply *reponse, const QString &adresse);
 
@@ -75,6 +75,8 @@ private:
     QCache<QString, QPixmap> m_reduites; // adresse + taille → image réduite
     QSet<QString> m_echecs;
     QSet<QString> m_demandees; // en file ou en cours
+    QSet<QString> m_decodages; // adresse + taille en cours de décodage sur un worker
+    quint64 m_generation = 0; // avancée par oublier() : un décodage d'avant est ignoré
     QList<QString> m_file;
     int m_enCours = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/api/api.h"
 #include "core/temps.h"
+#include "core/travail.h"
 #include "ui/stock/attente_taches.h"
 #include "ui/frame/boites_dialogue.h"
 #include "ui/frame/combo_creation.h"
@@ -134,6 +135,10 @@ PageStock::PageStock(Api &api, QWidget *parent, SourceTemps *temps) : QWidget(pa
             ajuster(i.row());
     });
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &i) { ajuster(i.row()); });
+    // Tant que rien n'est lu, la page dit qu'elle charge : des listes vides diraient
+    // qu'il n'y a pas de stock.
+    m_chargementStock = etiquetteTexte(QStringLiteral("Chargement…"), QStringLiteral("chargementStock"), this, "vide");
+    v->addWidget(m_chargementStock);
     v->addWidget(m_table);
 
     auto *lots = new QFrame(this);
@@ -160,6 +165,8 @@ PageStock::PageStock(Api &api, QWidget *parent, SourceTemps *temps) : QWidget(pa
     lv->addWidget(m_tableLots);
     m_aucunLot = etiquetteTexte(QStringLiteral("Aucun lot enregistré."), QStringLiteral("aucunLot"), lots, "vide");
     lv->addWidget(m_aucunLot);
+    m_chargementLots = etiquetteTexte(QStringLiteral("Chargement…"), QStringLiteral("chargementLots"), lots, "vide");
+    lv->addWidget(m_chargementLots);
     v->addWidget(lots);
     v->addStretch(1);
 
@@ -308,18 +315,29 @@ QCoro::Task<void> PageStock::charger()
     co_await attendreDans(std::move(lectureFournisseurs), fournisseurs, echec);
     if (!vivante)
         co_return;
+    // Les lignes se bâtissent sur un fil de travail (les listes lui sont confiées en copie,
+    // lues seulement) ; la page ne change qu'à leur retour, toujours en chargement.
+    std::optional<Lignes> lignes;
+    if (!echec && generation == m_generation) {
+        auto batir = [produits, lots, jour = aujourdhui()] { return batirLignes(produits, lots, jour); };
+        lignes = co_await auTravail(std::move(batir));
+        if (!vivante)
+            co_return;
+    }
     --m_chargements;
     if (generation != m_generation)
         co_return;
+    m_dejaCharge = true;
     if (echec) {
         definirMessage(messageEchec(echec, QStringLiteral("Erreur de chargement.")));
+        actualiserListes();
     } else {
         m_produits = std::move(produits);
         m_lots = std::move(lots);
         m_alertes = std::move(alertes);
         m_fournisseurs = std::move(fournisseurs);
         actualiserAlertes();
-        actualiserListes();
+        poserLignes(std::move(*lignes));
     }
     actualiserBoutons();
     Q_EMIT charge();
@@ -352,41 +370,51 @@ void PageStock::actualiserAlertes()
     }
 }
 
-void PageStock::actualiserListes()
+PageStock::Lignes PageStock::batirLignes(const QList<Medicament> &produits, const QList<Lot> &lots, QDate jour)
 {
-    m_modele->definir(m_produits);
-    ajusterHauteur(m_table);
-    QList<std::pair<QString, QString>> lignes;
-    QList<int> rouges;
-    lignes.reserve(m_lots.size());
-    const QDate jour = aujourdhui();
-    for (const Lot &l : std::as_const(m_lots)) {
+    Lignes lignes;
+    lignes.lots.reserve(lots.size());
+    for (const Lot &l : lots) {
         const bool perime = estPerime(l.datePeremption.value_or(QString()), jour);
         if (perime)
-            rouges.append(int(lignes.size()));
-        lignes.append({texteLotGauche(l), texteLotDroite(l, perime)});
+            lignes.rouges.append(int(lignes.lots.size()));
+        lignes.lots.append({texteLotGauche(l), texteLotDroite(l, perime)});
     }
-    m_modeleLots->definir(std::move(lignes), std::move(rouges));
-    m_tableLots->setVisible(!m_lots.isEmpty());
-    m_aucunLot->setVisible(m_lots.isEmpty());
-    ajusterHauteur(m_tableLots);
-
-    QList<OptionCombo> produits;
-    produits.reserve(m_produits.size());
-    for (const Medicament &m : std::as_const(m_produits))
+    lignes.produits.reserve(produits.size());
+    for (const Medicament &m : produits)
         // Avec le dosage : deux « Métronidazole comprimé » (250 et 500 mg) ne se confondent
         // pas, un lot n'est pas reçu sur le mauvais produit.
-        produits.append({m.id, libelleEtDosage(m), QString::number(m.stock) + QStringLiteral(" en stock")});
+        lignes.produits.append({m.id, libelleEtDosage(m), QString::number(m.stock) + QStringLiteral(" en stock")});
     // Ordre français : « Érythromycine » parmi les E, pas après Z.
-    const auto libelle = [](const OptionCombo &o) -> const QString & { return o.label; };
-    trierEnFrancais(produits, libelle);
-    m_choixProduit->setOptions(produits);
+    trierEnFrancais(lignes.produits, [](const OptionCombo &o) -> const QString & { return o.label; });
+    return lignes;
+}
+
+void PageStock::actualiserListes()
+{
+    poserLignes(batirLignes(m_produits, m_lots, aujourdhui()));
+}
+
+void PageStock::poserLignes(Lignes lignes)
+{
+    const bool enAttente = !m_dejaCharge;
+    m_chargementStock->setVisible(enAttente);
+    m_chargementLots->setVisible(enAttente);
+    m_table->setVisible(!enAttente);
+    m_modele->definir(m_produits);
+    ajusterHauteur(m_table);
+    m_modeleLots->definir(std::move(lignes.lots), std::move(lignes.rouges));
+    m_tableLots->setVisible(!enAttente && !m_lots.isEmpty());
+    m_aucunLot->setVisible(!enAttente && m_lots.isEmpty());
+    ajusterHauteur(m_tableLots);
+
+    m_choixProduit->setOptions(lignes.produits);
     m_choixProduit->setValue(m_produitChoisi);
     QList<OptionCombo> fournisseurs;
     fournisseurs.reserve(m_fournisseurs.size());
     for (const Fournisseur &f : std::as_const(m_fournisseurs))
         fournisseurs.append({f.id, f.nom, f.telephone.value_or(QString())});
-    trierEnFrancais(fournisseurs, libelle);
+    trierEnFrancais(fournisseurs, [](const OptionCombo &o) -> const QString & { return o.label; });
     m_choixFournisseur->setOptions(fournisseurs);
     m_choixFournisseur->setValue(m_fournisseurChoisi);
 }

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "core/api/enregistrements.h"
+#include "ui/frame/combo_creation.h"
 #include "ui/frame/modale.h"
 #include "ui/stock/saisies_stock.h"
 #include "ui/stock/vue_formulaire_produit.h"
 
 #include <QCoroTask>
+#include <QDate>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QFrame;
 class QLabel;
@@ -78,7 +81,17 @@ private:
     void ouvrirCreationFournisseur(const QString &texte);
     void definirMessage(std::optional<QString> message);
     void actualiserAlertes();
+    // Les lignes des listes se bâtissent à part (sur un fil de travail au chargement : des
+    // dizaines de milliers de produits et de lots), puis se posent d'un coup.
+    struct Lignes
+    {
+        QList<std::pair<QString, QString>> lots;
+        QList<int> rouges; // lots périmés
+        QList<OptionCombo> produits; // en ordre français
+    };
+    static Lignes batirLignes(const QList<Medicament> &produits, const QList<Lot> &lots, QDate jour);
     void actualiserListes();
+    void poserLignes(Lignes lignes);
     void actualiserBoutons();
     QDate aujourdhui() const;
 
@@ -91,6 +104,7 @@ private:
     std::optional<QString> m_message;
     bool m_occupe = false;
     int m_chargements = 0;
+    bool m_dejaCharge = false; // avant : « Chargement… », jamais les listes vides
     quint64 m_generation = 0;
     QString m_produitChoisi;
     QString m_fournisseurChoisi;
@@ -119,6 +133,8 @@ private:
     ModeleLignes *m_modeleLots = nullptr;
     QTableView *m_tableLots = nullptr;
     QLabel *m_aucunLot = nullptr;
+    QLabel *m_chargementStock = nullptr;
+    QLabel *m_chargementLots = nullptr;
 
     // Posées sur la fenêtre : détruites avec la page.
     QPointer<Modale> m_dialogueProduit;

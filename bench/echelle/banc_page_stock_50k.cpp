@@ -1,0 +1,79 @@
+// La page Stock à 50 000 produits : temps de l'ouverture à la table remplie (cache déjà
+// rempli par la lecture d'avance, comme après la connexion), puis la mémoire du programme
+// pendant qu'elle est montrée. Cibles : table en 1 s au plus (ratio = temps / 1 s ≤ 1) ;
+// PSS au plus 100 Mo (ratio = PSS / 100 Mo ≤ 1), soit moins de 2 Ko par produit.
+
+#include "programme_banc.h"
+
+#include "host/application_hote.h"
+#include "host/fenetre_principale.h"
+#include "serveur_demo_processus.h"
+#include "core/session/coeur.h"
+#include "ui/frame/interface_application.h"
+#include "ui/frame/routeur.h"
+#include "ui/stock/page_stock.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace cerulia;
+
+namespace {
+
+constexpr int produits = 50000;
+
+int programme(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    configurerApplication(app);
+    ApplicationHote hote;
+    if (!banc::demarrerEtConnecter(hote))
+        return 1;
+    Coeur &coeur = *hote.interface().coeur();
+    if (!banc::attendreLectureAvance(coeur, 300000))
+        return 1;
+    QWidget *racine = &hote.fenetre();
+    QElapsedTimer chrono;
+    chrono.start();
+    hote.interface().routeur()->naviguer(QStringLiteral("/stock"));
+    const bool remplie = banc::attendre([&] {
+        auto *p = racine->findChild<PageStock *>();
+        auto *table = p ? p->findChild<QTableView *>(QStringLiteral("tableStock")) : nullptr;
+        return p && !p->chargementEnCours() && table && table->isVisible() && table->model()->rowCount() > 0;
+    }, 120000);
+    const qint64 ms = chrono.elapsed();
+    if (!remplie)
+        return 1;
+    banc::attendreRepos(coeur, 1000, 60000);
+    std::printf("temps=%lld\n", static_cast<long long>(ms));
+    std::printf("pss=%lld\n", static_cast<long long>(banc::pssKo()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && QByteArray(argv[1]) == "--programme")
+        return programme(argc, argv);
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dossier;
+    const auto serveur = banc::lancerServeur(produits, dossier.path());
+    if (!serveur)
+        return 1;
+    const QList<QByteArray> lignes = banc::relancer(QStringLiteral("--programme"), serveur->adresseApi());
+    const double ms = banc::valeur(lignes, "temps");
+    const double pss = banc::valeur(lignes, "pss");
+    if (ms < 0 || pss <= 0) {
+        std::fprintf(stderr, "banc_page_stock_50k : mesure manquée\n");
+        return 1;
+    }
+    std::printf("table remplie en %.0f ms ; PSS %.0f Kio, %.2f Kio par produit\n", ms, pss, pss / produits);
+    std::printf("page_stock_50k: ratio=%.2f cible<=1\n", ms / 1000.0);
+    std::printf("page_stock_50k_memoire: ratio=%.2f cible<=1\n", pss / (100.0 * 1024));
+    return 0;
+}
