@@ -23,6 +23,7 @@ Vente Vente::depuisJson(const QJsonValue &v)
     Vente x;
     x.id = texte(o.value(u"id"));
     x.numeroFacture = texteOuRien(o.value(u"numeroFacture"));
+    x.numeroHorsLigne = texteOuRien(o.value(u"numeroHorsLigne"));
     x.modePaiement = texte(o.value(u"modePaiement"));
     x.statut = texte(o.value(u"statut"));
     x.montantTotal = Montant::lire(o.value(u"montantTotal"));

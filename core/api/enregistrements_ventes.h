@@ -27,6 +27,7 @@ struct Vente
 {
     QString id;
     std::optional<QString> numeroFacture; // « HL-… » pour une vente faite hors ligne
+    std::optional<QString> numeroHorsLigne; // rejouée : le numéro « HL-… » de son ticket
     QString modePaiement; // « ESPECES », « MOBILE_MONEY », « CARTE » ou « CREDIT »
     QString statut; // « PAYEE », « CREDIT » ou « ANNULEE »
     Montant montantTotal;

@@ -105,6 +105,20 @@ QJsonObject baisserStock(QJsonObject produit, double quantite)
     return produit;
 }
 
+// Deux ventes hors ligne dans la même seconde ne portent pas le même numéro : la seconde
+// prend « -2 », la suivante « -3 »… ; la forme usuelle reste celle d'une vente seule dans sa
+// seconde. Le dernier numéro donné est tenu dans le cache du poste, dans la transaction de la vente.
+QString numeroHorsLigneUnique(CacheLecture &cache, const QString &numero)
+{
+    const QString chemin = QStringLiteral("/poste/dernier-numero-hors-ligne");
+    const auto dernier = objetEnCache(cache, chemin);
+    int rang = 1;
+    if (dernier && dernier->value(QLatin1String("base")).toString() == numero)
+        rang = dernier->value(QLatin1String("rang")).toInt() + 1;
+    cache.ecrire(chemin, QJsonObject{{QStringLiteral("base"), numero}, {QStringLiteral("rang"), rang}});
+    return rang == 1 ? numero : numero + QLatin1Char('-') + QString::number(rang);
+}
+
 // Le corps mis en file, daté du moment où l'écriture a été faite : une caisse ouverte ou
 // close hors ligne l'est à ce moment sur le serveur, et chaque vente faite entre-temps
 // tombe dans la caisse sous laquelle elle a été faite (et non dans celle d'avant).
@@ -178,7 +192,7 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
     const QJsonValue clientId = corps.value(QLatin1String("clientId"));
     const auto client = cache.lireElement(pages::clients, clientId);
 
-    const QString numero = numeroFactureHorsLigne(entree.moment);
+    const QString numero = numeroHorsLigneUnique(cache, numeroFactureHorsLigne(entree.moment));
     QJsonObject enregistrement{
         {QStringLiteral("id"), entree.localId},
         {QStringLiteral("numeroFacture"), numero},
@@ -251,10 +265,13 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
         return caisse;
     });
 
+    // Le numéro du ticket part avec la vente : le journal le montre à côté de celui du serveur.
+    QJsonObject corpsEnFile = avecMoment(entree);
+    corpsEnFile.insert(QLatin1String("numeroHorsLigne"), numero);
     return {QJsonObject{{QStringLiteral("id"), entree.localId},
                         {QStringLiteral("montantTotal"), total.texteDecimal()},
                         {QStringLiteral("numeroFacture"), numero}},
-            avecMoment(entree)};
+            corpsEnFile};
 }
 
 SortieApplicateur reglementCredit(CacheLecture &cache, const EntreeApplicateur &entree)

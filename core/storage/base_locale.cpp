@@ -1,5 +1,7 @@
 #include "core/storage/base_locale.h"
 
+#include <utility>
+
 #include "core/storage/droits_fichiers.h"
 #include "core/storage/sqlite_interne.h"
 
@@ -449,9 +451,24 @@ void BaseLocale::controlerSansErreur(int genre)
     sqlite3_reset(r);
 }
 
+void BaseLocale::purgerJournal()
+{
+    int pages = -1, copiees = -1;
+    const int code = sqlite3_wal_checkpoint_v2(m_base, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &pages, &copiees);
+    // Base en mémoire (pas de WAL) : pages = -1 et rien à purger.
+    m_journalDouteux = code != SQLITE_OK || pages > 0;
+    if (m_journalDouteux)
+        qCWarning(journalCache) << "journal WAL non purgé après une validation refusée :" << sqlite3_errmsg(m_base);
+}
+
 void BaseLocale::commencer()
 {
     verifierOuverte();
+    if (m_journalDouteux && m_profondeur == 0) {
+        purgerJournal();
+        if (m_journalDouteux)
+            throw ErreurStockage("Base locale : le disque refuse encore l'écriture.");
+    }
     controler(m_profondeur == 0 ? Commencer : Point);
     ++m_profondeur;
 }
@@ -467,7 +484,12 @@ void BaseLocale::valider()
         return;
     }
     compterEcriture();
-    controler(Valider);
+    try {
+        controler(Valider);
+    } catch (...) {
+        m_validationRefusee = true;
+        throw;
+    }
     m_profondeur = 0;
     auto rappels = std::move(m_apresValidation);
     m_apresValidation.clear();
@@ -499,6 +521,8 @@ void BaseLocale::annuler()
         sqlite3_reset(r);
         m_profondeur = 0;
         m_apresValidation.clear();
+        if (std::exchange(m_validationRefusee, false) && (pas == SQLITE_DONE || sqlite3_get_autocommit(m_base)))
+            purgerJournal();
         // Une annulation manquée laisse la connexion dans une transaction à moitié faite :
         // la suite la validerait en silence. Dit au journal, et la base refuse désormais
         // toute opération avec ce message.

@@ -167,6 +167,12 @@ private:
     void commencer();
     void valider();
     void annuler();
+    // Après un COMMIT refusé (disque plein, erreur à la synchronisation du journal WAL) :
+    // les pages de la transaction peuvent rester dans le fichier WAL, marquées validées, et
+    // revenir à la prochaine ouverture (après une coupure) alors que l'appelant a appris
+    // l'échec. Le journal est vidé dans la base puis tronqué (rien n'y reste que la reprise
+    // relirait) ; tant que ce n'est pas fait, toute nouvelle transaction le retente d'abord.
+    void purgerJournal();
     void controler(int genre);
     void controlerSansErreur(int genre);
     QString plan(const std::string &texte);
@@ -191,6 +197,8 @@ private:
     std::unique_ptr<Requetes> m_requetes;
     std::unique_ptr<RequetesCache> m_requetesCache;
     int m_profondeur = 0;
+    bool m_validationRefusee = false; // le dernier COMMIT a échoué : l'annulation purge le journal
+    bool m_journalDouteux = false; // purge pas encore faite
     std::vector<std::pair<int, std::function<void()>>> m_apresValidation;
     int m_ecritures = 0;
     int m_panneDans = 0;

@@ -170,8 +170,13 @@ Retrouve retrouver(std::vector<std::pair<Magasin, QJsonObject>> parSqlite, const
         if (const auto magasin = magasinDe(v))
             garder(*magasin, v);
     QSet<QString> perduesVues;
+    bool fragmentsAnonymes = false;
     for (const QByteArray &fragment : pages.fragments) {
         const auto perdue = operationIllisible(fragment);
+        // Un début d'enregistrement qu'on ne sait pas nommer : une partie illisible, où une
+        // opération a pu se trouver (une file incomplète ne se tait jamais).
+        if (!perdue)
+            fragmentsAnonymes = true;
         if (!perdue || clesReprises.contains(perdue->first) || perduesVues.contains(perdue->first))
             continue;
         perduesVues.insert(perdue->first);
@@ -179,7 +184,7 @@ Retrouve retrouver(std::vector<std::pair<Magasin, QJsonObject>> parSqlite, const
     }
     std::sort(r.perdues.begin(), r.perdues.end(),
               [](const OperationIllisible &a, const OperationIllisible &b) { return a.creeLe < b.creeLe; });
-    r.pagesIllisibles = pages.pagesIllisibles > 0;
+    r.pagesIllisibles = pages.pagesIllisibles > 0 || fragmentsAnonymes;
     return r;
 }
 

@@ -96,6 +96,7 @@ struct BancProfil
     QLabel *attente() const { return enfant<QLabel>(QStringLiteral("attenteProfil")); }
     QPushButton *bouton() const { return enfant<QPushButton>(QStringLiteral("boutonEnregistrerProfil")); }
     QLabel *message() const { return enfant<QLabel>(QStringLiteral("messageProfil")); }
+    QLabel *messageLogo() const { return enfant<QLabel>(QStringLiteral("messageLogo")); }
     QLabel *enregistre() const { return enfant<QLabel>(QStringLiteral("profilEnregistre")); }
     QString ecrire(const QString &nom, const QByteArray &contenu)
     {
@@ -249,8 +250,9 @@ private Q_SLOTS:
         QVERIFY(b.ouvrir());
         b.fichierChoisi = b.ecrire(QStringLiteral("logo.png"), contenu);
         QTest::mouseClick(b.enfant<QPushButton>(QStringLiteral("boutonChangerLogo")), Qt::LeftButton);
-        QCOMPARE(b.message()->text(), texte);
-        QVERIFY(b.message()->isVisible());
+        QCOMPARE(b.messageLogo()->text(), texte);
+        QVERIFY(b.messageLogo()->isVisible());
+        QVERIFY(!b.message()->isVisible());
         QVERIFY(b.monde.requetesHorsSante().filter(QStringLiteral("POST")).isEmpty());
         QCOMPARE(b.page->versionLogo(), 0);
     }
@@ -271,8 +273,13 @@ private Q_SLOTS:
         // L'envoi du logo est refusé hors ligne, avec le message du transport.
         b.fichierChoisi = b.ecrire(QStringLiteral("logo.png"), imagePng(50));
         QTest::mouseClick(b.enfant<QPushButton>(QStringLiteral("boutonChangerLogo")), Qt::LeftButton);
-        QTRY_VERIFY(b.message()->isVisible());
-        QCOMPARE(b.message()->text(), QStringLiteral("L'envoi d'une photo nécessite une connexion à Internet."));
+        // À côté de « Changer le logo », pas en bas de la page près d'un « Profil enregistré. » vert.
+        QTRY_VERIFY(b.messageLogo()->isVisible());
+        QCOMPARE(b.messageLogo()->text(), QStringLiteral("L'envoi d'une photo nécessite une connexion à Internet."));
+        QVERIFY(!b.message()->isVisible());
+        QVERIFY(!b.enregistre()->isVisible());
+        auto *changer = b.enfant<QPushButton>(QStringLiteral("boutonChangerLogo"));
+        QVERIFY(qAbs(b.messageLogo()->mapTo(b.page.get(), QPoint()).y() - changer->mapTo(b.page.get(), QPoint()).y()) < 120);
         QVERIFY(b.monde.requetesHorsSante().filter(QStringLiteral("POST")).isEmpty());
         QCOMPARE(b.page->versionLogo(), 0);
         // La page rouverte relit la copie hors ligne, modifiée.

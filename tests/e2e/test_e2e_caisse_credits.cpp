@@ -313,6 +313,39 @@ private Q_SLOTS:
         QVERIFY(rejouee != journal.cbegin() + 2);
         QCOMPARE(rejouee->statut, QStringLiteral("PAYEE"));
         QCOMPARE(rejouee->montantPaye, credit->prix);
+        // Le numéro du ticket remis hors ligne est gardé à côté de celui du serveur.
+        QVERIFY(rejouee->numeroHorsLigne && rejouee->numeroHorsLigne->startsWith(QLatin1String("HL-")));
+        QVERIFY(rejouee->numeroFacture && rejouee->numeroFacture->startsWith(QLatin1String("FA-")));
+
+        // La fin de la journée, de retour en ligne : une vente par carte, une par mobile money ;
+        // elles comptent dans les ventes encaissées, pas au tiroir, qui reste le fond et les
+        // espèces (deux ventes en espèces, deux acomptes, deux remboursements).
+        comptoir = poste.monter(new PagePointDeVente(d));
+        QTRY_VERIFY_WITH_TIMEOUT(!comptoir->chargementEnCours() && !comptoir->logique().produits().isEmpty(), delai);
+        QVERIFY(!vendre(poste, comptoir, *especes, QStringLiteral("CARTE")).isEmpty());
+        QVERIFY(!vendre(poste, comptoir, *credit, QStringLiteral("MOBILE_MONEY")).isEmpty());
+        caisse = poste.monter(new PageCaisse(api));
+        QTRY_VERIFY_WITH_TIMEOUT(caisse->lectures() >= 1 && caisse->caisse(), delai);
+        const Caisse soir = *caisse->caisse();
+        const Montant especesRecues = 2 * especes->prix + 2 * credit->prix;
+        QCOMPARE(soir.nombreVentes, 6);
+        QCOMPARE(soir.totalCarte, std::optional<Montant>(especes->prix));
+        QCOMPARE(soir.totalMobileMoney, std::optional<Montant>(credit->prix));
+        QCOMPARE(soir.totalEspeces, std::optional<Montant>(especesRecues));
+        QCOMPARE(soir.attenduTiroir(), 50000 + especesRecues);
+        QCOMPARE(poste.texte(QStringLiteral("caisseTheorique")), formaterMontant(50000 + especesRecues));
+        enregistrerCapture(&poste.fenetre, QStringLiteral("e2e_caisse_soir"));
+
+        // Clôture avec le comptage du tiroir : l'écart est nul, le résumé reste affiché.
+        QTest::keyClicks(poste.fenetre.findChild<QLineEdit *>(QStringLiteral("montantReel")),
+                         (50000 + especesRecues).texteDecimal());
+        QTest::mouseClick(poste.bouton(QStringLiteral("boutonCloturer")), Qt::LeftButton);
+        QVERIFY(test::repondreBoite(QStringLiteral("boiteConfirmation"), true));
+        QTRY_VERIFY_WITH_TIMEOUT(caisse->lectures() >= 2 && !caisse->caisse(), delai);
+        QVERIFY(caisse->resume());
+        QCOMPARE(caisse->resume()->lignes().last().second, formaterMontant(0) + QStringLiteral(" (caisse juste)"));
+        enregistrerCapture(&poste.fenetre, QStringLiteral("e2e_caisse_resume"));
+        QVERIFY(!attendre(api.caisseCourante()));
         coeur.reset();
     }
 };

@@ -9,7 +9,9 @@
 #include "vfs_pannes.h"
 #include "support/attente.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -135,6 +137,58 @@ private Q_SLOTS:
                                             QStringLiteral("cle-vente")))
                 throw std::runtime_error("aucun applicateur");
         });
+    }
+
+    // La vente hors ligne, disque en panne passagère à sa n-ième écriture ou synchronisation
+    // (y compris celle du WAL au COMMIT), puis le poste coupé net (fichiers copiés tels quels,
+    // sans fermeture propre) : rouverte, la base a la vente si et seulement si l'appel a
+    // réussi. Jamais « impossible » pour une vente qui partira, jamais de perte silencieuse.
+    void venteHorsLigneApresCoupure()
+    {
+        const QJsonObject vente{{"lignes", QJsonArray{QJsonObject{{"medicamentId", "p1"}, {"quantite", 2}}}},
+                                {"modePaiement", "ESPECES"}};
+        auto cles = [](BaseLocale &b) {
+            QStringList c;
+            for (const QJsonObject &o : b.tous(Magasin::Outbox))
+                c << QJsonDocument(o).toJson(QJsonDocument::Compact);
+            return c.join('\n').count(QStringLiteral("cle-vente"));
+        };
+        int ecritures = 0;
+        {
+            QTemporaryDir d;
+            MondeDisque m(d.filePath(QStringLiteral("b.sqlite")));
+            QVERIFY(m.preparer());
+            const int depart = ecrituresDisque();
+            QVERIFY(m.ecriture.ecrireHorsLigne(QStringLiteral("POST"), QStringLiteral("/officine/ventes"), vente,
+                                               QStringLiteral("cle-vente")));
+            ecritures = ecrituresDisque() - depart;
+        }
+        for (int rang = 1; rang <= ecritures; ++rang) {
+            QTemporaryDir d, coupe;
+            const QString fichier = d.filePath(QStringLiteral("b.sqlite"));
+            MondeDisque m(fichier);
+            QVERIFY(m.preparer());
+            echouerUneEcritureDisque(rang);
+            bool leve = false;
+            try {
+                m.ecriture.ecrireHorsLigne(QStringLiteral("POST"), QStringLiteral("/officine/ventes"), vente,
+                                           QStringLiteral("cle-vente"));
+            } catch (const ErreurStockage &) {
+                leve = true;
+            }
+            echouerEcritureDisque(0);
+            QCOMPARE(cles(*m.base), leve ? 0 : 1);
+            // Coupure : la base et son journal tels qu'ils sont sur le disque à cet instant.
+            for (const QString &suffixe : {QString(), QStringLiteral("-wal")})
+                if (QFile::exists(fichier + suffixe))
+                    QVERIFY(QFile::copy(fichier + suffixe, coupe.filePath(QStringLiteral("b.sqlite")) + suffixe));
+            auto relue = BaseLocale::ouvrirFichier(coupe.filePath(QStringLiteral("b.sqlite")));
+            QVERIFY2(cles(*relue) == (leve ? 0 : 1),
+                     qPrintable(QStringLiteral("écriture %1 : vente %2 annoncée, %3 après la coupure")
+                                    .arg(rang)
+                                    .arg(leve ? "refusée" : "enregistrée")
+                                    .arg(cles(*relue))));
+        }
     }
 
     void panneDisqueRejeu()

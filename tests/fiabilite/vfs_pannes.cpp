@@ -13,6 +13,7 @@ sqlite3_vfs g_vfs;
 int g_ecritures = 0;
 int g_panneDans = 0; // 0 : aucune
 bool g_plein = false;
+bool g_passagere = false; // seule la n-ième échoue, le disque revient aussitôt
 
 struct Fichier
 {
@@ -32,7 +33,7 @@ bool compter()
     if (g_plein)
         return true;
     if (g_panneDans > 0 && --g_panneDans == 0) {
-        g_plein = true;
+        g_plein = !g_passagere;
         return true;
     }
     return false;
@@ -125,6 +126,14 @@ void echouerEcritureDisque(int rang)
 {
     g_panneDans = rang;
     g_plein = false;
+    g_passagere = false;
+}
+
+void echouerUneEcritureDisque(int rang)
+{
+    g_panneDans = rang;
+    g_plein = false;
+    g_passagere = true;
 }
 
 int ecrituresDisque()

@@ -302,7 +302,7 @@ private Q_SLOTS:
 
     // Le panneau d'adresse vu depuis l'écran de connexion : la carte reste en place quand
     // les messages arrivent, un serveur trouvé efface le « injoignable » rouge, et
-    // l'enregistrement (qui recrée l'interface) garde l'identifiant et le mot de passe.
+    // l'enregistrement (qui recrée l'interface) garde l'identifiant et vide le mot de passe.
     void adresseDepuisLEcranDeConnexion()
     {
         BancConnexion b;
@@ -342,13 +342,14 @@ private Q_SLOTS:
         QTRY_COMPARE(b.interface->demarrages(), demarrages + 1);
         QTRY_VERIFY(b.page());
         QCOMPARE(b.champ(QStringLiteral("Téléphone ou email"))->text(), QStringLiteral("+224620000001"));
-        QCOMPARE(b.champ(QStringLiteral("Mot de passe"))->text(), QStringLiteral("demo 1234"));
+        QCOMPARE(b.champ(QStringLiteral("Mot de passe"))->text(), QString());
         QVERIFY(!b.page()->panneauAdresse());
         QCOMPARE(b.coeur().adresse().adresseServeur(), QStringLiteral("http://localhost:%1/api").arg(b.monde.serveur.port()));
         QVERIFY(!b.libelle("messageErreur")->isVisible());
 
         // Gardé une seule fois : après une connexion puis une déconnexion, l'écran repart de zéro.
         b.monde.avant = nullptr;
+        b.saisir(QStringLiteral("Mot de passe"), QStringLiteral("demo 1234"));
         b.cliquer(b.bouton(QStringLiteral("Se connecter")));
         QTRY_VERIFY(b.cadre());
         b.session().logout();

@@ -361,6 +361,101 @@ private Q_SLOTS:
         QVERIFY(b->rapports.isEmpty());
     }
 
+    // La position se tape aussi : lue, vérifiée, rapportée ; une mauvaise saisie reste là
+    // avec un message, rien n'est rapporté.
+    void coordonneesTapees_data()
+    {
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("longitude");
+        QTest::addColumn<bool>("parEntree");
+        QTest::addColumn<bool>("acceptee");
+        QTest::addColumn<QString>("message"); // début du message attendu
+        QTest::newRow("point décimal, bouton") << "9.5" << "-13.7" << false << true << "";
+        QTest::newRow("virgule décimale, Entrée") << " 9,5 " << "-13,7" << true << true << "";
+        QTest::newRow("signe moins typographique") << "9.5" << "−13.7" << false << true << "";
+        QTest::newRow("illisible") << "nord" << "-13.7" << false << false << "Coordonnées illisibles";
+        QTest::newRow("vide") << "" << "" << true << false << "Coordonnées illisibles";
+        QTest::newRow("latitude hors limites") << "95" << "-13.7" << false << false << "Coordonnées hors limites";
+        QTest::newRow("longitude hors limites") << "9.5" << "-190" << true << false << "Coordonnées hors limites";
+    }
+
+    void coordonneesTapees()
+    {
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        QFETCH(bool, parEntree);
+        QFETCH(bool, acceptee);
+        QFETCH(QString, message);
+        Banc b;
+        QSignalSpy validation(b.defaut, &QPushButton::clicked);
+        b.selecteur->champLatitude()->setText(latitude);
+        b.selecteur->champLongitude()->setText(longitude);
+        if (parEntree) {
+            b.selecteur->champLongitude()->setFocus();
+            QTest::keyClick(b.selecteur->champLongitude(), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(b.selecteur->boutonPlacer(), Qt::LeftButton);
+        }
+        QCOMPARE(validation.count(), 0); // Entrée ne valide pas le formulaire autour
+        if (acceptee) {
+            QCOMPARE(b.rapports, (QList<QPair<double, double>>{{9.5, -13.7}}));
+            QCOMPARE(b.selecteur->carte()->epingle(), QGeoCoordinate(9.5, -13.7));
+            QCOMPARE(b.selecteur->message(), QString());
+            QCOMPARE(b.selecteur->champLatitude()->text(), QStringLiteral("9.500000"));
+        } else {
+            QVERIFY(b.rapports.isEmpty());
+            QVERIFY2(b.selecteur->message().startsWith(message), qPrintable(b.selecteur->message()));
+            QCOMPARE(b.selecteur->champLatitude()->text(), latitude); // rien de perdu
+        }
+    }
+
+    // Sans connexion et sans tuile en cache : la carte le dit (au lieu d'un carré gris), et
+    // l'épingle comme la saisie marchent. Avec des tuiles de la zone vues avant (un autre
+    // zoom), elles s'affichent agrandies.
+    void carteSansConnexion()
+    {
+        {
+            Banc b(9.5, -13.7);
+            b.serveur.arreter();
+            b.selecteur->carte()->centrerSur(QGeoCoordinate(9.5, -13.7), 15);
+            QTRY_VERIFY(b.selecteur->carte()->sansTuiles());
+            b.selecteur->champLatitude()->setText(QStringLiteral("9.6412"));
+            b.selecteur->champLongitude()->setText(QStringLiteral("-13.5784"));
+            QTest::mouseClick(b.selecteur->boutonPlacer(), Qt::LeftButton);
+            QCOMPARE(b.lignePosition(), QStringLiteral("Position : 9.641200, -13.578400"));
+            QTest::qWait(50);
+            tests::enregistrerCapture(&b.fenetre, QStringLiteral("carte-sans-connexion-coordonnees"));
+        }
+        // En ligne au zoom 12 : ses tuiles vont au cache du disque.
+        Banc b;
+        QPointer<CarteTuiles> avant = b.selecteur->carte();
+        QTRY_VERIFY(avant->tuilesEnCours() == 0 && avant->tuilesChargees() > 0);
+        // Hors ligne, la carte recréée au zoom 15 sur la même zone : les tuiles du zoom 12,
+        // relues du disque, tiennent lieu de carte.
+        b.serveur.arreter();
+        b.selecteur->hide();
+        QTRY_VERIFY(!avant);
+        b.selecteur->setPosition(SelecteurPosition::latitudeDefaut, SelecteurPosition::longitudeDefaut);
+        b.selecteur->show();
+        CarteTuiles *carte = b.selecteur->carte();
+        QCOMPARE(carte->zoom(), 15);
+        QTRY_COMPARE(carte->tuilesEnCours(), 0);
+        QVERIFY(!carte->sansTuiles());
+        QCOMPARE(carte->tuilesChargees(), 0); // aucune du zoom 15 : ce sont les parentes
+        tests::enregistrerCapture(&b.fenetre, QStringLiteral("carte-hors-ligne-tuiles-en-cache"));
+    }
+
+    // À la largeur de l'inscription, le texte d'aide de la recherche tient entier.
+    void aideDeRechercheEntiere()
+    {
+        Banc b;
+        b.fenetre.resize(420, 520);
+        QLineEdit *champ = b.selecteur->champRecherche();
+        QTRY_VERIFY(champ->width() >= champ->fontMetrics().horizontalAdvance(champ->placeholderText()) + 8);
+        b.fenetre.resize(760, 520);
+        QTRY_VERIFY(qAbs(b.selecteur->boutonChercher()->y() - champ->y()) <= 4); // large : une seule rangée
+    }
+
     void capture()
     {
         Banc b(9.5380, -13.6773);

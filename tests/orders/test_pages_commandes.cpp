@@ -769,6 +769,24 @@ private Q_SLOTS:
         QCOMPARE(tronque.genre(), GenreDocument::Inconnu);
     }
 
+    // La visionneuse tient dans l'écran : 820 × 900 au plus, moins sur un écran de 768 px.
+    void visionneuseTientDansLEcran_data()
+    {
+        QTest::addColumn<QSize>("zoneUtile");
+        QTest::addColumn<QSize>("attendue");
+        QTest::newRow("1920 × 1040") << QSize(1920, 1040) << QSize(820, 900);
+        QTest::newRow("1366 × 728 (768 moins la barre)") << QSize(1366, 728) << QSize(820, 680);
+        QTest::newRow("1024 × 728") << QSize(1024, 728) << QSize(820, 680);
+        QTest::newRow("800 × 560") << QSize(800, 560) << QSize(784, 512);
+    }
+
+    void visionneuseTientDansLEcran()
+    {
+        QFETCH(QSize, zoneUtile);
+        QFETCH(QSize, attendue);
+        QCOMPARE(VisionneuseOrdonnance::tailleVoulue(zoneUtile), attendue);
+    }
+
     void echecsTelechargement_data()
     {
         QTest::addColumn<int>("cas");

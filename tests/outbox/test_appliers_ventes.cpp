@@ -94,9 +94,11 @@ private Q_SLOTS:
             QCOMPARE(lignes[i]["libelle"].toString(), libelles[i]);
             QCOMPARE(lignes[i]["prixUnitaire"].toString(), prix[i]);
         }
-        // Le corps en file est celui de la requête, daté du moment de la vente.
+        // Le corps en file est celui de la requête, daté du moment de la vente, avec le
+        // numéro de son ticket.
         QJsonObject attendu = j(corps.toUtf8().constData()).toObject();
         attendu.insert("effectueLe", "2024-03-09T15:30:12.345Z");
+        attendu.insert("numeroHorsLigne", vente["numeroFacture"].toString());
         QCOMPARE(r->corps, std::optional<QJsonValue>(attendu));
     }
 
@@ -362,6 +364,24 @@ private Q_SLOTS:
         QCOMPARE(r->reponse["source"].toString(), source);
         QCOMPARE(r->reponse["statut"].toString(), QStringLiteral("PAYEE"));
         QCOMPARE(r->reponse["montantPaye"].toString(), QStringLiteral("4000"));
+    }
+
+    // Deux ventes hors ligne dans la même seconde : des numéros distincts, la forme usuelle
+    // pour la première ; chacun part avec sa vente pour être montré à côté de celui du serveur.
+    void numerosHorsLigneUniques()
+    {
+        MondeHorsLigne monde;
+        monde.mettre("/pharmacies/me/catalogue", catalogue);
+        QStringList numeros;
+        for (int i = 0; i < 3; ++i) {
+            const auto r = monde.appliquer("POST", "/officine/ventes", "{'lignes':[{'medicamentId':'p1','quantite':1}],'modePaiement':'ESPECES'}");
+            QVERIFY(r && r->corps);
+            numeros << r->reponse["numeroFacture"].toString();
+            QCOMPARE(r->corps->toObject().value("numeroHorsLigne").toString(), numeros.last());
+        }
+        const QString base = numeros.first();
+        QVERIFY(base.startsWith("HL-") && base.size() == QStringLiteral("HL-20240309-153012").size());
+        QCOMPARE(numeros, (QStringList{base, base + "-2", base + "-3"}));
     }
 
     // Le tiroir hors ligne : fond et espèces (ventes en espèces, acomptes, remboursements) ;

@@ -2,6 +2,7 @@
 
 #include "monde_hors_ligne.h"
 
+#include <QDateTime>
 #include <QTest>
 
 using namespace cerulia;
@@ -74,6 +75,9 @@ private Q_SLOTS:
         const QJsonValue vente = j("{'lignes':[{'medicamentId':'p1','quantite':1}],'modePaiement':'ESPECES'}");
         QJsonObject venteDatee = vente.toObject();
         venteDatee.insert("effectueLe", "2024-03-09T15:30:12.345Z");
+        venteDatee.insert("numeroHorsLigne", QDateTime::fromString("2024-03-09T15:30:12.345Z", Qt::ISODateWithMs)
+                                                 .toLocalTime()
+                                                 .toString(QStringLiteral("'HL-'yyyyMMdd-HHmmss")));
         QTest::newRow("vente") << "POST" << "/officine/ventes" << std::optional(vente)
                                << std::optional<QJsonValue>(venteDatee) << true;
         QTest::newRow("règlement") << "POST" << "/officine/ventes/v1/reglement?depuis=historique"

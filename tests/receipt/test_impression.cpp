@@ -857,6 +857,47 @@ private Q_SLOTS:
             QTRY_COMPARE(QFile::exists(chemin), quandMeme);
         }
     }
+
+    // L'imprimante retenue pour le format : une impression sans dialogue, au papier du
+    // pilote ; retenue mais disparue, le dialogue s'ouvre ; sans imprimante retenue, rien.
+    void imprimanteRetenueSansDialogue()
+    {
+        QWidget fenetre;
+        fenetre.show();
+        ParametresMemoire p;
+        VueFacture vue(p);
+        vue.setVente(venteLongue(26));
+        ImprimanteSysteme systeme(&fenetre, &p);
+        QVERIFY(!imprimerFactureSansDialogue(&vue, QStringLiteral("FACT-000123"), p, systeme));
+        p.ecrire(cleImprimanteRetenue(QStringLiteral("80mm")), QStringLiteral("TM-T20 (rouleau)"));
+        QCOMPARE(systeme.imprimanteRetenue(QStringLiteral("80mm")), QStringLiteral("TM-T20 (rouleau)"));
+        QCOMPARE(systeme.imprimanteRetenue(QStringLiteral("A4")), QString());
+        QStringList presentes{QStringLiteral("Bureau"), QStringLiteral("TM-T20 (rouleau)")};
+        systeme.sonde = [&presentes] { return presentes; };
+        systeme.papiers = [](const QPrinter &) { return rouleauFixe(); };
+        const QString chemin = m_dossier.filePath(QStringLiteral("direct.pdf"));
+        QStringList imprimantes;
+        systeme.sortieDirecte = [&](QPrinter &i) {
+            imprimantes << i.printerName();
+            i.setOutputFormat(QPrinter::PdfFormat); // la substitution imprime dans un fichier
+            i.setOutputFileName(chemin);
+        };
+        QVERIFY(imprimerFactureSansDialogue(&vue, QStringLiteral("FACT-000123"), p, systeme));
+        QTRY_VERIFY(QFile::exists(chemin));
+        QVERIFY(!fenetre.findChild<QPrintDialog *>());
+        QCOMPARE(imprimantes.size(), 1);
+        const PdfLu pdf = PdfLu::lire(chemin);
+        QVERIFY(pdf.valide);
+        QCOMPARE(qRound(pdf.tailleMm.width()), 80);
+        QCOMPARE(qRound(pdf.tailleMm.height()), 200);
+        // L'imprimante a disparu : le dialogue, pour en choisir une autre.
+        presentes = {QStringLiteral("Bureau")};
+        QVERIFY(imprimerFactureSansDialogue(&vue, QStringLiteral("FACT-000123"), p, systeme));
+        QTRY_VERIFY(fenetre.findChild<QPrintDialog *>());
+        fenetre.findChild<QPrintDialog *>()->reject();
+        QTRY_VERIFY(!fenetre.findChild<QPrintDialog *>());
+        QCOMPARE(imprimantes.size(), 1);
+    }
 };
 
 QTEST_MAIN(TestImpression)

@@ -25,6 +25,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -378,12 +381,49 @@ private Q_SLOTS:
 
     // ---- Journal des ventes ----
 
+    // 41 crédits ouverts : leur panneau a sa propre barre de défilement, son total reste
+    // visible, et l'en-tête du journal et ses premières lignes sont sur le premier écran
+    // (1366 × 768, sous le cadre) ; deux crédits tiennent sans barre.
+    void panneauCreditsPlafonne_data()
+    {
+        QTest::addColumn<int>("credits");
+        QTest::addColumn<bool>("defile");
+        QTest::newRow("41 crédits") << 41 << true;
+        QTest::newRow("2 crédits") << 2 << false;
+    }
+    void panneauCreditsPlafonne()
+    {
+        QFETCH(int, credits);
+        QFETCH(bool, defile);
+        OfficineCredits o;
+        for (int i = 0; i < credits; ++i)
+            o.ajouterCredit(QStringLiteral("v%1").arg(i), "c1", 10000, 1000);
+        o.journal.append(venteJournal("p1", "PAYEE", 12000, 12000, {}));
+        auto *page = new PageVentes(DependancesVentes{.api = o.api(), .parametres = o.monde.parametres});
+        Fenetre f(page);
+        f.fenetre.resize(1366, 768 - 134); // la hauteur laissée aux pages par le cadre
+        QTRY_COMPARE(page->lectures(), 1);
+        QTest::qWait(0);
+        QCOMPARE(f.texte("totalCredits"), formaterMontant(9000 * credits));
+        auto *defilement = f.fenetre.findChild<QScrollArea *>("defilementCredits");
+        QVERIFY(defilement);
+        QCOMPARE(defilement->verticalScrollBar()->maximum() > 0, defile);
+        auto *table = f.enfant<QTableView>("tableJournal");
+        QVERIFY(table);
+        const int basPremiereLigne = table->mapTo(&f.fenetre, QPoint(0, 0)).y() + table->horizontalHeader()->height()
+            + table->rowHeight(0);
+        QVERIFY2(basPremiereLigne <= f.fenetre.height(), qPrintable(QString::number(basPremiereLigne)));
+        if (defile)
+            QVERIFY(capturer(&f.fenetre, QStringLiteral("journal_credits_plafonnes")));
+    }
+
     void journalEtCredits()
     {
         OfficineCredits o;
         o.ajouterCredit("v1", "c1", 80000, 10000); // reste 70000
         o.journal.append(venteJournal("v2", "CREDIT", 9000, 4000, {{"clientNom", "Fanta Keïta"}})); // reste 5000
         o.journal.append(venteJournal("v3", "PAYEE", 12000, 12000, {{"modePaiement", "MOBILE_MONEY"},
+                                                                   {"numeroHorsLigne", "HL-20251217-103000-2"},
                                                                    {"clientNom", "<b>Awa</b> & fils"}}));
         o.journal.append(venteJournal("v4", "ANNULEE", 3000, 0, {{"numeroFacture", QJsonValue::Null},
                                                                  {"modePaiement", "CHEQUE"}}));
@@ -416,6 +456,8 @@ private Q_SLOTS:
         QCOMPARE(cellule(0, ModeleJournal::Statut, ModeleJournal::RoleTon), QStringLiteral("ambre"));
         QCOMPARE(cellule(0, ModeleJournal::Montant), formaterMontant(80000));
         QCOMPARE(cellule(2, ModeleJournal::Paiement), QStringLiteral("Mobile Money"));
+        // Faite hors ligne puis rejouée : le numéro de son ticket à côté de celui du serveur.
+        QCOMPARE(cellule(2, ModeleJournal::Facture), QStringLiteral("FACT-v3 (HL-20251217-103000-2)"));
         QCOMPARE(cellule(2, ModeleJournal::Statut, ModeleJournal::RoleTon), QStringLiteral("vert"));
         QCOMPARE(cellule(2, ModeleJournal::ClientCol), QStringLiteral("<b>Awa</b> & fils")); // texte brut
         QVERIFY(m->index(2, ModeleJournal::ClientCol).data(Qt::ToolTipRole).isNull()); // une infobulle serait lue riche

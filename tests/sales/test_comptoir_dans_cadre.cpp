@@ -3,12 +3,17 @@
 // et disparaît à la déconnexion.
 #include "frame/banc_cadre.h"
 #include "sales/monde_vente.h"
+#include "support/reponses_boites.h"
+#include "ui/frame/formats.h"
 #include "ui/frame/combo_creation.h"
 #include "ui/frame/modale.h"
 #include "ui/sales/page_point_de_vente.h"
 #include "ui/sales/pages_vente.h"
 
 #include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
 #include <QApplication>
 #include <QTest>
 
@@ -153,6 +158,60 @@ private Q_SLOTS:
         QCOMPARE(recherche->selectedText(), QStringLiteral("Doli"));
         QTest::keyClicks(recherche, "Amox", Qt::NoModifier, 70);
         QTRY_COMPARE(recherche->text(), QStringLiteral("Amox"));
+    }
+
+    // Une vente encore en route quand le vendeur quitte le comptoir, puis refusée : l'issue
+    // lui parvient dans la fenêtre (la vente nommée, le message du serveur) et le panier
+    // l'attend au retour ; rien n'est jeté en silence.
+    void venteRefuseePendantLAbsence()
+    {
+        BancCadre b;
+        enregistrerPagesVente(b.registre);
+        b.monde.sessionMemorisee(QStringLiteral("admin"));
+        const QJsonArray catalogue{produitJson("p1", "Doliprane", 30, "2500"), produitJson("p2", "Amoxicilline", 40, "12000")};
+        b.monde.avant = [catalogue](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (r.methode == "GET" && r.chemin == QLatin1String("/api/pharmacies/me/catalogue"))
+                return ReponseScriptee::json(200, QJsonDocument(catalogue).toJson(QJsonDocument::Compact));
+            if (r.methode == "POST" && r.chemin == QLatin1String("/api/officine/ventes")) {
+                ReponseScriptee refus = ReponseScriptee::json(409, R"({"message":"Stock insuffisant pour Doliprane."})");
+                refus.delaiMs = 300;
+                return refus;
+            }
+            return std::nullopt;
+        };
+        b.demarrer();
+        b.attendreLectureDAvance();
+        b.routeur().naviguer(QStringLiteral("/vente"));
+        auto *page = b.visible<PagePointDeVente>(QStringLiteral("pagePointDeVente"));
+        QVERIFY(page);
+        QTRY_COMPARE(page->logique().produits().size(), 2);
+        auto *liste = b.visible<QListView>(QStringLiteral("listeProduits"));
+        QVERIFY(liste);
+        for (int rang : {0, 0, 1}) {
+            const QRect r = liste->visualRect(liste->model()->index(rang, 0));
+            QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, r.center());
+        }
+        QTRY_COMPARE(page->logique().total(), Montant(17000));
+        QPointer<PagePointDeVente> ancienne(page);
+        b.cliquer(b.visible<QPushButton>(QStringLiteral("boutonEncaisser")));
+        QTRY_COMPARE(b.monde.serveur.nombre("POST", "/api/officine/ventes"), 1);
+        b.routeur().naviguer(QStringLiteral("/"));
+        QTRY_VERIFY(!ancienne);
+
+        QDialog *boite = test::boiteOuverte(QStringLiteral("boiteMessage"), 5000);
+        QVERIFY(boite);
+        QCOMPARE(test::texteBoite(boite),
+                 QStringLiteral("La vente de 3 articles (%1) n’a pas été enregistrée : Stock insuffisant pour Doliprane.\n"
+                                "Son panier vous attend au Point de vente.")
+                     .arg(formaterMontant(2 * 2500 + 12000)));
+        QVERIFY(test::repondreBoite(QStringLiteral("boiteMessage"), true));
+
+        b.routeur().naviguer(QStringLiteral("/vente"));
+        page = b.visible<PagePointDeVente>(QStringLiteral("pagePointDeVente"));
+        QVERIFY(page);
+        QCOMPARE(page->logique().lignes().size(), 2);
+        QCOMPARE(page->logique().total(), Montant(17000));
+        QVERIFY(!page->logique().occupe());
     }
 };
 

@@ -11,6 +11,7 @@
 #include "ui/frame/modale.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/theme.h"
+#include "ui/sales/dialogue_facture.h"
 #include "ui/sales/liste_produits.h"
 #include "ui/sales/page_point_de_vente.h"
 #include "ui/sales/pages_vente.h"
@@ -23,6 +24,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,6 +188,41 @@ class TestPagePointDeVente : public QObject
     QString cheminPdf() { return m_dossier.filePath(QStringLiteral("facture%1.pdf").arg(++m_pdf)); }
 
 private Q_SLOTS:
+    // Une longue vente (40 lignes) : la facture défile, ses boutons restent en vue, au pied
+    // de la boîte, et « 🖨️ Imprimer la facture » se clique sans rien faire défiler.
+    void boutonsDeLaFactureToujoursEnVue()
+    {
+        appliquerTheme(*qApp);
+        QWidget fenetre;
+        fenetre.resize(1024, 700);
+        fenetre.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenetre));
+        QTemporaryDir dossier;
+        ParametresMemoire parametres;
+        ImprimantePdf imprimante(dossier.filePath(QStringLiteral("longue.pdf")));
+        DialogueFacture dialogue(&fenetre, parametres, &imprimante);
+        QJsonArray lignes;
+        for (int i = 1; i <= 40; ++i)
+            lignes.append(QJsonObject{{"id", QStringLiteral("l%1").arg(i)}, {"libelle", QStringLiteral("Produit %1").arg(i)},
+                                      {"prixUnitaire", "1000"}, {"quantite", 1}});
+        dialogue.ouvrir(Vente::depuisJson(QJsonObject{{"id", "v1"}, {"numeroFacture", "FACT-000140"},
+                                                      {"statut", "PAYEE"}, {"montantTotal", "40000"},
+                                                      {"lignes", lignes}}));
+        QTest::qWait(50);
+        Modale *modale = dialogue.modale();
+        QVERIFY(modale->zoneCorps()->verticalScrollBar()->maximum() > 0); // la facture défile
+        for (const char *nom : {"boutonImprimerFacture", "boutonFermerFacture"}) {
+            auto *bouton = modale->findChild<QPushButton *>(QString::fromLatin1(nom));
+            QVERIFY(bouton && bouton->isVisible());
+            QVERIFY(!modale->zoneCorps()->isAncestorOf(bouton));
+            const QPoint centre = bouton->mapTo(&fenetre, bouton->rect().center());
+            QVERIFY(fenetre.rect().contains(centre));
+            QCOMPARE(fenetre.childAt(centre), bouton);
+        }
+        QTest::mouseClick(modale->findChild<QPushButton *>(QStringLiteral("boutonImprimerFacture")), Qt::LeftButton);
+        QCOMPARE(imprimante.titres, QStringList{QStringLiteral("Facture FACT-000140")});
+    }
+
     void initTestCase() { appliquerTheme(*qApp); }
 
     // Après une vente, la page relue ne prend pas le focus sous la facture ouverte : la

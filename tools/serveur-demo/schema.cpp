@@ -96,6 +96,12 @@ CREATE TABLE IF NOT EXISTS livraisons (
   livreur_id TEXT NOT NULL REFERENCES livreurs(id), cree_le TEXT NOT NULL);
 PRAGMA user_version = 1;
 )SQL");
+    // Le numéro qu'une vente faite hors ligne portait sur le ticket du poste (« HL-… ») :
+    // ajouté aux bases d'avant lui.
+    if (base.scalaire(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('ventes') WHERE name = 'numero_hors_ligne'"))
+            .toInt()
+        == 0)
+        base.script("ALTER TABLE ventes ADD COLUMN numero_hors_ligne TEXT;");
 }
 
 } // namespace cerulia::demo

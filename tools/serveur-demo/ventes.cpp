@@ -7,7 +7,7 @@ namespace cerulia::demo {
 
 const QString colonnesVente = QStringLiteral(
     "id, numero_facture, mode_paiement, statut, montant_total, montant_paye, acompte, client_id, client_nom, "
-    "client_telephone, pharmacie_id, cree_le ");
+    "client_telephone, pharmacie_id, cree_le, numero_hors_ligne ");
 
 QJsonObject clientJson(const Ligne &c)
 {
@@ -50,6 +50,7 @@ QJsonObject venteJson(Base &base, const Ligne &v)
                                 {QStringLiteral("numeroAutorisation"), texteOuNul(p->valeur(QStringLiteral("numero_autorisation")))}};
     return {{QStringLiteral("id"), v.texte(QStringLiteral("id"))},
             {QStringLiteral("numeroFacture"), v.texte(QStringLiteral("numero_facture"))},
+            {QStringLiteral("numeroHorsLigne"), texteOuNul(v.valeur(QStringLiteral("numero_hors_ligne")))},
             {QStringLiteral("modePaiement"), v.texte(QStringLiteral("mode_paiement"))},
             {QStringLiteral("statut"), v.texte(QStringLiteral("statut"))},
             {QStringLiteral("montantTotal"), texteMontant(v.reel(QStringLiteral("montant_total")))},
@@ -157,6 +158,8 @@ Reponse creerVente(Contexte &ctx)
             refuser(422, QStringLiteral("L’acompte (%1 GNF) dépasse le total de la vente (%2 GNF).")
                              .arg(texteMontant(acompte), texteMontant(total)));
     }
+    // Le numéro du ticket remis hors ligne, gardé pour retrouver la vente d'un reçu papier.
+    const std::optional<QString> numeroHorsLigne = Corps(ctx.json).texte(QStringLiteral("numeroHorsLigne"), false, 40);
     const QString statut = credit && acompte < total ? QStringLiteral("CREDIT") : QStringLiteral("PAYEE");
 
     ctx.base.executer(QStringLiteral("UPDATE pharmacies SET compteur_facture = compteur_facture + 1 WHERE id = ?"),
@@ -167,12 +170,13 @@ Reponse creerVente(Contexte &ctx)
     const QString id = nouvelId();
     ctx.base.executer(QStringLiteral("INSERT INTO ventes (id, pharmacie_id, numero_facture, mode_paiement, statut, "
                                      "montant_total, montant_paye, acompte, client_id, client_nom, client_telephone, "
-                                     "hors_ligne, cree_le) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                     "hors_ligne, cree_le, numero_hors_ligne) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {id, ctx.pharmacie(), numero, *mode, statut, total, acompte, acompte,
                        client ? QVariant(client->texte(QStringLiteral("id"))) : QVariant(),
                        clientNom ? QVariant(*clientNom) : (client ? client->valeur(QStringLiteral("nom")) : QVariant()),
                        clientTel ? QVariant(*clientTel) : (client ? client->valeur(QStringLiteral("telephone")) : QVariant()),
-                       ctx.horsLigne ? 1 : 0, ctx.momentTexte()});
+                       ctx.horsLigne ? 1 : 0, ctx.momentTexte(),
+                       numeroHorsLigne && ctx.horsLigne ? QVariant(*numeroHorsLigne) : QVariant()});
     int rang = 0;
     for (const LigneDemandee &d : demandees) {
         const Ligne &m = produits[d.medicament];

@@ -150,6 +150,11 @@ QWidget *PageProfil::construireFormulaire()
     actions->addWidget(m_changerLogo, 0, Qt::AlignLeft);
     actions->addWidget(etiquetteTexte(QStringLiteral("PNG ou JPG, carré de préférence."), QStringLiteral("noteLogo"),
                                       identite, "discret"));
+    // L'échec du logo se dit à côté de son bouton, pas en bas de la page.
+    m_messageLogo = etiquetteTexte(QString(), QStringLiteral("messageLogo"), identite, "erreur");
+    m_messageLogo->setWordWrap(true);
+    m_messageLogo->hide();
+    actions->addWidget(m_messageLogo);
     ligneLogo->addLayout(actions, 1);
     id->addLayout(ligneLogo);
     v->addWidget(identite);
@@ -253,6 +258,12 @@ void PageProfil::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     // Deux colonnes sur une fenêtre large, une seule sinon.
     disposerChamps(width() >= largeurDeuxColonnes ? 2 : 1);
+}
+
+void PageProfil::afficherMessageLogo(const QString &message)
+{
+    m_messageLogo->setText(message);
+    m_messageLogo->setVisible(!message.isEmpty());
 }
 
 void PageProfil::afficherMessage(const QString &message)
@@ -386,17 +397,17 @@ void PageProfil::envoyerLogo(const QString &chemin)
     // Contrôlé avant l'envoi : une image lisible, pas trop lourde.
     QFile fichier(chemin);
     if (QFileInfo(chemin).size() > poidsMaxLogo) {
-        afficherMessage(QStringLiteral("Image trop lourde : 5 Mo au plus."));
+        afficherMessageLogo(QStringLiteral("Image trop lourde : 5 Mo au plus."));
         return;
     }
     if (!fichier.open(QIODevice::ReadOnly)) {
-        afficherMessage(QStringLiteral("Fichier illisible."));
+        afficherMessageLogo(QStringLiteral("Fichier illisible."));
         return;
     }
     const QByteArray donnees = fichier.readAll();
     QImage image;
     if (!image.loadFromData(donnees)) {
-        afficherMessage(QStringLiteral("Ce fichier n’est pas une image (PNG ou JPG)."));
+        afficherMessageLogo(QStringLiteral("Ce fichier n’est pas une image (PNG ou JPG)."));
         return;
     }
     const QString type = QMimeDatabase().mimeTypeForData(donnees).name();
@@ -407,7 +418,7 @@ QCoro::Task<void> PageProfil::televerserLogo(QString nom, QString typeMedia, QBy
 {
     QPointer<PageProfil> vivant(this);
     m_occupe = true;
-    afficherMessage(QString());
+    afficherMessageLogo(QString());
     rafraichir();
     Api &api = m_dep.api;
     QString erreur;
@@ -431,7 +442,8 @@ QCoro::Task<void> PageProfil::televerserLogo(QString nom, QString typeMedia, QBy
         chargerLogo();
         annoncerAuCadre();
     } else {
-        afficherMessage(erreur);
+        m_enregistre->hide(); // un vert d'un enregistrement d'avant ne contredit pas l'échec
+        afficherMessageLogo(erreur);
     }
     rafraichir();
 }

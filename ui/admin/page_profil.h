@@ -68,6 +68,7 @@ private:
     void remplir(const Pharmacie &p);
     void disposerChamps(int colonnes);
     void afficherMessage(const QString &message);
+    void afficherMessageLogo(const QString &message);
     void rafraichir();
     void annoncerAuCadre();
 
@@ -95,6 +96,7 @@ private:
     QCheckBox *m_garde = nullptr;
     SelecteurPosition *m_selecteur = nullptr;
     QLabel *m_message = nullptr;
+    QLabel *m_messageLogo = nullptr;
     QLabel *m_enregistre = nullptr;
     QPushButton *m_enregistrer = nullptr;
 };

@@ -369,7 +369,6 @@ void PageConnexion::garderBrouillon()
     BrouillonConnexion &b = *m_services.brouillonConnexion;
     b.present = true;
     b.identifiant = m_identifiant->text();
-    b.motDePasse = m_motDePasse->text();
 }
 
 void PageConnexion::reprendreBrouillon()
@@ -379,7 +378,6 @@ void PageConnexion::reprendreBrouillon()
     // Une seule fois : un écran recréé plus tard (déconnexion) repart de zéro.
     BrouillonConnexion b = std::exchange(*m_services.brouillonConnexion, BrouillonConnexion{});
     m_identifiant->setText(b.identifiant);
-    m_motDePasse->setText(b.motDePasse);
 }
 
 void PageConnexion::rafraichirAttente()

@@ -23,14 +23,13 @@ namespace cerulia {
 struct ServicesPages;
 
 // Ce que l'écran de connexion garde quand l'interface redémarre après un changement
-// d'adresse du serveur : l'identifiant et le mot de passe tapés (la section de l'adresse,
-// elle, repart repliée comme à chaque affichage).
-// En mémoire seulement, et repris une seule fois.
+// d'adresse du serveur : l'identifiant tapé seulement. Le mot de passe, lui, est vidé comme
+// au premier affichage (un secret ne traverse pas le redémarrage), et la section de
+// l'adresse repart repliée. En mémoire seulement, et repris une seule fois.
 struct BrouillonConnexion
 {
     bool present = false;
     QString identifiant;
-    QString motDePasse;
 };
 
 // Écran de connexion et d'inscription, seul écran sans utilisateur connecté. Il repart

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -109,6 +110,13 @@ CarteTuiles::CarteTuiles(const QString &modeleTuiles, QWidget *parent)
     m_attribution->setTextFormat(Qt::PlainText);
     m_attribution->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_imageEpingle = dessinerEpingle(devicePixelRatioF());
+    m_attente = new QTimer(this);
+    m_attente->setSingleShot(true);
+    m_attente->setInterval(1500);
+    connect(m_attente, &QTimer::timeout, this, [this] {
+        m_attenteLongue = true;
+        update();
+    });
 }
 
 CarteTuiles::~CarteTuiles()
@@ -235,6 +243,10 @@ void CarteTuiles::demanderTuilesVisibles()
               [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &m : manquantes)
         telecharger(m.second);
+    if (!manquantes.empty() && !m_attente->isActive()) {
+        m_attenteLongue = false;
+        m_attente->start();
+    }
 }
 
 void CarteTuiles::telecharger(const Tuile &t)
@@ -282,15 +294,58 @@ void CarteTuiles::tuileRecue(QNetworkReply *reponse, const Tuile &t, const QByte
     if (reponse->error() == QNetworkReply::NoError && statut == 200 && retenirImage(k, reponse->readAll()))
         return;
     // Sans réponse utilisable, la copie du disque, déjà affichée, reste en place.
-    if (copie.isEmpty())
+    if (copie.isEmpty()) {
         m_echecs.insert(k);
+        chargerParentesDuDisque(t);
+    }
+    update();
 }
 
-void CarteTuiles::dessinerTuile(QPainter &p, const Tuile &t, const QRectF &cible)
+bool CarteTuiles::tuileOuParente(const Tuile &t) const
+{
+    for (int d = 0; d <= niveauxRepli && t.z - d >= 0; ++d)
+        if (m_images.contains(cle(t.z - d, t.x >> d, t.y >> d)))
+            return true;
+    return false;
+}
+
+bool CarteTuiles::sansTuiles() const
+{
+    if (!m_enCours.isEmpty() && !m_attenteLongue)
+        return false; // elles arrivent peut-être
+    const Plage v = plageVisible();
+    const int n = v.n;
+    for (int x = v.x0; x <= v.x1; ++x)
+        for (int y = v.y0; y <= v.y1; ++y)
+            if (tuileOuParente(Tuile{m_zoom, ((x % n) + n) % n, y}))
+                return false;
+    return true;
+}
+
+void CarteTuiles::chargerParentesDuDisque(const Tuile &t)
+{
+    // Hors ligne, les tuiles de la zone vues à un autre zoom (sur le disque) tiennent lieu de
+    // carte, agrandies, plutôt qu'un fond gris.
+    QAbstractNetworkCache *cache = m_reseau->cache();
+    if (!cache)
+        return;
+    for (int d = 1; d <= niveauxRepli && t.z - d >= 0; ++d) {
+        const Tuile parente{t.z - d, t.x >> d, t.y >> d};
+        const QString k = cle(parente.z, parente.x, parente.y);
+        if (m_images.contains(k))
+            return;
+        std::unique_ptr<QIODevice> donnees(
+            cache->data(QUrl(mercator::adresseTuile(m_modele, parente.z, parente.x, parente.y))));
+        if (donnees && retenirImage(k, donnees->readAll()))
+            return;
+    }
+}
+
+bool CarteTuiles::dessinerTuile(QPainter &p, const Tuile &t, const QRectF &cible)
 {
     if (const QPixmap *image = m_images.object(cle(t.z, t.x, t.y))) {
         p.drawPixmap(cible, *image, QRectF(QPointF(0, 0), image->size()));
-        return;
+        return true;
     }
     // En attendant la tuile : la parente agrandie, si on l'a déjà.
     for (int d = 1; d <= niveauxRepli && t.z - d >= 0; ++d) {
@@ -300,8 +355,9 @@ void CarteTuiles::dessinerTuile(QPainter &p, const Tuile &t, const QRectF &cible
         const double cote = double(parente->width()) / (1 << d);
         const QRectF source((t.x & ((1 << d) - 1)) * cote, (t.y & ((1 << d) - 1)) * cote, cote, cote);
         p.drawPixmap(cible, *parente, source);
-        return;
+        return true;
     }
+    return false;
 }
 
 void CarteTuiles::paintEvent(QPaintEvent *)
@@ -324,6 +380,16 @@ void CarteTuiles::paintEvent(QPaintEvent *)
                                mercator::tailleTuile, mercator::tailleTuile);
             dessinerTuile(p, Tuile{m_zoom, ((x % n) + n) % n, y}, cible);
         }
+    }
+    if (sansTuiles()) {
+        // Un carré gris ne dit rien : la carte explique ce qui manque, l'épingle reste utilisable.
+        const QRectF zone = QRectF(rect()).adjusted(16, 12, -16, -12);
+        p.setPen(QColor(71, 85, 105));
+        QFont police = font();
+        police.setPixelSize(13);
+        p.setFont(police);
+        p.drawText(QRectF(zone.left(), zone.top(), zone.width(), zone.height() / 2.5),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, texteSansTuiles);
     }
     p.drawPixmap(rectEpingle().topLeft(), m_imageEpingle);
     p.restore();

@@ -47,6 +47,13 @@ public:
     int tuilesEnCours() const { return int(m_enCours.size()); }
     // La molette zoome (la carte a été cliquée et le pointeur ne l'a pas quittée depuis).
     bool moletteArmee() const { return m_moletteArmee; }
+    // Rien à montrer : aucune tuile de la vue (ni parente) n'est là, et aucune n'est venue
+    // (toutes en échec, ou en route depuis plus d'une seconde et demie : un réseau sans
+    // réponse). La carte le dit par-dessus son fond.
+    bool sansTuiles() const;
+
+    inline static const QString texteSansTuiles = QStringLiteral(
+        "La carte apparaîtra avec une connexion. En attendant, placez l’épingle ou saisissez les coordonnées.");
 
 Q_SIGNALS:
     void positionChoisie(double latitude, double longitude);
@@ -81,7 +88,9 @@ private:
     void telecharger(const Tuile &t);
     void tuileRecue(QNetworkReply *reponse, const Tuile &t, const QByteArray &copie);
     bool retenirImage(const QString &k, const QByteArray &octets);
-    void dessinerTuile(class QPainter &p, const Tuile &t, const QRectF &cible);
+    bool dessinerTuile(class QPainter &p, const Tuile &t, const QRectF &cible);
+    bool tuileOuParente(const Tuile &t) const;
+    void chargerParentesDuDisque(const Tuile &t);
     void placerAttribution();
     void zoomer(int nouveauZoom, const QPointF &autour);
 
@@ -109,6 +118,8 @@ private:
     QPointF m_decalageEpingle;
     int m_molette = 0;
     bool m_moletteArmee = false;
+    class QTimer *m_attente = nullptr; // les tuiles demandées tardent
+    bool m_attenteLongue = false;
 };
 
 } // namespace cerulia

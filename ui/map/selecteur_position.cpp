@@ -58,7 +58,9 @@ SelecteurPosition::SelecteurPosition(QWidget *parent, ServicesCarte services, st
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->setSpacing(8);
 
-    auto *ligne = new QHBoxLayout;
+    // Étroit (inscription), les boutons passent sous le champ : son texte d'aide reste entier.
+    auto *ligne = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_ligneRecherche = ligne;
     ligne->setSpacing(8);
     m_recherche = new QLineEdit(this);
     m_recherche->setObjectName(QStringLiteral("rechercheAdresse"));
@@ -72,8 +74,12 @@ SelecteurPosition::SelecteurPosition(QWidget *parent, ServicesCarte services, st
     m_maPosition->setObjectName(QStringLiteral("boutonMaPosition"));
     m_maPosition->setAutoDefault(false);
     ligne->addWidget(m_recherche, 1);
-    ligne->addWidget(m_chercher);
-    ligne->addWidget(m_maPosition);
+    auto *boutons = new QHBoxLayout;
+    boutons->setSpacing(8);
+    boutons->addWidget(m_chercher);
+    boutons->addWidget(m_maPosition);
+    boutons->addStretch(0);
+    ligne->addLayout(boutons);
     disposition->addLayout(ligne);
 
     m_cadreCarte = new QFrame(this);
@@ -89,6 +95,34 @@ SelecteurPosition::SelecteurPosition(QWidget *parent, ServicesCarte services, st
     aide->setProperty("role", QStringLiteral("discret"));
     aide->setWordWrap(true);
     disposition->addWidget(aide);
+
+    // Sans carte (hors ligne, aucune tuile), la position se tape aussi.
+    auto *coordonnees = new QHBoxLayout;
+    coordonnees->setSpacing(8);
+    auto *libelle = new QLabel(QStringLiteral("Coordonnées :"), this);
+    libelle->setObjectName(QStringLiteral("libelleCoordonnees"));
+    libelle->setProperty("role", QStringLiteral("discret"));
+    m_latitudeSaisie = new QLineEdit(this);
+    m_latitudeSaisie->setObjectName(QStringLiteral("champLatitude"));
+    m_latitudeSaisie->setPlaceholderText(QStringLiteral("Latitude (9.6412)"));
+    m_latitudeSaisie->setAccessibleName(QStringLiteral("Latitude"));
+    m_longitudeSaisie = new QLineEdit(this);
+    m_longitudeSaisie->setObjectName(QStringLiteral("champLongitude"));
+    m_longitudeSaisie->setPlaceholderText(QStringLiteral("Longitude (-13.5784)"));
+    m_longitudeSaisie->setAccessibleName(QStringLiteral("Longitude"));
+    m_placer = new QPushButton(QStringLiteral("Placer"), this);
+    m_placer->setObjectName(QStringLiteral("boutonPlacerCoordonnees"));
+    m_placer->setProperty("variante", QStringLiteral("secondaire"));
+    m_placer->setAutoDefault(false);
+    for (QLineEdit *champ : {m_latitudeSaisie, m_longitudeSaisie})
+        champ->installEventFilter(this);
+    libelle->setBuddy(m_latitudeSaisie);
+    coordonnees->addWidget(libelle);
+    coordonnees->addWidget(m_latitudeSaisie, 1);
+    coordonnees->addWidget(m_longitudeSaisie, 1);
+    coordonnees->addWidget(m_placer);
+    disposition->addLayout(coordonnees);
+    connect(m_placer, &QPushButton::clicked, this, &SelecteurPosition::placerCoordonnees);
 
     m_position = new QLabel(this);
     m_position->setObjectName(QStringLiteral("positionTexte"));
@@ -137,6 +171,8 @@ void SelecteurPosition::afficherPosition()
         m_position->hide();
         return;
     }
+    m_latitudeSaisie->setText(QString::number(*m_latitude + 0.0, 'f', 6));
+    m_longitudeSaisie->setText(QString::number(*m_longitude + 0.0, 'f', 6));
     // + 0.0 : « -0.000000 » n'a pas de sens pour un lieu.
     m_position->setText(QStringLiteral("Position : %1, %2")
                             .arg(QString::number(*m_latitude + 0.0, 'f', 6), QString::number(*m_longitude + 0.0, 'f', 6)));
@@ -263,8 +299,65 @@ void SelecteurPosition::prendreMaPosition()
     });
 }
 
+std::optional<SelecteurPosition::Coordonnees> SelecteurPosition::lireCoordonnees(const QString &latitude,
+                                                                                 const QString &longitude,
+                                                                                 QString *erreur)
+{
+    const auto lire = [](QString texte) -> std::optional<double> {
+        texte = texte.trimmed();
+        texte.replace(QLatin1Char(','), QLatin1Char('.'));
+        texte.replace(QChar(0x2212), QLatin1Char('-')); // signe moins typographique
+        bool ok = false;
+        const double d = texte.toDouble(&ok);
+        return ok && std::isfinite(d) ? std::optional(d) : std::nullopt;
+    };
+    const std::optional<double> lat = lire(latitude);
+    const std::optional<double> lon = lire(longitude);
+    if (!lat || !lon) {
+        if (erreur)
+            *erreur = QStringLiteral("Coordonnées illisibles : tapez deux nombres en degrés, par exemple 9.6412 et "
+                                     "-13.5784.");
+        return std::nullopt;
+    }
+    if (std::fabs(*lat) > 90 || std::fabs(*lon) > 180) {
+        if (erreur)
+            *erreur = QStringLiteral("Coordonnées hors limites : la latitude va de -90 à 90, la longitude de -180 à "
+                                     "180.");
+        return std::nullopt;
+    }
+    return Coordonnees{*lat, *lon};
+}
+
+void SelecteurPosition::placerCoordonnees()
+{
+    QString erreur;
+    const auto lues = lireCoordonnees(m_latitudeSaisie->text(), m_longitudeSaisie->text(), &erreur);
+    if (!lues) {
+        definirMessage(erreur); // la saisie reste, à corriger
+        return;
+    }
+    definirMessage({});
+    rapporter(lues->latitude, lues->longitude);
+}
+
+void SelecteurPosition::resizeEvent(QResizeEvent *evenement)
+{
+    QWidget::resizeEvent(evenement);
+    const int voulu = m_recherche->fontMetrics().horizontalAdvance(m_recherche->placeholderText()) + 24
+                      + m_chercher->sizeHint().width() + m_maPosition->sizeHint().width() + 16;
+    m_ligneRecherche->setDirection(width() >= voulu ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
 bool SelecteurPosition::eventFilter(QObject *objet, QEvent *evenement)
 {
+    if ((objet == m_latitudeSaisie || objet == m_longitudeSaisie) && evenement->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent *>(evenement)->key();
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+            // Entrée place l'épingle, sans valider le formulaire autour.
+            placerCoordonnees();
+            return true;
+        }
+    }
     if (objet == m_recherche && evenement->type() == QEvent::KeyPress) {
         const int touche = static_cast<QKeyEvent *>(evenement)->key();
         if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {

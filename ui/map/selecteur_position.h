@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -50,14 +51,30 @@ public:
     QLineEdit *champRecherche() const { return m_recherche; }
     QPushButton *boutonChercher() const { return m_chercher; }
     QPushButton *boutonMaPosition() const { return m_maPosition; }
+    QLineEdit *champLatitude() const { return m_latitudeSaisie; }
+    QLineEdit *champLongitude() const { return m_longitudeSaisie; }
+    QPushButton *boutonPlacer() const { return m_placer; }
     QString message() const;
     bool occupe() const { return m_occupe; }
 
     void chercher();
     void prendreMaPosition();
+    // Les coordonnées tapées (virgule ou point décimal), vérifiées, rapportées par onChange ;
+    // sinon un message et rien de rapporté.
+    void placerCoordonnees();
+
+    // Deux degrés lisibles et dans leurs bornes ; sinon le message à montrer.
+    struct Coordonnees
+    {
+        double latitude = 0;
+        double longitude = 0;
+    };
+    static std::optional<Coordonnees> lireCoordonnees(const QString &latitude, const QString &longitude,
+                                                      QString *erreur = nullptr);
 
 protected:
     void showEvent(QShowEvent *evenement) override;
+    void resizeEvent(QResizeEvent *evenement) override;
     void hideEvent(QHideEvent *evenement) override;
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
@@ -80,6 +97,10 @@ private:
     QLineEdit *m_recherche = nullptr;
     QPushButton *m_chercher = nullptr;
     QPushButton *m_maPosition = nullptr;
+    QBoxLayout *m_ligneRecherche = nullptr;
+    QLineEdit *m_latitudeSaisie = nullptr;
+    QLineEdit *m_longitudeSaisie = nullptr;
+    QPushButton *m_placer = nullptr;
     QFrame *m_cadreCarte = nullptr;
     QPointer<CarteTuiles> m_carte;
     QLabel *m_position = nullptr;

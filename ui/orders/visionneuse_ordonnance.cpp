@@ -3,6 +3,8 @@
 #include "ui/frame/etiquette.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -29,6 +31,14 @@ GenreDocument reconnaitreDocument(const QByteArray &octets)
     return GenreDocument::Inconnu;
 }
 
+QSize VisionneuseOrdonnance::tailleVoulue(const QSize &zoneUtile)
+{
+    // Place gardée pour la barre de titre et les bords que le gestionnaire de fenêtres ajoute.
+    constexpr int cadreFenetre = 48;
+    return QSize(std::max(320, std::min(820, zoneUtile.width() - 16)),
+                 std::max(320, std::min(900, zoneUtile.height() - cadreFenetre)));
+}
+
 VisionneuseOrdonnance::VisionneuseOrdonnance(const QByteArray &octets, const QString &titre, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
@@ -36,7 +46,12 @@ VisionneuseOrdonnance::VisionneuseOrdonnance(const QByteArray &octets, const QSt
     setAttribute(Qt::WA_DeleteOnClose);
     // Le titre de fenêtre n'est jamais interprété ; l'en-tête non plus.
     setWindowTitle(titre);
-    resize(820, 900);
+    // Jamais plus grande que l'écran (768 px de haut sur bien des postes) : centrée dans sa zone utile.
+    const QScreen *ecran = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect zone = ecran ? ecran->availableGeometry() : QRect(0, 0, 820, 900);
+    const QSize taille = tailleVoulue(zone.size());
+    resize(taille);
+    move(zone.center() - QPoint(taille.width() / 2, taille.height() / 2));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(12, 12, 12, 12);
     v->setSpacing(8);

@@ -26,6 +26,10 @@ public:
     VisionneuseOrdonnance(const QByteArray &octets, const QString &titre, QWidget *parent = nullptr);
     ~VisionneuseOrdonnance() override;
 
+    // La taille de la fenêtre : 820 × 900 quand l'écran le permet, sinon ce que laisse la
+    // zone utile de l'écran (barre des tâches et bord de la fenêtre compris).
+    static QSize tailleVoulue(const QSize &zoneUtile);
+
     GenreDocument genre() const { return m_genre; }
     QPdfDocument *document() const { return m_document; }
     QPdfView *vuePdf() const { return m_vue; }

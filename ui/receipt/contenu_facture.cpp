@@ -52,6 +52,9 @@ ContenuFacture construireContenuFacture(const Vente &vente, const OptionsTicket 
     }
 
     c.numero = renseigne(vente.numeroFacture) ? *vente.numeroFacture : vente.id.left(8);
+    // Réimprimée après le rejeu : le numéro du ticket remis hors ligne reste lisible.
+    if (renseigne(vente.numeroHorsLigne) && vente.numeroHorsLigne != vente.numeroFacture)
+        c.numero += QStringLiteral(" (") + *vente.numeroHorsLigne + QLatin1Char(')');
     c.dateHeure = formaterDateHeure(vente.createdAt);
 
     QString nomClient;

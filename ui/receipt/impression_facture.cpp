@@ -106,6 +106,30 @@ ImprimanteSysteme::~ImprimanteSysteme() = default;
 
 void ImprimanteSysteme::imprimer(std::unique_ptr<DocumentFacture> document)
 {
+    lancer(std::move(document), false);
+}
+
+bool ImprimanteSysteme::imprimerSansDialogue(std::unique_ptr<DocumentFacture> document)
+{
+    if (imprimanteRetenue(document->style().format).isEmpty())
+        return false;
+    lancer(std::move(document), true);
+    return true;
+}
+
+QString ImprimanteSysteme::imprimanteRetenue(const QString &format) const
+{
+    if (!m_parametres)
+        return {};
+    try {
+        return m_parametres->lire(cleImprimanteRetenue(format)).value_or(QString());
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+void ImprimanteSysteme::lancer(std::unique_ptr<DocumentFacture> document, bool direct)
+{
     if (!m_fenetre || *m_sondeEnCours)
         return; // un clic de plus pendant la lecture des imprimantes ne l'ajoute pas
     std::shared_ptr<const DocumentFacture> doc(std::move(document));
@@ -123,17 +147,46 @@ void ImprimanteSysteme::imprimer(std::unique_ptr<DocumentFacture> document)
             afficherMessage(fenetre, texteServiceImpressionMuet);
     });
     // La veille, posée sur la fenêtre, peut survivre à cet objet : elle emporte une copie du contexte.
-    const ContexteDialogue contexte{m_fenetre, m_parametres, papiers};
-    QObject::connect(veille, &QFutureWatcherBase::finished, veille, [contexte, veille, delai, doc, enCours] {
+    const ContexteDialogue contexte{m_fenetre, m_parametres, papiers, sortieDirecte};
+    QObject::connect(veille, &QFutureWatcherBase::finished, veille, [contexte, veille, delai, doc, enCours, direct] {
         veille->deleteLater();
         if (!delai->isActive())
             return; // trop tard : le message est déjà dit
         delai->stop();
         *enCours = false;
-        ouvrirDialogue(contexte, doc, veille->result());
+        if (direct)
+            imprimerDirect(contexte, doc, veille->result());
+        else
+            ouvrirDialogue(contexte, doc, veille->result());
     });
     veille->setFuture(QtConcurrent::run(sonde));
     delai->start(delaiSondeMs);
+}
+
+void ImprimanteSysteme::imprimerDirect(const ContexteDialogue &contexte, std::shared_ptr<const DocumentFacture> doc,
+                                       const QStringList &imprimantes)
+{
+    QString retenue;
+    if (contexte.parametres) {
+        try {
+            retenue = contexte.parametres->lire(cleImprimanteRetenue(doc->style().format)).value_or(QString());
+        } catch (const std::exception &) {
+        }
+    }
+    // L'imprimante retenue n'est plus là : le dialogue, pour en choisir une autre.
+    if (retenue.isEmpty() || !imprimantes.contains(retenue)) {
+        ouvrirDialogue(contexte, doc, imprimantes);
+        return;
+    }
+    QPrinter imprimante(QPrinter::HighResolution);
+    imprimante.setPrinterName(retenue);
+    doc->preparer(imprimante);
+    if (contexte.sortie)
+        contexte.sortie(imprimante);
+    imprimante.setFullPage(doc->style().ticket);
+    imprimante.setPageLayout(miseEnPageSurImprimante(doc->style(), doc->miseEnPage(), imprimante.pageLayout(),
+                                                     contexte.papiers(imprimante)));
+    doc->imprimer(imprimante);
 }
 
 void ImprimanteSysteme::ouvrirDialogue(const ContexteDialogue &contexte, std::shared_ptr<const DocumentFacture> doc,
@@ -192,6 +245,16 @@ void ImprimanteSysteme::ouvrirDialogue(const ContexteDialogue &contexte, std::sh
     });
     QObject::connect(dialogue, &QDialog::finished, dialogue, [dialogue, doc, imprimante] { dialogue->deleteLater(); });
     dialogue->open();
+}
+
+bool imprimerFactureSansDialogue(const VueFacture *vue, const std::optional<QString> &numeroFacture,
+                                 const Parametres &parametres, Imprimante &imprimante)
+{
+    if (!vue || !vue->contenu())
+        return false;
+    const QString titre = QStringLiteral("Facture ") + numeroFacture.value_or(QString());
+    return imprimante.imprimerSansDialogue(
+        std::make_unique<DocumentFacture>(*vue->contenu(), titre, styleImpression(lireFormatFacture(parametres))));
 }
 
 void imprimerFacture(const VueFacture *vue, const std::optional<QString> &numeroFacture,

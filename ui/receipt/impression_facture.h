@@ -28,6 +28,10 @@ class Imprimante
 public:
     virtual ~Imprimante() = default;
     virtual void imprimer(std::unique_ptr<DocumentFacture> document) = 0;
+    // L'imprimante retenue sur ce poste pour ce format (vide : aucune).
+    virtual QString imprimanteRetenue(const QString & /*format*/) const { return {}; }
+    // Imprime sans dialogue sur l'imprimante retenue ; faux (rien fait) quand il n'y en a pas.
+    virtual bool imprimerSansDialogue(std::unique_ptr<DocumentFacture> /*document*/) { return false; }
 };
 
 // Les papiers que le pilote d'une imprimante propose.
@@ -73,12 +77,17 @@ public:
     explicit ImprimanteSysteme(QWidget *fenetre, Parametres *parametres = nullptr);
     ~ImprimanteSysteme() override;
     void imprimer(std::unique_ptr<DocumentFacture> document) override;
+    // Sur l'imprimante retenue, en une touche ; si elle a disparu, le dialogue s'ouvre.
+    bool imprimerSansDialogue(std::unique_ptr<DocumentFacture> document) override;
+    QString imprimanteRetenue(const QString &format) const override;
 
     // Ce qui interroge le service d'impression (hors du fil de l'interface) et les papiers
     // d'une imprimante : remplaçables par une imprimante de substitution.
     std::function<QStringList()> sonde;
     std::function<PapiersImprimante(const QPrinter &)> papiers;
     int delaiSondeMs = 4000;
+    // Essais : ce qu'un pilote règle avant l'impression directe (sortie dans un fichier…).
+    std::function<void(QPrinter &)> sortieDirecte;
     bool sondeEnCours() const { return *m_sondeEnCours; }
 
 private:
@@ -87,7 +96,11 @@ private:
         QPointer<QWidget> fenetre;
         Parametres *parametres;
         std::function<PapiersImprimante(const QPrinter &)> papiers;
+        std::function<void(QPrinter &)> sortie;
     };
+    void lancer(std::unique_ptr<DocumentFacture> document, bool direct);
+    static void imprimerDirect(const ContexteDialogue &contexte, std::shared_ptr<const DocumentFacture> document,
+                               const QStringList &imprimantes);
     static void ouvrirDialogue(const ContexteDialogue &contexte, std::shared_ptr<const DocumentFacture> document,
                                const QStringList &imprimantes);
 
@@ -100,5 +113,8 @@ private:
 // sinon au format enregistré. Le titre est « Facture {numeroFacture} ».
 void imprimerFacture(const VueFacture *vue, const std::optional<QString> &numeroFacture,
                      const std::optional<QString> &format, const Parametres &parametres, Imprimante &imprimante);
+// La même, sur l'imprimante retenue pour le format, sans dialogue ; faux quand il n'y en a pas.
+bool imprimerFactureSansDialogue(const VueFacture *vue, const std::optional<QString> &numeroFacture,
+                                 const Parametres &parametres, Imprimante &imprimante);
 
 } // namespace cerulia

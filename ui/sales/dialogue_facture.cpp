@@ -1,6 +1,7 @@
 #include "ui/sales/dialogue_facture.h"
 
 #include "ui/frame/modale.h"
+#include "ui/receipt/formats_facture.h"
 #include "ui/receipt/impression_facture.h"
 #include "ui/receipt/vue_facture.h"
 
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace cerulia {
@@ -78,6 +80,20 @@ void DialogueFacture::ouvrir(const Vente &vente)
     m_boutonImprimer = imprimer;
     boutons->addWidget(fermer);
     boutons->addWidget(imprimer);
+    // L'imprimante choisie la dernière fois pour ce format : en une touche, sans le dialogue,
+    // qui reste à un clic (« Imprimer la facture »).
+    const QString retenue = imprimante().imprimanteRetenue(lireFormatFacture(m_parametres));
+    if (!retenue.isEmpty()) {
+        auto *direct = new QPushButton(QStringLiteral("🖨️ Sur « %1 »").arg(retenue), pied);
+        direct->setObjectName(QStringLiteral("boutonImprimerDirect"));
+        direct->setProperty("variante", "secondaire");
+        direct->setToolTip(QStringLiteral("Imprimer tout de suite sur « %1 », sans le dialogue (Ctrl+P)").arg(retenue));
+        connect(direct, &QPushButton::clicked, this, &DialogueFacture::imprimerDirect);
+        boutons->insertWidget(1, direct);
+    }
+    auto *raccourci = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), pied);
+    raccourci->setContext(Qt::WindowShortcut);
+    connect(raccourci, &QShortcut::activated, this, &DialogueFacture::imprimerDirect);
     m_modale->setContenu(contenu);
     m_modale->setPied(pied);
     m_modale->setOpen(true);
@@ -111,16 +127,30 @@ void DialogueFacture::fermer()
     }
 }
 
-void DialogueFacture::imprimer()
+Imprimante &DialogueFacture::imprimante()
 {
-    if (!m_vente || !m_hote)
-        return;
     if (!m_imprimante) {
         if (!m_imprimantePropre)
             m_imprimantePropre = std::make_unique<ImprimanteSysteme>(m_hote->window(), &m_parametres);
         m_imprimante = m_imprimantePropre.get();
     }
-    imprimerFacture(m_vue, m_vente->numeroFacture, std::nullopt, m_parametres, *m_imprimante);
+    return *m_imprimante;
+}
+
+void DialogueFacture::imprimer()
+{
+    if (!m_vente || !m_hote)
+        return;
+    imprimerFacture(m_vue, m_vente->numeroFacture, std::nullopt, m_parametres, imprimante());
+}
+
+void DialogueFacture::imprimerDirect()
+{
+    if (!m_vente || !m_hote)
+        return;
+    // Sans imprimante retenue : le dialogue, comme « Imprimer la facture ».
+    if (!imprimerFactureSansDialogue(m_vue, m_vente->numeroFacture, m_parametres, imprimante()))
+        imprimer();
 }
 
 } // namespace cerulia

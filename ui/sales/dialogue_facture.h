@@ -34,6 +34,9 @@ public:
     void fermer();
     // Imprime la facture affichée, au format enregistré ; rien sans facture.
     void imprimer();
+    // Imprime sur l'imprimante retenue pour le format, sans dialogue (Ctrl+P) ; sans
+    // imprimante retenue, ouvre le dialogue.
+    void imprimerDirect();
 
     Modale *modale() const;
     VueFacture *vue() const;
@@ -47,6 +50,8 @@ protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
+    Imprimante &imprimante();
+
     QPointer<QWidget> m_hote;
     Parametres &m_parametres; // le format, les options, et l'imprimante retenue
     Imprimante *m_imprimante;

@@ -79,8 +79,13 @@ QVariant ModeleJournal::data(const QModelIndex &index, int role) const
         return v.id;
     if (role == Qt::DisplayRole) { // pas d'infobulle : Qt y lirait du texte riche
         switch (colonne) {
-        case Facture:
-            return v.numeroFacture && !v.numeroFacture->isEmpty() ? *v.numeroFacture : QStringLiteral("—");
+        case Facture: {
+            QString n = v.numeroFacture && !v.numeroFacture->isEmpty() ? *v.numeroFacture : QStringLiteral("—");
+            // Faite hors ligne : le numéro de son ticket papier à côté de celui du serveur.
+            if (v.numeroHorsLigne && !v.numeroHorsLigne->isEmpty() && v.numeroHorsLigne != v.numeroFacture)
+                n += QStringLiteral(" (") + *v.numeroHorsLigne + QLatin1Char(')');
+            return n;
+        }
         case Date:
             return formaterDateHeure(v.createdAt);
         case ClientCol:

@@ -9,6 +9,7 @@
 #include "core/transport/erreurs.h"
 #include "ui/frame/combo_creation.h"
 #include "ui/frame/recherche_texte.h"
+#include "ui/frame/boites_dialogue.h"
 #include "ui/frame/formats.h"
 #include "ui/frame/modale.h"
 #include "ui/sales/formulaire_nouveau_client.h"
@@ -254,6 +255,8 @@ QWidget *PagePointDeVente::construireCartePanier()
     });
     va->addWidget(m_acompte);
     m_apercuReste = etiquetteTexte(QString(), QStringLiteral("apercuReste"), m_blocAcompte, "apercu");
+    // Un refus (« L’acompte ne peut pas dépasser le total de la vente (…) ») se lit en entier.
+    m_apercuReste->setWordWrap(true);
     va->addWidget(m_apercuReste);
     v->addWidget(m_blocAcompte);
 
@@ -273,6 +276,7 @@ QWidget *PagePointDeVente::construireCartePanier()
     });
     vr->addWidget(m_montantRecu);
     m_apercuMonnaie = etiquetteTexte(QString(), QStringLiteral("apercuMonnaie"), m_blocRecu, "apercu");
+    m_apercuMonnaie->setWordWrap(true);
     vr->addWidget(m_apercuMonnaie);
     v->addWidget(m_blocRecu);
 
@@ -406,6 +410,19 @@ QCoro::Task<void> PagePointDeVente::entrerCodeBarre(QString saisie)
     actualiser();
 }
 
+namespace {
+
+// « 3 articles » : ce que le vendeur reconnaîtra de la vente.
+QString descriptionArticles(const QList<LignePanier> &lignes)
+{
+    qint64 n = 0;
+    for (const LignePanier &l : lignes)
+        n += l.qte;
+    return n > 1 ? QStringLiteral("%1 articles").arg(n) : QStringLiteral("%1 article").arg(n);
+}
+
+} // namespace
+
 QCoro::Task<void> PagePointDeVente::encaisser()
 {
     const std::optional<DonneesVente> corps = m_logique.commencerVente();
@@ -413,24 +430,39 @@ QCoro::Task<void> PagePointDeVente::encaisser()
     if (!corps)
         co_return;
     QPointer<PagePointDeVente> vivante(this);
+    // Le comptoir de la session et la fenêtre survivent à la page : l'issue d'une vente
+    // encore en route quand le vendeur part lui parvient où qu'il soit.
+    const std::shared_ptr<LogiquePointDeVente> logique = m_logiqueTenue;
+    QPointer<QWidget> fenetre = window();
+    const QString venteDecrite = QStringLiteral("La vente de %1 (%2)")
+                                     .arg(descriptionArticles(m_logique.lignes()), formaterMontant(m_logique.total()));
     Vente reponse;
+    std::optional<QString> refus;
+    bool echec = false;
     try {
         reponse = co_await m_dep.api.creerVente(corps->versJson());
     } catch (const ErreurApi &e) {
-        if (vivante) {
-            m_logique.venteEchouee(e.message);
-            actualiser();
-        }
-        co_return;
+        echec = true;
+        refus = e.message;
     } catch (...) {
+        echec = true;
+    }
+    if (echec) {
+        logique->venteEchouee(refus);
         if (vivante) {
-            m_logique.venteEchouee(std::nullopt);
             actualiser();
+        } else if (fenetre) {
+            // Partie de la page : le panier est gardé pour la visite suivante, et on le dit.
+            afficherMessage(fenetre, venteDecrite + QStringLiteral(" n’a pas été enregistrée : ")
+                                         + refus.value_or(QStringLiteral("Vente impossible."))
+                                         + QStringLiteral("\nSon panier vous attend au Point de vente."));
         }
         co_return;
     }
-    if (!vivante)
+    if (!vivante) {
+        logique->venteEnregistree(reponse);
         co_return;
+    }
     m_logique.venteEnregistree(reponse);
     actualiser();
 

@@ -17,10 +17,19 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace cerulia {
+
+namespace {
+
+// Quatre lignes de crédit et demie : le panneau dit qu'il y en a d'autres, le journal
+// reste sur le premier écran (1366 × 768).
+constexpr int hauteurMaxCredits = 190;
+
+} // namespace
 
 PageVentes::PageVentes(DependancesVentes dependances, QWidget *parent) : QWidget(parent), m_dep(dependances)
 {
@@ -49,9 +58,20 @@ PageVentes::PageVentes(DependancesVentes dependances, QWidget *parent) : QWidget
     tete->addWidget(m_teteCredits, 1);
     tete->addWidget(m_totalCredits);
     vc->addLayout(tete);
-    m_lignesCredits = new QVBoxLayout;
+    // Les lignes défilent dans le panneau, en-tête et total toujours visibles : avec des
+    // dizaines de crédits, le journal reste sur le premier écran.
+    m_defilementCredits = new QScrollArea(m_panneauCredits);
+    m_defilementCredits->setObjectName(QStringLiteral("defilementCredits"));
+    m_defilementCredits->setFrameShape(QFrame::NoFrame);
+    m_defilementCredits->setWidgetResizable(true);
+    m_defilementCredits->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *contenuCredits = new QWidget(m_defilementCredits);
+    contenuCredits->setObjectName(QStringLiteral("contenuCredits"));
+    m_lignesCredits = new QVBoxLayout(contenuCredits);
+    m_lignesCredits->setContentsMargins(0, 0, 0, 0);
     m_lignesCredits->setSpacing(6);
-    vc->addLayout(m_lignesCredits);
+    m_defilementCredits->setWidget(contenuCredits);
+    vc->addWidget(m_defilementCredits);
     v->addWidget(m_panneauCredits);
 
     // Le journal.
@@ -335,7 +355,7 @@ void PageVentes::actualiserListes()
     QSet<QString> avecCredit;
     for (const Credit &c : std::as_const(m_credits)) {
         avecCredit.insert(c.vente.id);
-        auto *ligne = new QFrame(m_panneauCredits);
+        auto *ligne = new QFrame(m_defilementCredits->widget());
         ligne->setObjectName(QStringLiteral("ligneCredit"));
         ligne->setProperty("ligneId", c.vente.id);
         auto *h = new QHBoxLayout(ligne);
@@ -363,6 +383,10 @@ void PageVentes::actualiserListes()
         m_lignesCredits->addWidget(ligne);
         ligne->show(); // aussitôt, sans attendre que la disposition la montre
     }
+
+    // Hauteur : celle des lignes, au plus hauteurMaxCredits ; au-delà, elles défilent.
+    m_defilementCredits->widget()->adjustSize();
+    m_defilementCredits->setFixedHeight(std::min(m_defilementCredits->widget()->sizeHint().height(), hauteurMaxCredits));
 
     m_modele->definir(m_ventes, avecCredit);
     const bool vide = m_ventes.isEmpty();

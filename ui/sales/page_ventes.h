@@ -16,6 +16,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTableView;
 class QVBoxLayout;
 
@@ -92,6 +93,7 @@ private:
     QLabel *m_teteCredits = nullptr;
     QLabel *m_totalCredits = nullptr;
     QVBoxLayout *m_lignesCredits = nullptr;
+    QScrollArea *m_defilementCredits = nullptr;
     QLabel *m_aucuneVente = nullptr;
     ModeleJournal *m_modele = nullptr;
     QTableView *m_table = nullptr;
