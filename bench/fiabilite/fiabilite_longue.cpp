@@ -1,8 +1,10 @@
 // Cas longs de fiabilité, une ligne par cas : essais, fautes injectées, perdues, doublées,
 // plantages (tous trois à 0 attendus). Statut 0 quand chaque cas est sain.
-//   fiabilite_longue [--seulement coupures|charge] [--coupures <n>] [--graine <g>] [--sessions <n>] [--ventes <n>]
+//   fiabilite_longue [--seulement coupures|charge|pannes-stockage|deux-comptoirs] [--tours <n>] [--coupures <n>] [--graine <g>] [--sessions <n>] [--ventes <n>]
 #include "campagne_coupures.h"
 #include "charge.h"
+#include "deux_comptoirs.h"
+#include "pannes_stockage.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -40,6 +42,21 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(b.ligne(QStringLiteral("coupures-rejeu"))));
         std::fflush(stdout);
         sain = sain && b.sain() && b.fautes >= r.coupures;
+    }
+    if (lance("deux-comptoirs")) {
+        QTemporaryDir dossier;
+        const BilanFautes b = campagneDeuxComptoirs(dossier.path(), QStringLiteral(SERVEUR_DEMO),
+                                                    int(option(QStringLiteral("--tours"), 10)));
+        std::printf("%s\n", qPrintable(b.ligne(QStringLiteral("deux-comptoirs"))));
+        std::fflush(stdout);
+        sain = sain && b.sain() && b.fautes > 0;
+    }
+    if (lance("pannes-stockage")) {
+        QTemporaryDir dossier;
+        const BilanFautes b = campagnePannesStockage(dossier.path());
+        std::printf("%s\n", qPrintable(b.ligne(QStringLiteral("pannes-stockage"))));
+        std::fflush(stdout);
+        sain = sain && b.sain() && b.fautes > 0;
     }
     if (lance("charge")) {
         QTemporaryDir dossier;

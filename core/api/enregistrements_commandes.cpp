@@ -61,6 +61,7 @@ TableauDeBord TableauDeBord::depuisJson(const QJsonValue &v)
     const QJsonObject alertes = objet(o.value(u"alertes"));
     t.alertes.rupture = entier(alertes.value(u"rupture"));
     t.alertes.peremption = entier(alertes.value(u"peremption"));
+    t.alertes.survendu = entier(alertes.value(u"survendu"));
     t.commandesEnLigneEnCours = entier(o.value(u"commandesEnLigneEnCours"));
     t.commandesUrgentes = liste<Commande>(o.value(u"commandesUrgentes"));
     t.commandesAConfirmer = entier(o.value(u"commandesAConfirmer"));

@@ -70,6 +70,7 @@ struct TableauDeBord
     {
         int rupture = 0;
         int peremption = 0;
+        int survendu = 0; // produits vendus au-delà du stock connu (comptoirs hors ligne)
         bool operator==(const Alertes &) const = default;
     };
 

@@ -49,12 +49,23 @@ AlertePeremption AlertePeremption::depuisJson(const QJsonValue &v)
     return a;
 }
 
+AlerteSurvendu AlerteSurvendu::depuisJson(const QJsonValue &v)
+{
+    const QJsonObject o = objet(v);
+    AlerteSurvendu a;
+    a.medicamentId = texte(o.value(u"medicamentId"));
+    a.libelle = texte(o.value(u"libelle"));
+    a.unites = entier(o.value(u"unites"));
+    return a;
+}
+
 AlertesStock AlertesStock::depuisJson(const QJsonValue &v)
 {
     const QJsonObject o = objet(v);
     AlertesStock a;
     a.stockBas = liste<AlerteStockBas>(o.value(u"stockBas"));
     a.peremption = liste<AlertePeremption>(o.value(u"peremption"));
+    a.survendus = liste<AlerteSurvendu>(o.value(u"survendus"));
     return a;
 }
 

@@ -47,10 +47,23 @@ struct AlertePeremption
     bool operator==(const AlertePeremption &) const = default;
 };
 
+// Un produit vendu au-delà du stock que le serveur connaissait (ventes hors ligne de deux
+// comptoirs) : le rayon est à compter, un ajustement lève la marque.
+struct AlerteSurvendu
+{
+    QString medicamentId;
+    QString libelle;
+    int unites = 0; // vendues sans stock connu
+
+    static AlerteSurvendu depuisJson(const QJsonValue &v);
+    bool operator==(const AlerteSurvendu &) const = default;
+};
+
 struct AlertesStock
 {
     QList<AlerteStockBas> stockBas;
     QList<AlertePeremption> peremption;
+    QList<AlerteSurvendu> survendus;
 
     static AlertesStock depuisJson(const QJsonValue &v);
     bool operator==(const AlertesStock &) const = default;

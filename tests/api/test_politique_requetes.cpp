@@ -610,7 +610,8 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString texte = QString::fromUtf8(f.readAll());
         QVERIFY2(texte.contains(QStringLiteral("/pharmacies/me/clients?q=…")), qPrintable(texte));
-        for (const char *valeur : {"Mariama", "Diallo", "622", "224", "34%20"})
+        // Formes brutes et encodées de la recherche (l'heure du journal porte aussi des chiffres).
+        for (const char *valeur : {"Mariama", "Diallo", "+224", "%2B224", "%20622", "622 12"})
             QVERIFY2(!texte.contains(QLatin1String(valeur)), qPrintable(texte));
     }
 

@@ -291,19 +291,19 @@ private Q_SLOTS:
         QCOMPARE(b.page->modaleFiche()->titre(), QStringLiteral("Mariama Diallo"));
         QVERIFY(b.page->modaleFiche()->large());
         QCOMPARE(b.chemins("GET", "/api/officine/credits"), QStringList{"/api/officine/credits?clientId=c1"});
-        QCOMPARE(b.texte("tuileAchatsValeur"), formaterMontant(42000));
-        QCOMPARE(b.texte("tuileCreditsValeur"), formaterMontant(25000));
+        QCOMPARE(b.texte("tuileAchatsValeur"), QStringLiteral("42\u202F000 GNF"));
+        QCOMPARE(b.texte("tuileCreditsValeur"), QStringLiteral("25\u202F000 GNF"));
         QCOMPARE(b.texte("coordonneesClient"), QStringLiteral("+224 622 11 22 33 · —"));
         QCOMPARE(b.texte("notesClient"), QStringLiteral("📝 Allergie <b>pénicilline</b>"));
         QCOMPARE(b.enfant<QLabel>("notesClient")->textFormat(), Qt::PlainText);
         QCOMPARE(b.texte("teteCreditsClient"), QStringLiteral("💳 Crédits à régler (1)"));
         QCOMPARE(b.texte("factureCreditClient"), QStringLiteral("FACT-v1 · ") + formaterDate("2025-12-17T10:30:00.000Z"));
-        QCOMPARE(b.texte("restantCreditClient"), formaterMontant(25000));
+        QCOMPARE(b.texte("restantCreditClient"), QStringLiteral("25\u202F000 GNF"));
         QCOMPARE(b.texte("titreHistorique"), QStringLiteral("Historique d'achats"));
         const QString date = formaterDate("2025-12-17T10:30:00.000Z");
         QCOMPARE(b.textes("resumeAchat"), (QStringList{date + " · 1 article(s)", date + " · 0 article(s)"}));
         QCOMPARE(b.textes("badgeCredit"), QStringList{"crédit"});
-        QCOMPARE(b.textes("montantAchat"), (QStringList{formaterMontant(30000), formaterMontant(12000)}));
+        QCOMPARE(b.textes("montantAchat"), (QStringList{QStringLiteral("30\u202F000 GNF"), QStringLiteral("12\u202F000 GNF")}));
         QVERIFY(capturer(&b.fenetre, QStringLiteral("clients_fiche")));
 
         // Sans crédits lisibles : la fiche s'ouvre quand même, sans le panneau.
@@ -358,7 +358,7 @@ private Q_SLOTS:
         QTest::mouseClick(b.lien("reglerCreditClient", "v1"), Qt::LeftButton);
         QDialog *invite = test::boiteOuverte(QStringLiteral("boiteInvite"));
         QVERIFY(invite);
-        QCOMPARE(test::texteBoite(invite), QStringLiteral("Montant versé (reste à payer : %1) :").arg(formaterMontant(25000)));
+        QCOMPARE(test::texteBoite(invite), QStringLiteral("Montant versé (reste à payer : %1) :").arg(QStringLiteral("25\u202F000 GNF")));
         QCOMPARE(invite->findChild<QLineEdit *>(QStringLiteral("champInvite"))->text(), QStringLiteral("25000"));
         if (QByteArray(QTest::currentDataTag()) == "10000")
             QVERIFY(!enregistrerCapture(invite, QStringLiteral("clients_invite_remboursement")).isEmpty()
@@ -377,7 +377,7 @@ private Q_SLOTS:
         if (envoye == 25000) {
             // Soldé : le crédit quitte la fiche et les crédits en cours baissent.
             QTRY_COMPARE(b.textes("factureCreditClient").size(), 1); // nouveau contenu montré au tour suivant
-            QCOMPARE(b.texte("tuileCreditsValeur"), formaterMontant(8000));
+            QCOMPARE(b.texte("tuileCreditsValeur"), QStringLiteral("8\u202F000 GNF"));
             QCOMPARE(b.texte("teteCreditsClient"), QStringLiteral("💳 Crédits à régler (1)"));
         } else {
             QTRY_COMPARE(b.textes("restantCreditClient").value(0), formaterMontant(Montant(25000) - Montant::lire(QJsonValue(envoye))));

@@ -239,9 +239,9 @@ private Q_SLOTS:
         QTest::keyClicks(poste.fenetre.findChild<QLineEdit *>(QStringLiteral("fondInitial")), "50 000");
         QTest::mouseClick(poste.bouton(QStringLiteral("boutonOuvrir")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(caisse->caisse().has_value(), delai);
-        QCOMPARE(poste.texte(QStringLiteral("caisseFond")), formaterMontant(50000));
-        QCOMPARE(poste.texte(QStringLiteral("caisseVentes")), QStringLiteral("0 · ") + formaterMontant(0));
-        QCOMPARE(poste.texte(QStringLiteral("caisseTheorique")), formaterMontant(50000));
+        QCOMPARE(poste.texte(QStringLiteral("caisseFond")), QStringLiteral("50\u202F000 GNF"));
+        QCOMPARE(poste.texte(QStringLiteral("caisseVentes")), QStringLiteral("0 · 0 GNF"));
+        QCOMPARE(poste.texte(QStringLiteral("caisseTheorique")), QStringLiteral("50\u202F000 GNF"));
 
         // En ligne : deux ventes au comptoir.
         ImprimantePdf imprimante(m_dossier.filePath(QStringLiteral("facture.pdf")));

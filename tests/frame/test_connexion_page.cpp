@@ -313,8 +313,20 @@ private Q_SLOTS:
         };
         b.demarrerDeconnecte();
         QPushButton *seConnecter = b.page()->findChild<QPushButton *>(QStringLiteral("boutonSeConnecter"));
-        const auto position = [&] { return seConnecter->mapTo(b.page(), QPoint()); };
-        QTest::qWait(50);
+        // La position une fois la disposition finie : les demandes de disposition en attente
+        // sont traitées jusqu'à ce que rien ne bouge plus (sans attente fixe, sûre sous charge).
+        const auto position = [&] {
+            QPoint p = seConnecter->mapTo(b.page(), QPoint());
+            for (int tour = 0; tour < 20; ++tour) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+                const QPoint q = seConnecter->mapTo(b.page(), QPoint());
+                if (q == p)
+                    break;
+                p = q;
+            }
+            return p;
+        };
         const QPoint avant = position();
         b.saisir(QStringLiteral("Téléphone ou email"), QStringLiteral("+224620000001"));
         b.saisir(QStringLiteral("Mot de passe"), QStringLiteral("demo 1234"));
@@ -323,14 +335,12 @@ private Q_SLOTS:
         QCOMPARE(b.libelle("messageErreur")->text(), QStringLiteral("Connexion impossible : le serveur est injoignable."));
         b.cliquer(b.bouton(QStringLiteral("▸ Adresse du serveur")));
         PanneauAdresseServeur *panneau = b.page()->panneauAdresse();
-        QTest::qWait(50);
         QCOMPARE(position(), avant);
 
         b.cliquer(panneau->findChild<QPushButton *>(QStringLiteral("boutonTester")));
         QTRY_COMPARE(panneau->statut(), PanneauAdresseServeur::Statut::Ok);
         QCOMPARE(panneau->message(), QStringLiteral("Serveur joignable."));
         QVERIFY(!b.libelle("messageErreur")->isVisible());
-        QTest::qWait(50);
         QCOMPARE(position(), avant);
 
         // Même serveur sous un autre nom : l'adresse change, l'interface redémarre.

@@ -35,6 +35,15 @@ QJsonObject tableauJson(int urgentes, int aConfirmer, int rupture = 0, int perem
             {"commandesAConfirmer", aConfirmer}};
 }
 
+// Le même tableau, avec des produits survendus.
+QJsonObject avecSurvendus(QJsonObject tableau, int survendus)
+{
+    QJsonObject alertes = tableau.value(QStringLiteral("alertes")).toObject();
+    alertes.insert(QStringLiteral("survendu"), survendus);
+    tableau.insert(QStringLiteral("alertes"), alertes);
+    return tableau;
+}
+
 struct Tableau
 {
     MondeCommandes &m;
@@ -122,6 +131,32 @@ private Q_SLOTS:
             enregistrerCapture(&t.fenetre.fenetre, QStringLiteral("tableau-de-bord-commandes"));
         if (urgentes == 0 && aConfirmer == 0)
             enregistrerCapture(&t.fenetre.fenetre, QStringLiteral("tableau-de-bord-sans-commande"));
+    }
+
+    // Des produits survendus (deux comptoirs hors ligne) : une carte rouge de plus, qui mène au
+    // stock ; sans eux, pas de carte.
+    void carteSurvendu_data()
+    {
+        QTest::addColumn<int>("survendus");
+        QTest::newRow("aucun") << 0;
+        QTest::newRow("deux produits") << 2;
+    }
+    void carteSurvendu()
+    {
+        QFETCH(int, survendus);
+        MondeCommandes m;
+        m.serveur.programmerToujours("GET", QStringLiteral("/api/officine/dashboard"),
+                                     MondeCommandes::json(200, avecSurvendus(tableauJson(1, 0, 1, 0), survendus)));
+        Tableau t(m);
+        QVERIFY(t.lu());
+        QWidget *carte = t.page->findChild<QWidget *>(QStringLiteral("carteSurvendu"));
+        QVERIFY(carte);
+        QCOMPARE(carte->isVisible(), survendus > 0);
+        if (!survendus)
+            return;
+        QCOMPARE(texte(t.page, QStringLiteral("carteSurvenduValeur")), QStringLiteral("2"));
+        QTest::mouseClick(carte, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(m.routeur.chemin(), QStringLiteral("/stock"));
     }
 
     void cartesEtLiens()

@@ -176,7 +176,7 @@ private Q_SLOTS:
         f.cliquer("boutonOuvrir");
         QTRY_COMPARE(page->lectures(), 2);
         QCOMPARE(dernierCorps(o.serveur, "POST", "/api/officine/caisse/ouvrir"), (QJsonObject{{"fondInitial", 0}}));
-        QCOMPARE(f.texte("caisseFond"), formaterMontant(0));
+        QCOMPARE(f.texte("caisseFond"), QStringLiteral("0 GNF"));
 
         o.caisse = QJsonObject{{"id", "k2"}, {"fondInitial", "50000.00"}, {"ouvertAt", "2025-12-18T07:00:00.000Z"},
                                {"nombreVentes", 3}, {"totalEncaisse", 27500}, {"totalTheorique", 77500}};
@@ -184,9 +184,9 @@ private Q_SLOTS:
         Fenetre g(relue);
         QTRY_COMPARE(relue->lectures(), 1);
         QCOMPARE(g.texte("caisseOuverteLe"), formaterDateHeure("2025-12-18T07:00:00.000Z"));
-        QCOMPARE(g.texte("caisseFond"), formaterMontant(50000));
-        QCOMPARE(g.texte("caisseVentes"), QStringLiteral("3 · ") + formaterMontant(27500));
-        QCOMPARE(g.texte("caisseTheorique"), formaterMontant(77500));
+        QCOMPARE(g.texte("caisseFond"), QStringLiteral("50\u202F000 GNF"));
+        QCOMPARE(g.texte("caisseVentes"), QStringLiteral("3 · 27\u202F500 GNF"));
+        QCOMPARE(g.texte("caisseTheorique"), QStringLiteral("77\u202F500 GNF"));
         QCOMPARE(g.texte("aucuneCaisse"), aucun);
         QVERIFY(capturer(&g.fenetre, QStringLiteral("caisse_ouverte")));
 
@@ -194,13 +194,13 @@ private Q_SLOTS:
         g.saisir("montantReel", "48000");
         // L'écart se lit avant de clôturer, et la clôture demande confirmation : « Annuler »
         // revient au comptage sans rien envoyer.
-        QCOMPARE(g.texte("ecartCaisse"), QStringLiteral("Écart : ") + formaterMontant(-29500) + QStringLiteral(" (manque)"));
+        QCOMPARE(g.texte("ecartCaisse"), QStringLiteral("Écart : -29\u202F500 GNF (manque)"));
         g.cliquer("boutonCloturer");
         QDialog *boite = test::boiteOuverte(QStringLiteral("boiteConfirmation"));
         QVERIFY(boite);
         QCOMPARE(test::texteBoite(boite),
                  QStringLiteral("Clôturer la caisse ?\n\nEspèces attendues dans le tiroir : %1\nMontant compté : %2\nÉcart : %3")
-                     .arg(formaterMontant(77500), formaterMontant(48000), formaterMontant(-29500) + QStringLiteral(" (manque)")));
+                     .arg(QStringLiteral("77\u202F500 GNF"), QStringLiteral("48\u202F000 GNF"), QStringLiteral("-29\u202F500 GNF (manque)")));
         QVERIFY(capturer(boite, QStringLiteral("caisse_confirmation_cloture")));
         QVERIFY(test::repondreBoite(QStringLiteral("boiteConfirmation"), false));
         QTRY_VERIFY(!test::boiteOuverte(QStringLiteral("boiteConfirmation"), 0));
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(g.fenetre.findChild<QLineEdit *>("montantReel")->text(), QString()); // vidé, caché
         // Le résumé de la clôture reste sur la page.
         QVERIFY(g.enfant<QFrame>("carteResumeCloture"));
-        QVERIFY(g.textes("valeurResume").contains(formaterMontant(-29500) + QStringLiteral(" (manque)")));
+        QVERIFY(g.textes("valeurResume").contains(QStringLiteral("-29\u202F500 GNF (manque)")));
         QVERIFY(capturer(&g.fenetre, QStringLiteral("caisse_resume_cloture")));
     }
 
@@ -233,10 +233,10 @@ private Q_SLOTS:
         detail.insert("totalCarte", 30000);
         detail.insert("totalMobileMoney", "56500.5");
         detail.insert("totalReglements", 0);
-        QTest::newRow("cinq champs") << cinq << formaterMontant(355000) << QStringList{};
-        QTest::newRow("détail") << detail << formaterMontant(268500)
-                                << QStringList{formaterMontant(68500), formaterMontant(30000),
-                                               formaterMontant(*Montant::depuisTexte(u"56500.5"))};
+        QTest::newRow("cinq champs") << cinq << QStringLiteral("355\u202F000 GNF") << QStringList{};
+        QTest::newRow("détail") << detail << QStringLiteral("268\u202F500 GNF")
+                                << QStringList{QStringLiteral("68\u202F500 GNF"), QStringLiteral("30\u202F000 GNF"),
+                                               QStringLiteral("56\u202F500,5 GNF")};
     }
     void tiroirEtDetail()
     {
@@ -302,6 +302,7 @@ private Q_SLOTS:
     void refusEtLectureImpossible()
     {
         OfficineCredits o;
+        QVERIFY(lectureDAvanceFinie(*o.monde.coeur, o.serveur)); // la panne scriptée est pour la page
         o.serveur.programmer("POST", "/api/officine/caisse/ouvrir",
                              ReponseScriptee::json(409, R"({"message":"Une caisse est déjà ouverte."})"));
         auto *page = new PageCaisse(o.api());
@@ -342,17 +343,17 @@ private Q_SLOTS:
         QVERIFY(ouvrirPage(f));
         f->saisir("fondInitial", "50000");
         f->cliquer("boutonOuvrir");
-        QTRY_COMPARE(f->texte("caisseFond"), formaterMontant(50000));
-        QCOMPARE(f->texte("caisseVentes"), QStringLiteral("0 · ") + formaterMontant(0));
-        QCOMPARE(f->texte("caisseTheorique"), formaterMontant(50000));
+        QTRY_COMPARE(f->texte("caisseFond"), QStringLiteral("50\u202F000 GNF"));
+        QCOMPARE(f->texte("caisseVentes"), QStringLiteral("0 · 0 GNF"));
+        QCOMPARE(f->texte("caisseTheorique"), QStringLiteral("50\u202F000 GNF"));
 
         DonneesVente especes;
         especes.lignes = {{"p2", 1}};
         especes.modePaiement = "ESPECES";
         attendre(o.api().creerVente(especes.versJson()));
         QVERIFY(ouvrirPage(f));
-        QCOMPARE(f->texte("caisseVentes"), QStringLiteral("1 · ") + formaterMontant(12000));
-        QCOMPARE(f->texte("caisseTheorique"), formaterMontant(62000));
+        QCOMPARE(f->texte("caisseVentes"), QStringLiteral("1 · 12\u202F000 GNF"));
+        QCOMPARE(f->texte("caisseTheorique"), QStringLiteral("62\u202F000 GNF"));
 
         DonneesVente credit = especes;
         credit.modePaiement = "CREDIT";
@@ -360,9 +361,9 @@ private Q_SLOTS:
         credit.clientId = "c1";
         attendre(o.api().creerVente(credit.versJson()));
         QVERIFY(ouvrirPage(f));
-        QCOMPARE(f->texte("caisseVentes"), QStringLiteral("2 · ") + formaterMontant(17000));
-        QCOMPARE(f->texte("caisseTheorique"), formaterMontant(67000));
-        QCOMPARE(f->texte("caisseFond"), formaterMontant(50000));
+        QCOMPARE(f->texte("caisseVentes"), QStringLiteral("2 · 17\u202F000 GNF"));
+        QCOMPARE(f->texte("caisseTheorique"), QStringLiteral("67\u202F000 GNF"));
+        QCOMPARE(f->texte("caisseFond"), QStringLiteral("50\u202F000 GNF"));
 
         f->saisir("montantReel", "48000");
         f->cliquer("boutonCloturer");
@@ -432,14 +433,14 @@ private Q_SLOTS:
         QTRY_COMPARE(page->lectures(), 1);
 
         QCOMPARE(f.texte("teteCredits"), QStringLiteral("💳 Crédits en cours (2)"));
-        QCOMPARE(f.texte("totalCredits"), formaterMontant(75000));
+        QCOMPARE(f.texte("totalCredits"), QStringLiteral("75\u202F000 GNF"));
         const auto clients = f.fenetre.findChildren<QLabel *>("clientCredit");
         QCOMPARE(clients.size(), 2);
         QCOMPARE(clients[0]->text(), QStringLiteral("Mariama Diallo"));
         QCOMPARE(clients[1]->text(), QStringLiteral("Fanta Keïta"));
         QCOMPARE(f.fenetre.findChildren<QLabel *>("factureCredit")[0]->text(),
                  QStringLiteral("FACT-v1 · ") + formaterDate("2025-12-17T10:30:00.000Z"));
-        QCOMPARE(f.fenetre.findChildren<QLabel *>("restantCredit")[0]->text(), formaterMontant(70000));
+        QCOMPARE(f.fenetre.findChildren<QLabel *>("restantCredit")[0]->text(), QStringLiteral("70\u202F000 GNF"));
 
         ModeleJournal *m = page->modeleJournal();
         QCOMPARE(m->columnCount(), 7);
@@ -454,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(cellule(0, ModeleJournal::Date), formaterDateHeure("2025-12-17T10:30:00.000Z"));
         QCOMPARE(cellule(0, ModeleJournal::Paiement), QStringLiteral("Crédit"));
         QCOMPARE(cellule(0, ModeleJournal::Statut, ModeleJournal::RoleTon), QStringLiteral("ambre"));
-        QCOMPARE(cellule(0, ModeleJournal::Montant), formaterMontant(80000));
+        QCOMPARE(cellule(0, ModeleJournal::Montant), QStringLiteral("80\u202F000 GNF"));
         QCOMPARE(cellule(2, ModeleJournal::Paiement), QStringLiteral("Mobile Money"));
         // Faite hors ligne puis rejouée : le numéro de son ticket à côté de celui du serveur.
         QCOMPARE(cellule(2, ModeleJournal::Facture), QStringLiteral("FACT-v3 (HL-20251217-103000-2)"));
@@ -507,6 +508,7 @@ private Q_SLOTS:
     void journalVide()
     {
         OfficineCredits o;
+        QVERIFY(lectureDAvanceFinie(*o.monde.coeur, o.serveur)); // la panne scriptée est pour la page
         o.serveur.programmer("GET", "/api/officine/ventes", ReponseScriptee::json(500, R"({"message":"Maintenance."})"));
         auto *page = new PageVentes(DependancesVentes{.api = o.api(), .parametres = o.monde.parametres});
         Fenetre f(page);
@@ -547,11 +549,11 @@ private Q_SLOTS:
         QCOMPARE(page->modaleReglement()->titre(), QStringLiteral("Régler un crédit"));
         QCOMPARE(page->modaleReglement()->objectName(), QStringLiteral("modale")); // le voile du thème
         QCOMPARE(f.texte("clientReglement"), QStringLiteral("Mariama Diallo"));
-        QCOMPARE(f.texte("resteReglement"), formaterMontant(70000));
+        QCOMPARE(f.texte("resteReglement"), QStringLiteral("70\u202F000 GNF"));
         auto *champ = f.enfant<QLineEdit>("montantVerse");
         auto *enregistrer = f.enfant<QPushButton>("boutonEnregistrerReglement");
         QCOMPARE(champ->text(), QStringLiteral("70000"));
-        QCOMPARE(f.enfant<QPushButton>("boutonSolder")->text(), QStringLiteral("Solder (%1)").arg(formaterMontant(70000)));
+        QCOMPARE(f.enfant<QPushButton>("boutonSolder")->text(), QStringLiteral("Solder (%1)").arg(QStringLiteral("70\u202F000 GNF")));
         QVERIFY(enregistrer->isEnabled());
         champ->setText("0");
         QVERIFY(!enregistrer->isEnabled());
@@ -577,8 +579,8 @@ private Q_SLOTS:
             QVERIFY(!boutonDe(f.fenetre, "lienRegler", "v1"));
         } else {
             QCOMPARE(page->credits().size(), 1);
-            QTRY_COMPARE(f.texte("restantCredit"), formaterMontant(50000)); // lignes montrées au tour suivant
-            QCOMPARE(f.texte("totalCredits"), formaterMontant(50000));
+            QTRY_COMPARE(f.texte("restantCredit"), QStringLiteral("50\u202F000 GNF")); // lignes montrées au tour suivant
+            QCOMPARE(f.texte("totalCredits"), QStringLiteral("50\u202F000 GNF"));
             QVERIFY(boutonDe(f.fenetre, "lienRegler", "v1"));
         }
 
@@ -604,7 +606,7 @@ private Q_SLOTS:
         page->ouvrirReglement("v1");
         auto *champ = f.enfant<QLineEdit>("montantVerse");
         QCOMPARE(champ->text(), QStringLiteral("1234567"));
-        QCOMPARE(f.enfant<QPushButton>("boutonSolder")->text(), QStringLiteral("Solder (%1)").arg(formaterMontant(1234567)));
+        QCOMPARE(f.enfant<QPushButton>("boutonSolder")->text(), QStringLiteral("Solder (%1)").arg(QStringLiteral("1\u202F234\u202F567 GNF")));
         champ->setText("2 000 000");
         QTest::keyClick(champ, Qt::Key_Return);
         QTRY_COMPARE(f.texte("erreurVentes"), QStringLiteral("Le montant versé dépasse le reste à payer."));

@@ -333,7 +333,7 @@ private Q_SLOTS:
         c.choisirClient("mari");
         QTest::keyClicks(c.enfant<QLineEdit>("acompte"), "100000");
         const QString message = QStringLiteral("L’acompte ne peut pas dépasser le total de la vente (%1).")
-                                    .arg(formaterMontant(2500));
+                                    .arg(QStringLiteral("2\u202F500 GNF"));
         QCOMPARE(c.texte("apercuReste"), message);
         c.cliquer("boutonEncaisser");
         QCOMPARE(c.erreur(), message);
@@ -548,16 +548,16 @@ private Q_SLOTS:
         QCOMPARE(c.texte("apercuMonnaie"), aucun);
         QTest::mouseClick(c.enfant<QLineEdit>("montantRecu"), Qt::LeftButton);
         QTest::keyClicks(c.enfant<QLineEdit>("montantRecu"), "20000");
-        QCOMPARE(c.texte("apercuMonnaie"), QStringLiteral("Monnaie à rendre : ") + formaterMontant(5500));
+        QCOMPARE(c.texte("apercuMonnaie"), QStringLiteral("Monnaie à rendre : 5\u202F500 GNF"));
         QVERIFY(capturer(&c.fenetre, QStringLiteral("comptoir_monnaie_a_rendre")));
 
         c.cliquer("mode_CREDIT");
         QVERIFY(!c.enfant<QLineEdit>("montantRecu")->isVisible());
-        QCOMPARE(c.texte("apercuReste"), QStringLiteral("Reste à payer : ") + formaterMontant(14500));
+        QCOMPARE(c.texte("apercuReste"), QStringLiteral("Reste à payer : 14\u202F500 GNF"));
         c.choisirClient("mari");
         QTest::mouseClick(c.enfant<QLineEdit>("acompte"), Qt::LeftButton);
         QTest::keyClicks(c.enfant<QLineEdit>("acompte"), "4500");
-        QCOMPARE(c.texte("apercuReste"), QStringLiteral("Reste à payer : ") + formaterMontant(10000));
+        QCOMPARE(c.texte("apercuReste"), QStringLiteral("Reste à payer : 10\u202F000 GNF"));
         QVERIFY(capturer(&c.fenetre, QStringLiteral("comptoir_credit_reste_a_payer")));
 
         c.cliquer("mode_ESPECES");
@@ -646,9 +646,9 @@ private Q_SLOTS:
         QTRY_VERIFY(c.enfant<QLineEdit>("rechercheProduit")->hasFocus());
         QCOMPARE(c.entree("p1").data().toString(), QStringLiteral("Doliprane 500 mg (Paracétamol)"));
         QCOMPARE(c.entree("p2").data(ModeleProduits::RoleMarques).toString(), QStringLiteral("Stock : 40 · sur ordonnance"));
-        QCOMPARE(c.entree("p1").data(ModeleProduits::RolePrix).toString(), formaterMontant(2500));
+        QCOMPARE(c.entree("p1").data(ModeleProduits::RolePrix).toString(), QStringLiteral("2\u202F500 GNF"));
         QCOMPARE(c.texte("panierVide"), QStringLiteral("Recherchez un produit ci-contre pour l'ajouter."));
-        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser ") + formaterMontant(0));
+        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser 0 GNF"));
         QVERIFY(!c.encaisser()->isEnabled());
 
         c.cliquerProduit("p3"); // rupture : ni clic ni message
@@ -658,12 +658,14 @@ private Q_SLOTS:
         c.cliquerProduit("p1");
         c.cliquerProduit("p1");
         QCOMPARE(c.quantite("p1"), QStringLiteral("2"));
-        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser ") + formaterMontant(5100));
+        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser 5\u202F100 GNF"));
         QVERIFY(c.encaisser()->isEnabled());
         const auto libelles = c.page->findChildren<QLabel *>("libelleLigne");
         QCOMPARE(libelles.size(), 2);
         QCOMPARE(libelles.first()->text(), QStringLiteral("<b>Gras</b> & co"));
         QCOMPARE(libelles.first()->textFormat(), Qt::PlainText);
+        // Le dosage suit le libellé sur la ligne du panier.
+        QCOMPARE(libelles.last()->text(), QStringLiteral("Doliprane 500 mg"));
 
         auto *recherche = c.enfant<QLineEdit>("rechercheProduit");
         QTest::keyClicks(recherche, "chlorure");
@@ -793,7 +795,7 @@ private Q_SLOTS:
         QVERIFY(champ->property("horsStock").toBool());
         QCOMPARE(c.texte("alerteStockLigne"), QStringLiteral("⚠️ max 3 en stock"));
         QVERIFY(!c.encaisser()->isEnabled());
-        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser ") + formaterMontant(12500));
+        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser 12\u202F500 GNF"));
         QVERIFY(capturer(&c.fenetre, QStringLiteral("point_de_vente_quantite")));
 
         champ->selectAll();
@@ -955,7 +957,7 @@ private Q_SLOTS:
         QTest::keyClicks(c.enfant<QLineEdit>("acompte"), "1000");
         c.cliquer("boutonEncaisser");
         QTRY_COMPARE(c.erreur(), erreur);
-        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser ") + formaterMontant(2500));
+        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser 2\u202F500 GNF"));
         QCOMPARE(c.quantite("p1"), QStringLiteral("1"));
         QCOMPARE(c.page->logique().clientChoisi().value_or(aucun), QStringLiteral("c2"));
         QCOMPARE(c.page->logique().mode(), QStringLiteral("CREDIT"));
@@ -984,7 +986,7 @@ private Q_SLOTS:
         c.cliquerProduit("p1");
         c.cliquerProduit("p5");
         c.choisirClient("mari");
-        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser ") + formaterMontant(6500));
+        QCOMPARE(c.encaisser()->text(), QStringLiteral("Encaisser 6\u202F500 GNF"));
         QVERIFY(capturer(&c.fenetre, QStringLiteral("point_de_vente_panier")));
 
         c.cliquer("boutonEncaisser");

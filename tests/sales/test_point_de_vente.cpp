@@ -170,15 +170,15 @@ private Q_SLOTS:
         QCOMPARE(l.apercuMonnaie().texte, QString());
         l.ajouter(l.produits().at(1)); // 12 000
         l.definirMontantRecu(QStringLiteral("20 000"));
-        QCOMPARE(l.apercuMonnaie().texte, QStringLiteral("Monnaie à rendre : ") + formaterMontant(8000));
+        QCOMPARE(l.apercuMonnaie().texte, QStringLiteral("Monnaie à rendre : 8\u202F000 GNF"));
         QVERIFY(!l.apercuMonnaie().alerte);
         l.definirMontantRecu(QStringLiteral("10000"));
-        QCOMPARE(l.apercuMonnaie().texte, QStringLiteral("Il manque ") + formaterMontant(2000) + QLatin1Char('.'));
+        QCOMPARE(l.apercuMonnaie().texte, QStringLiteral("Il manque 2\u202F000 GNF") + QLatin1Char('.'));
         QVERIFY(l.apercuMonnaie().alerte);
         l.definirMode(QStringLiteral("CREDIT"));
-        QCOMPARE(l.apercuReste().texte, QStringLiteral("Reste à payer : ") + formaterMontant(12000));
+        QCOMPARE(l.apercuReste().texte, QStringLiteral("Reste à payer : 12\u202F000 GNF"));
         l.definirAcompte(QStringLiteral("5000"));
-        QCOMPARE(l.apercuReste().texte, QStringLiteral("Reste à payer : ") + formaterMontant(7000));
+        QCOMPARE(l.apercuReste().texte, QStringLiteral("Reste à payer : 7\u202F000 GNF"));
         l.definirAcompte(QStringLiteral("15000"));
         QVERIFY(l.apercuReste().alerte);
     }
@@ -191,13 +191,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("acompte");
         QTest::addColumn<QString>("reste"); // vide : refusé avec erreur
         QTest::addColumn<QString>("erreur");
-        QTest::newRow("0,7 × 3, acompte 2,1") << "0.7" << 3 << "2,1" << formaterMontant(0) << QString();
-        QTest::newRow("333,33 × 3, tout payé") << "333.33" << 3 << "999,99" << formaterMontant(0) << QString();
-        QTest::newRow("333,33 × 3, acompte 0") << "333.33" << 3 << "0" << formaterMontant(*Montant::depuisTexte(u"999.99"))
+        QTest::newRow("0,7 × 3, acompte 2,1") << "0.7" << 3 << "2,1" << QStringLiteral("0 GNF") << QString();
+        QTest::newRow("333,33 × 3, tout payé") << "333.33" << 3 << "999,99" << QStringLiteral("0 GNF") << QString();
+        QTest::newRow("333,33 × 3, acompte 0") << "333.33" << 3 << "0" << QStringLiteral("999,99 GNF")
                                                << QString();
         QTest::newRow("un centime de trop") << "0.7" << 3 << "2,11" << QString()
                                             << QStringLiteral("L’acompte ne peut pas dépasser le total de la vente (%1).")
-                                                   .arg(formaterMontant(*Montant::depuisTexte(u"2.1")));
+                                                   .arg(QStringLiteral("2,1 GNF"));
         QTest::newRow("négatif") << "1000" << 1 << "-100" << QString() << QStringLiteral("L’acompte ne peut pas être négatif.");
     }
     void acompteSurTotalDecimal()
@@ -530,7 +530,7 @@ private Q_SLOTS:
             << aucun;
         QTest::newRow("crédit, acompte au-delà du total")
             << "CREDIT" << "c2" << "17001" << aucun
-            << QStringLiteral("L’acompte ne peut pas dépasser le total de la vente (%1).").arg(formaterMontant(17000));
+            << QStringLiteral("L’acompte ne peut pas dépasser le total de la vente (%1).").arg(QStringLiteral("17\u202F000 GNF"));
     }
 
     void corpsDeVente()

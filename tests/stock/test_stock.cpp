@@ -332,6 +332,32 @@ private Q_SLOTS:
         enregistrerCapture(&f.fenetre, QStringLiteral("stock-perime"));
     }
 
+    // Vendus au-delà du stock connu (deux comptoirs hors ligne) : un panneau « Survendu » à part,
+    // absent sans produit survendu ; le nom reste du texte.
+    void produitsSurvendus()
+    {
+        MondeStock monde;
+        monde.alertes = QJsonObject{{"stockBas", QJsonArray{}}, {"peremption", QJsonArray{}},
+                                    {"survendus", QJsonArray{QJsonObject{{"medicamentId", "p1"}, {"libelle", "<b>Doliprane</b>"},
+                                                                         {"unites", 1}}}}};
+        FenetreStock f(monde.api(), &monde.monde.temps);
+        QVERIFY(f.attendreChargement());
+        QVERIFY(f.enfant<QWidget>(QStringLiteral("blocAlertes"))->isVisible());
+        auto *survendus = f.enfant<QTableView>(QStringLiteral("panneauSurvendusLignes"));
+        QVERIFY(survendus && survendus->isVisible());
+        QCOMPARE(f.enfant<QLabel>(QStringLiteral("panneauSurvendusTitre"))->text(), QStringLiteral("Survendu : comptez le rayon"));
+        QCOMPARE(survendus->model()->rowCount(), 1);
+        QCOMPARE(survendus->model()->index(0, 0).data().toString(), QStringLiteral("<b>Doliprane</b>"));
+        QCOMPARE(survendus->model()->index(0, 1).data().toString(),
+                 QStringLiteral("1 en trop"));
+        enregistrerCapture(&f.fenetre, QStringLiteral("stock-survendu"));
+
+        MondeStock sans;
+        FenetreStock g(sans.api(), &sans.monde.temps);
+        QVERIFY(g.attendreChargement());
+        QVERIFY(!g.enfant<QWidget>(QStringLiteral("panneauSurvendus"))->isVisible());
+    }
+
     // Les deux choix de la réception : ordre français (É parmi les E, casse ignorée) et une
     // saisie sans accents qui choisit l'existant au lieu d'offrir un doublon par Entrée.
     void choixEnOrdreFrancais()

@@ -48,13 +48,16 @@ Reponse dashboard(Contexte &ctx)
     const qint64 rupture = ctx.base.scalaire(
         QStringLiteral("SELECT COUNT(*) FROM medicaments WHERE pharmacie_id = ? AND statut <> 'RETIRE' AND stock <= seuil_alerte"),
         {ctx.pharmacie()}).toLongLong();
+    const qint64 survendus = ctx.base.scalaire(QStringLiteral("SELECT COUNT(*) FROM survendus WHERE pharmacie_id = ?"),
+                                               {ctx.pharmacie()}).toLongLong();
     return Reponse::json(QJsonObject{
         {QStringLiteral("ventesDuJour"), QJsonObject{{QStringLiteral("total"), arrondi(ventes->reel(QStringLiteral("total")))},
                                                      {QStringLiteral("nombre"), ventes->entier(QStringLiteral("n"))}}},
         {QStringLiteral("valeurStock"), valeurStock(ctx)},
         {QStringLiteral("creditsEnCours"), arrondi(credits)},
         {QStringLiteral("alertes"), QJsonObject{{QStringLiteral("rupture"), rupture},
-                                                {QStringLiteral("peremption"), qint64(lotsProchesPeremption(ctx).size())}}},
+                                                {QStringLiteral("peremption"), qint64(lotsProchesPeremption(ctx).size())},
+                                                {QStringLiteral("survendu"), survendus}}},
         {QStringLiteral("commandesEnLigneEnCours"), enCours},
         {QStringLiteral("commandesUrgentes"), urgentes},
         {QStringLiteral("commandesAConfirmer"), aConfirmer}});

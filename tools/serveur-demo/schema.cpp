@@ -35,6 +35,9 @@ CREATE TABLE IF NOT EXISTS medicaments (
   statut TEXT NOT NULL, cree_le TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS medicaments_pharmacie ON medicaments(pharmacie_id, libelle);
 CREATE INDEX IF NOT EXISTS medicaments_code_barre ON medicaments(pharmacie_id, code_barre);
+CREATE TABLE IF NOT EXISTS survendus (
+  medicament_id TEXT PRIMARY KEY REFERENCES medicaments(id), pharmacie_id TEXT NOT NULL, unites INTEGER NOT NULL,
+  depuis TEXT NOT NULL) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS clients (
   id TEXT PRIMARY KEY, pharmacie_id TEXT NOT NULL REFERENCES pharmacies(id), nom TEXT NOT NULL,
   telephone TEXT, adresse TEXT, notes TEXT, cree_le TEXT NOT NULL);

@@ -12,6 +12,18 @@ void mouvementStock(Contexte &ctx, const QString &medicamentId, qint64 delta, co
         refuser(404, QStringLiteral("Produit introuvable."));
     const qint64 avant = m->entier(QStringLiteral("stock"));
     const qint64 apres = std::max<qint64>(0, avant + delta);
+    // Une vente (faite hors ligne, sur deux comptoirs) a déjà eu lieu : chaque unité sortie est
+    // inscrite au mouvement, même au-delà du stock connu ; l'écart marque le produit survendu,
+    // jusqu'à ce qu'un ajustement (le rayon compté) le lève.
+    const bool vente = nature == QLatin1String("VENTE");
+    const qint64 inscrit = vente ? delta : apres - avant;
+    if (vente && avant + delta < 0)
+        ctx.base.executer(QStringLiteral("INSERT INTO survendus (medicament_id, pharmacie_id, unites, depuis) "
+                                         "VALUES (?, ?, ?, ?) ON CONFLICT(medicament_id) DO UPDATE SET "
+                                         "unites = unites + excluded.unites"),
+                          {medicamentId, ctx.pharmacie(), -(avant + delta), ctx.momentTexte()});
+    if (nature == QLatin1String("AJUSTEMENT"))
+        ctx.base.executer(QStringLiteral("DELETE FROM survendus WHERE medicament_id = ?"), {medicamentId});
     QString statut = m->texte(QStringLiteral("statut"));
     if (apres == 0)
         statut = QStringLiteral("RUPTURE");
@@ -21,7 +33,7 @@ void mouvementStock(Contexte &ctx, const QString &medicamentId, qint64 delta, co
                       {apres, statut, medicamentId});
     ctx.base.executer(QStringLiteral("INSERT INTO mouvements (id, pharmacie_id, medicament_id, nature, quantite, "
                                      "stock_apres, reference, cree_le) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {nouvelId(), ctx.pharmacie(), medicamentId, nature, apres - avant, apres,
+                      {nouvelId(), ctx.pharmacie(), medicamentId, nature, inscrit, apres,
                        reference.isEmpty() ? QVariant() : reference, ctx.momentTexte()});
     // Les sorties vident d'abord les lots qui périment le plus tôt.
     qint64 aSortir = avant - apres;
@@ -174,7 +186,16 @@ void routesStock(Routeur &r)
     r.ajouter("POST", QStringLiteral("/officine/stock/ajustement"), Acces::Officine, ajustement);
     r.ajouter("GET", QStringLiteral("/officine/stock/mouvements"), Acces::Officine, mouvements);
     r.ajouter("GET", QStringLiteral("/officine/stock/alertes"), Acces::Officine, [](Contexte &ctx) {
-        QJsonArray bas, peremption;
+        QJsonArray bas, peremption, survendus;
+        // Vendus au-delà du stock connu (deux comptoirs hors ligne) : le rayon est à compter.
+        for (const Ligne &s : ctx.base.lire(QStringLiteral("SELECT s.medicament_id, s.unites, s.depuis, m.libelle "
+                                                           "FROM survendus s JOIN medicaments m ON m.id = s.medicament_id "
+                                                           "WHERE s.pharmacie_id = ? ORDER BY m.libelle, m.id"),
+                                            {ctx.pharmacie()}))
+            survendus.append(QJsonObject{{QStringLiteral("medicamentId"), s.texte(QStringLiteral("medicament_id"))},
+                                         {QStringLiteral("libelle"), s.texte(QStringLiteral("libelle"))},
+                                         {QStringLiteral("unites"), s.entier(QStringLiteral("unites"))},
+                                         {QStringLiteral("depuis"), s.texte(QStringLiteral("depuis"))}});
         for (const Ligne &m : produitsStockBas(ctx))
             bas.append(QJsonObject{{QStringLiteral("medicamentId"), m.texte(QStringLiteral("id"))},
                                    {QStringLiteral("libelle"), m.texte(QStringLiteral("libelle"))},
@@ -186,7 +207,9 @@ void routesStock(Routeur &r)
                                           {QStringLiteral("numeroLot"), texteOuNul(l.valeur(QStringLiteral("numero_lot")))},
                                           {QStringLiteral("datePeremption"), l.texte(QStringLiteral("date_peremption"))},
                                           {QStringLiteral("quantite"), l.entier(QStringLiteral("restant"))}});
-        return Reponse::json(QJsonObject{{QStringLiteral("stockBas"), bas}, {QStringLiteral("peremption"), peremption}});
+        return Reponse::json(QJsonObject{{QStringLiteral("stockBas"), bas},
+                                         {QStringLiteral("peremption"), peremption},
+                                         {QStringLiteral("survendus"), survendus}});
     });
 }
 

@@ -1,9 +1,11 @@
 #include "ui/frame/description_operation.h"
 
+#include "core/outbox/appliers_outils.h"
 #include "core/outbox/operation.h"
 #include "ui/frame/formats.h"
 
 #include <QJsonArray>
+#include <QDateTime>
 #include <QJsonObject>
 
 namespace cerulia {
@@ -22,6 +24,19 @@ QString nomme(const char *debut, const QString &nom, const QString &date)
 }
 
 } // namespace
+
+QString recuOperation(const Operation &op)
+{
+    if (op.methode != QLatin1String("POST") || op.chemin != QLatin1String("/officine/ventes"))
+        return {};
+    // Le numéro mis en file avec la vente ; pour une vente mise en file avant lui, celui que
+    // l'écriture hors ligne a tiré du même moment.
+    const QString enFile = op.corps ? op.corps->toObject().value(QLatin1String("numeroHorsLigne")).toString() : QString();
+    if (!enFile.isEmpty())
+        return QStringLiteral("Reçu ") + enFile;
+    const QDateTime moment = QDateTime::fromString(op.creeLe, Qt::ISODateWithMs);
+    return moment.isValid() ? QStringLiteral("Reçu ") + numeroFactureHorsLigne(moment) : QString();
+}
 
 QString descriptionOperation(const Refus &refus)
 {

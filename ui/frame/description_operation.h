@@ -18,6 +18,10 @@ QString descriptionOperation(const Refus &refus);
 // La même description pour une opération encore en file (liste des opérations en attente).
 QString descriptionOperation(const Operation &operation);
 
+// Le numéro du reçu qu'une vente faite hors ligne a montré au comptoir (« Reçu HL-… ») ;
+// vide pour toute autre opération. Le pharmacien retrouve ainsi le ticket d'une vente refusée.
+QString recuOperation(const Operation &operation);
+
 // L'élément d'id donné d'une page-liste du cache (catalogue, clients, crédits…), s'il y est.
 using LectureCache = std::function<std::optional<QJsonObject>(const QString &chemin, const QString &id)>;
 

@@ -105,6 +105,11 @@ void DialogueRefus::reconstruire()
         auto *message = texte(r.message, "erreur", cadre);
         message->setObjectName(QStringLiteral("messageRefus"));
         textes->addWidget(description);
+        if (const QString recu = recuOperation(r.operation); !recu.isEmpty()) {
+            auto *numero = texte(recu, nullptr, cadre);
+            numero->setObjectName(QStringLiteral("recuRefus"));
+            textes->addWidget(numero);
+        }
         textes->addWidget(message);
         ligne->addLayout(textes, 1);
 

@@ -147,7 +147,13 @@ PageTableauDeBord::PageTableauDeBord(DependancesTableauDeBord dependances, QWidg
     m_peremption = carte(peremption, QStringLiteral("cartePeremption"), QStringLiteral("Lots proches péremption (90j)"), "ambre");
     auto *carteEnCours = new CarteLien(vers("/commandes"), m_contenu);
     m_enCours = carte(carteEnCours, QStringLiteral("carteEnCours"), QStringLiteral("Commandes en ligne en cours"), "marque");
-    for (QWidget *w : {m_carteRupture, m_cartePeremption, static_cast<QWidget *>(carteEnCours)})
+    // Vendus sans stock connu (ventes hors ligne de deux comptoirs) : le rayon est à compter.
+    auto *survendu = new CarteLien(vers("/stock"), m_contenu);
+    m_carteSurvendu = survendu;
+    m_survendu = carte(survendu, QStringLiteral("carteSurvendu"), QStringLiteral("Survendu : rayon à compter"), "rouge");
+    survendu->setProperty("fond", "rouge");
+    survendu->hide();
+    for (QWidget *w : {m_carteRupture, m_cartePeremption, m_carteSurvendu, static_cast<QWidget *>(carteEnCours)})
         alertes->addWidget(w, 1);
     c->addLayout(alertes);
 
@@ -269,6 +275,8 @@ void PageTableauDeBord::afficher()
     m_credits->setText(formaterMontant(t.creditsEnCours));
     m_rupture->setText(QString::number(t.alertes.rupture));
     m_peremption->setText(QString::number(t.alertes.peremption));
+    m_survendu->setText(QString::number(t.alertes.survendu));
+    m_carteSurvendu->setVisible(t.alertes.survendu > 0);
     m_enCours->setText(QString::number(t.commandesEnLigneEnCours));
     m_carteRupture->setProperty("fond", t.alertes.rupture > 0 ? "rouge" : "blanc");
     m_cartePeremption->setProperty("fond", t.alertes.peremption > 0 ? "ambre" : "blanc");

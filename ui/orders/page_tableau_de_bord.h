@@ -83,6 +83,8 @@ private:
     QLabel *m_valeurStock = nullptr;
     QLabel *m_credits = nullptr;
     QWidget *m_carteRupture = nullptr;
+    QWidget *m_carteSurvendu = nullptr; // montrée seulement quand un produit est survendu
+    QLabel *m_survendu = nullptr;
     QWidget *m_cartePeremption = nullptr;
     QLabel *m_rupture = nullptr;
     QLabel *m_peremption = nullptr;

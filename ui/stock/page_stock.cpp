@@ -115,6 +115,10 @@ PageStock::PageStock(Api &api, QWidget *parent, SourceTemps *temps) : QWidget(pa
     m_modelePerimes = new ModeleLignes(true, this);
     m_panneauPerimes = panneau(QStringLiteral("Périmé"), QStringLiteral("panneauPerimes"), m_modelePerimes,
                                m_tablePerimes, m_aucunPerime);
+    // Vendus sans stock connu (ventes hors ligne de deux comptoirs) : à compter au rayon.
+    m_modeleSurvendus = new ModeleLignes(true, this);
+    m_panneauSurvendus = panneau(QStringLiteral("Survendu : comptez le rayon"), QStringLiteral("panneauSurvendus"), m_modeleSurvendus,
+                                 m_tableSurvendus, m_aucunSurvendu);
     m_blocAlertes->hide();
     // Les panneaux gardent leur hauteur naturelle, la place libre va au bas de la page.
     m_blocAlertes->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -345,11 +349,13 @@ QCoro::Task<void> PageStock::charger()
 
 void PageStock::actualiserAlertes()
 {
-    const bool visibles = m_alertes && (!m_alertes->stockBas.isEmpty() || !m_alertes->peremption.isEmpty());
+    const bool visibles = m_alertes && (!m_alertes->stockBas.isEmpty() || !m_alertes->peremption.isEmpty()
+                                        || !m_alertes->survendus.isEmpty());
     m_blocAlertes->setVisible(visibles);
     QList<std::pair<QString, QString>> bas;
     QList<std::pair<QString, QString>> peremption;
     QList<std::pair<QString, QString>> perimes;
+    QList<std::pair<QString, QString>> survendus;
     const QDate jour = aujourdhui();
     if (m_alertes) {
         for (const AlerteStockBas &a : std::as_const(m_alertes->stockBas))
@@ -357,12 +363,16 @@ void PageStock::actualiserAlertes()
         for (const AlertePeremption &a : std::as_const(m_alertes->peremption))
             (estPerime(a.datePeremption, jour) ? perimes : peremption)
                 .append({textePeremptionGauche(a), textePeremptionDroite(a)});
+        for (const AlerteSurvendu &a : std::as_const(m_alertes->survendus))
+            survendus.append({a.libelle, QStringLiteral("%1 en trop").arg(a.unites)});
     }
     m_panneauPerimes->setVisible(!perimes.isEmpty());
+    m_panneauSurvendus->setVisible(!survendus.isEmpty());
     for (auto [modele, table, aucune, lignes] :
          {std::tuple{m_modeleStockBas, m_tableStockBas, m_aucunStockBas, &bas},
           std::tuple{m_modelePeremption, m_tablePeremption, m_aucunePeremption, &peremption},
-          std::tuple{m_modelePerimes, m_tablePerimes, m_aucunPerime, &perimes}}) {
+          std::tuple{m_modelePerimes, m_tablePerimes, m_aucunPerime, &perimes},
+          std::tuple{m_modeleSurvendus, m_tableSurvendus, m_aucunSurvendu, &survendus}}) {
         table->setVisible(!lignes->isEmpty());
         aucune->setVisible(lignes->isEmpty());
         modele->definir(std::move(*lignes));

@@ -118,6 +118,11 @@ private:
     QTableView *m_tablePeremption = nullptr;
     QTableView *m_tablePerimes = nullptr;
     QWidget *m_panneauPerimes = nullptr;
+    // Vendus au-delà du stock connu (deux comptoirs hors ligne) : le rayon est à compter.
+    ModeleLignes *m_modeleSurvendus = nullptr;
+    QTableView *m_tableSurvendus = nullptr;
+    QWidget *m_panneauSurvendus = nullptr;
+    QLabel *m_aucunSurvendu = nullptr;
     QLabel *m_aucunStockBas = nullptr;
     QLabel *m_aucunePeremption = nullptr;
     QLabel *m_aucunPerime = nullptr;
