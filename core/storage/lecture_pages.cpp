@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -430,6 +431,26 @@ LecturePages lirePages(const QByteArray &fichier, const QByteArray &journalWal)
 
     Lecteur lecteur{pages, resultat, {}};
     const quint32 nombre = pages.nombre();
+    // En-tête perdu : la liste libre se reconnaît encore à ses pages-troncs (suivante, nombre,
+    // numéros de pages, tous plausibles) ; leurs feuilles tiennent des données effacées.
+    if (!enTeteLisible || libres.isEmpty()) {
+        const auto estTronc = [&](QByteArrayView page) {
+            const quint32 n = be32(page.data() + 4);
+            if (be32(page.data()) > nombre || n > pages.utile / 4 - 2 || n == 0)
+                return false;
+            for (quint32 i = 0; i < n; ++i) {
+                const quint32 feuille = be32(page.data() + 8 + 4 * i);
+                if (feuille < 2 || feuille > nombre)
+                    return false;
+            }
+            return true;
+        };
+        for (quint32 numero = 2; numero <= nombre; ++numero) {
+            const QByteArrayView page = pages.page(numero);
+            if (page.size() >= 8 && !enTeteValide(page, pages.utile, 0) && estTronc(page))
+                libres.unite(pagesLibres(pages, numero));
+        }
+    }
     // D'abord les pages de b-tree, qui disent aussi quelles pages sont des suites ; puis
     // la fouille des autres (en-tête écrasé).
     QList<quint32> aFouiller;
@@ -454,14 +475,17 @@ LecturePages lirePages(const QByteArray &fichier, const QByteArray &journalWal)
     const quint32 annoncees = enTeteLisible ? be32(fichier.constData() + 28) : 0;
     if (fichier.size() % taille != 0 || annoncees > quint32(fichier.size() / taille))
         resultat.pagesIllisibles += int(std::max<qint64>(1, qint64(annoncees) - fichier.size() / taille));
-    for (const quint32 numero : std::as_const(aFouiller))
-        if (!lecteur.debordements.contains(numero)) {
-            const int avant = resultat.pagesIllisibles;
-            lecteur.fouiller(pages.page(numero));
-            // La page 1 est celle du schéma : jamais une opération.
-            if (numero == 1)
-                resultat.pagesIllisibles = avant;
-        }
+    for (const quint32 numero : std::as_const(aFouiller)) {
+        const QByteArrayView page = pages.page(numero);
+        // Une page de zéros n'a jamais rien tenu.
+        if (lecteur.debordements.contains(numero) || std::all_of(page.begin(), page.end(), [](char c) { return c == 0; }))
+            continue;
+        const int avant = resultat.pagesIllisibles;
+        lecteur.fouiller(page);
+        // La page 1 est celle du schéma : jamais une opération.
+        if (numero == 1)
+            resultat.pagesIllisibles = avant;
+    }
     return resultat;
 }
 

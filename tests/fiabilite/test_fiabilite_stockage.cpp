@@ -62,7 +62,9 @@ constexpr int nombreVentes = 200;
 // Un poste qui a vendu hors ligne : catalogue en cache, 200 ventes appliquées et en file par
 // le vrai chemin (correctifs du cache et file dans une transaction), une sur dix longue
 // (ses lignes débordent de la page). Rend la file telle qu'enregistrée.
-QList<Operation> vendreHorsLigne(const QString &fichier)
+// copie : le fichier et son journal WAL sont copiés là avant la fermeture, comme après une
+// coupure de courant (les dernières pages ne sont que dans le journal).
+QList<Operation> vendreHorsLigne(const QString &fichier, const QString &copie = QString())
 {
     auto base = BaseLocale::ouvrirFichier(fichier);
     ParametresMemoire parametres;
@@ -85,6 +87,9 @@ QList<Operation> vendreHorsLigne(const QString &fichier)
         ecriture.ecrireHorsLigne(QStringLiteral("POST"), QStringLiteral("/officine/ventes"),
                                  QJsonObject{{"lignes", lignes}, {"modePaiement", "ESPECES"}}, nouvelUuid());
     }
+    if (!copie.isEmpty())
+        for (const QString &suffixe : {QString(), QStringLiteral("-wal")})
+            QFile::copy(fichier + suffixe, copie + suffixe);
     return outbox.operationsEnAttente();
 }
 
@@ -238,16 +243,20 @@ private Q_SLOTS:
         QTest::newRow("blocs épars") << "epars";
         QTest::newRow("dernière page") << "derniere";
         QTest::newRow("tronqué de moitié") << "tronque";
+        QTest::newRow("coupure : fichier perdu, journal WAL seul") << "wal";
     }
 
     void fileRepriseDeLaBaseAbimee()
     {
         QFETCH(QString, dommage);
         QTemporaryDir dossier;
+        const bool coupure = dommage == QLatin1String("wal");
         const QString fichier = dossier.filePath(QStringLiteral("cerulia-local.sqlite"));
-        const QList<Operation> originales = vendreHorsLigne(fichier);
+        const QList<Operation> originales =
+            coupure ? vendreHorsLigne(dossier.filePath(QStringLiteral("avant-coupure.sqlite")), fichier)
+                    : vendreHorsLigne(fichier);
         QCOMPARE(originales.size(), nombreVentes);
-        QVERIFY(!QFile::exists(fichier + QStringLiteral("-wal")));
+        QCOMPARE(QFile::exists(fichier + QStringLiteral("-wal")), coupure);
 
         QFile f(fichier);
         QVERIFY(f.open(QIODevice::ReadWrite));
@@ -263,6 +272,8 @@ private Q_SLOTS:
         };
         if (dommage == QLatin1String("entete"))
             ecraser(0, 100);
+        else if (coupure)
+            ecraser(0, taille); // le fichier entier : seul le journal reste
         else if (dommage == QLatin1String("page1"))
             ecraser(0, page);
         else if (dommage == QLatin1String("page2"))
@@ -278,8 +289,21 @@ private Q_SLOTS:
                 ecraser(hasard.bounded(taille - 64), 64);
         f.close();
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray abime = f.readAll();
+        QByteArray abime = f.readAll();
         f.close();
+        if (coupure) {
+            // Les trames de la génération courante du journal (même sel que son en-tête) ; les
+            // plus anciennes ont été recopiées dans le fichier, perdu ici.
+            QFile journal(fichier + QStringLiteral("-wal"));
+            QVERIFY(journal.open(QIODevice::ReadOnly));
+            const QByteArray wal = journal.readAll();
+            QVERIFY(wal.size() > 100000);
+            abime.clear();
+            for (qsizetype pos = 32; pos + 24 + page <= wal.size(); pos += 24 + page)
+                if (wal.mid(pos + 8, 8) == wal.mid(16, 8))
+                    abime += wal.mid(pos + 24, page);
+            QVERIFY(!abime.isEmpty());
+        }
         // Ce qui se lit encore en clair : l'enregistrement entier, tel qu'écrit.
         int lisibles = 0;
         for (const Operation &op : originales)

@@ -15,6 +15,7 @@
 #include "core/api/api.h"
 #include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
+#include "ui/frame/nom_produit.h"
 #include "core/session/offline_provider.h"
 #include "core/storage/base_locale.h"
 #include "core/storage/coffre_secrets.h"
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QTest::keyClick(code, Qt::Key_Return);
         QTRY_COMPARE(message->text(), QStringLiteral("✔ %1 ajouté").arg(retire->libelle));
         QCOMPARE(fenetre.findChildren<QLabel *>(QStringLiteral("libelleLigne")).value(1)->text(),
-                 retire->libelle + QStringLiteral(" (retiré de la vente)"));
+                 libelleEtDosage(*retire) + QStringLiteral(" (retiré de la vente)"));
         charges.clear();
         QTest::mouseClick(encaisser, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(page->dialogueFacture(), 30000);

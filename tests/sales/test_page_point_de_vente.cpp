@@ -664,6 +664,8 @@ private Q_SLOTS:
         QCOMPARE(libelles.size(), 2);
         QCOMPARE(libelles.first()->text(), QStringLiteral("<b>Gras</b> & co"));
         QCOMPARE(libelles.first()->textFormat(), Qt::PlainText);
+        // Le dosage suit le libellé sur la ligne du panier.
+        QCOMPARE(libelles.last()->text(), QStringLiteral("Doliprane 500 mg"));
 
         auto *recherche = c.enfant<QLineEdit>("rechercheProduit");
         QTest::keyClicks(recherche, "chlorure");

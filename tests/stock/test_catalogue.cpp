@@ -173,6 +173,38 @@ private Q_SLOTS:
         QCOMPARE(monde.serveur.nombre("POST", "/api/pharmacies/me/catalogue"), 0);
     }
 
+    // Un prix refusé s'écrit sous son champ, qui prend le curseur ; rien n'est envoyé.
+    void refusSousLeChamp_data()
+    {
+        QTest::addColumn<QString>("cle");
+        QTest::addColumn<QString>("saisie");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("prix 0") << "prix" << "0" << messagesStock::prixVente;
+        QTest::newRow("prix 1e20") << "prix" << "1e20" << messagesStock::prixVente;
+        QTest::newRow("achat négatif") << "prixAchat" << "-5" << messagesStock::prixAchat;
+        QTest::newRow("seuil fractionnaire") << "seuilAlerte" << "2,5" << messagesStock::seuilAlerte;
+    }
+    void refusSousLeChamp()
+    {
+        QFETCH(QString, cle);
+        QFETCH(QString, saisie);
+        QFETCH(QString, message);
+        MondeStock monde;
+        Catalogue c(monde);
+        QVERIFY(c.attendreChargement());
+        c.page->ouvrirNouveau();
+        c.saisir(QStringLiteral("libelle"), QStringLiteral("Efferalgan"));
+        c.saisir(QStringLiteral("prix"), QStringLiteral("2500"));
+        c.saisir(cle, saisie);
+        QTest::mouseClick(c.form()->bouton(), Qt::LeftButton);
+        auto *sous = c.form()->findChild<QLabel *>(QStringLiteral("erreur_") + cle);
+        QVERIFY(sous);
+        QCOMPARE(sous->text(), message);
+        QVERIFY(sous->isVisibleTo(c.form()));
+        QTRY_VERIFY(c.form()->champ(cle)->hasFocus());
+        QCOMPARE(monde.serveur.nombre("POST", "/api/pharmacies/me/catalogue"), 0);
+    }
+
     void creationStockVide()
     {
         MondeStock monde;

@@ -1,5 +1,7 @@
 #include "ui/sales/vue_panier.h"
 
+#include "ui/frame/nom_produit.h"
+
 #include "ui/frame/formats.h"
 #include "ui/frame/repolir.h"
 
@@ -103,7 +105,9 @@ void VuePanier::mettreAJour(Rangee &r, const LignePanier &ligne)
     const bool depasse = ligne.qte > ligne.med.stock;
     // Un produit retiré, ajouté par son code-barres : vendu, mais signalé sur sa ligne.
     const bool retire = ligne.med.statut == QLatin1String("RETIRE");
-    r.libelle->setText(retire ? ligne.med.libelle + QStringLiteral(" (retiré de la vente)") : ligne.med.libelle);
+    // Le dosage suit le libellé : 1 g et 500 mg d'un même produit ne se confondent pas.
+    const QString nom = libelleEtDosage(ligne.med);
+    r.libelle->setText(retire ? nom + QStringLiteral(" (retiré de la vente)") : nom);
     const QString lot = m_lots.value(ligne.med.id);
     r.lot->setText(lot);
     r.lot->setVisible(!lot.isEmpty());

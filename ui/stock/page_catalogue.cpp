@@ -246,10 +246,11 @@ QCoro::Task<void> PageCatalogue::enregistrer()
     if (m_occupe || !m_formulaire)
         co_return;
     const FormulaireProduit f = m_formulaire->formulaire();
-    QString erreur;
+    QString erreur, champ;
     const bool creation = !m_edite;
     const std::optional<DonneesMedicament> corps =
-        donneesProduit(f, QStringLiteral("Le libellé et le prix de vente sont obligatoires."), creation, erreur);
+        donneesProduit(f, QStringLiteral("Le libellé et le prix de vente sont obligatoires."), creation, erreur, &champ);
+    m_formulaire->definirErreurChamp(corps ? QString() : champ, corps ? QString() : erreur);
     if (!corps) {
         definirMessage(erreur);
         m_formulaire->definirErreur(erreur);

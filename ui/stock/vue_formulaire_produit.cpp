@@ -100,6 +100,11 @@ QLineEdit *VueFormulaireProduit::ajouterChamp(QVBoxLayout *v, const QString &cle
     connect(c, &QLineEdit::textChanged, this, &VueFormulaireProduit::actualiserBouton);
     v->addWidget(c);
     m_champs.insert(cle, c);
+    auto *erreur = etiquetteTexte(QString(), QStringLiteral("erreur_") + cle, this, "erreur");
+    erreur->setWordWrap(true);
+    erreur->hide();
+    v->addWidget(erreur);
+    m_erreursChamps.insert(cle, erreur);
     return c;
 }
 
@@ -155,6 +160,17 @@ void VueFormulaireProduit::definirErreur(const QString &message)
 {
     m_erreur->setText(message);
     m_erreur->setVisible(!message.isEmpty());
+}
+
+void VueFormulaireProduit::definirErreurChamp(const QString &cle, const QString &message)
+{
+    for (auto it = m_erreursChamps.cbegin(); it != m_erreursChamps.cend(); ++it) {
+        const bool fautif = it.key() == cle && !message.isEmpty();
+        it.value()->setText(fautif ? message : QString());
+        it.value()->setVisible(fautif);
+    }
+    if (QLineEdit *c = m_champs.value(cle); c && !message.isEmpty())
+        c->setFocus(Qt::OtherFocusReason);
 }
 
 void VueFormulaireProduit::actualiserBouton()

@@ -33,6 +33,9 @@ public:
     // Vide tant que libellé ou prix sont vides, ou pendant un envoi.
     void definirOccupe(bool occupe);
     void definirErreur(const QString &message); // vide : cachée
+    // Le message sous le champ fautif (« prix », « prixAchat », « seuilAlerte », « stock »),
+    // qui prend le focus ; les autres messages de champ sont effacés. Clé vide : aucun.
+    void definirErreurChamp(const QString &cle, const QString &message);
 
     QLineEdit *champ(const QString &cle) const { return m_champs.value(cle); }
     QPushButton *bouton() const { return m_bouton; }
@@ -46,6 +49,7 @@ private:
     QLineEdit *ajouterChamp(QVBoxLayout *v, const QString &cle, const QString &libelle, bool numerique);
 
     QHash<QString, QLineEdit *> m_champs;
+    QHash<QString, QLabel *> m_erreursChamps;
     QPlainTextEdit *m_description = nullptr;
     QCheckBox *m_ordonnance = nullptr;
     QLabel *m_erreur = nullptr;
