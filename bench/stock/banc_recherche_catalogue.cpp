@@ -1,4 +1,5 @@
-// Une frappe dans la recherche du catalogue sur 10 000 produits, comme l'écran la vit :
+// Une frappe dans la recherche du catalogue, comme l'écran la vit (10 000 produits ; la
+// grille d'une grande officine, 50 000, est le même banc construit avec d'autres valeurs) :
 // filtre, remise à zéro du modèle, disposition de la grille et dessin des cartes visibles.
 // Le rapport est pris sur la durée d'une image à 60 Hz (16,7 ms) : une frappe doit y tenir.
 
@@ -21,7 +22,12 @@ using namespace cerulia;
 
 namespace {
 
-constexpr int produits = 10000;
+// Le nombre de produits et le nom du banc viennent de la construction.
+#ifndef CERULIA_BANC_PRODUITS
+#define CERULIA_BANC_PRODUITS 10000
+#define CERULIA_BANC_NOM "recherche_catalogue"
+#endif
+constexpr int produits = CERULIA_BANC_PRODUITS;
 constexpr int tours = 20;
 constexpr double image = 1000.0 / 60.0;
 const QStringList frappes = {"a", "am", "amo", "amox", "amoxi", "amox", "amo", "am", "a", "",
@@ -80,6 +86,6 @@ int main(int argc, char **argv)
     }
     std::printf("frappe la plus lourde « %s » : %.3f ms (image %.1f ms) [%lld]\n", qPrintable(laPlusLourde), pire,
                 image, static_cast<long long>(garde % 7));
-    std::printf("recherche_catalogue: ratio=%.3f cible<=1\n", pire / image);
+    std::printf(CERULIA_BANC_NOM ": ratio=%.3f cible<=1\n", pire / image);
     return 0;
 }
