@@ -16,11 +16,11 @@
 #include "host/service_mise_a_jour.h"
 #include "host/pages_routes.h"
 #include "identite.h"
-#include "ui/frame/boites_dialogue.h"
+#include "ui/widgets/boites_dialogue.h"
 #include "ui/frame/description_operation.h"
 #include "ui/frame/interface_application.h"
 #include "ui/frame/registre_routes.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #include "host/fenetre_principale.h"
 
-#include "ui/frame/boites_dialogue.h"
+#include "ui/widgets/boites_dialogue.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 
 #include "core/storage/parametres.h"
 #include "host/service_mise_a_jour.h"
-#include "ui/frame/boites_dialogue.h"
+#include "ui/widgets/boites_dialogue.h"
 
 #include <QProgressDialog>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // (repaint immédiat, thème appliqué), rapporté à une image à 60 Hz (16,7 ms).
 
 #include "ui/admin/graphique_ventes.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 
 #include <QApplication>
 #include <QDate>

@@ -3,7 +3,7 @@
 // Le rapport est pris sur une image de 16 ms : une frappe doit y tenir.
 
 #include "sales/catalogue_banc.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 #include "ui/orders/liste_devis.h"
 #include "ui/orders/logique_commande.h"
 

@@ -3,7 +3,7 @@
 // Le rapport est pris sur la durée d'une image à 60 Hz (16,7 ms) : une frappe doit y tenir.
 
 #include "catalogue_banc.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 #include "ui/sales/liste_produits.h"
 #include "ui/sales/logique_point_de_vente.h"
 

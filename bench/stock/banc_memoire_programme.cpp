@@ -14,7 +14,7 @@
 #include "ui/frame/interface_application.h"
 #include "ui/frame/routeur.h"
 #include "ui/sales/page_point_de_vente.h"
-#include "ui/frame/chargeur_images.h"
+#include "ui/widgets/chargeur_images.h"
 #include "ui/stock/modele_catalogue.h"
 #include "ui/stock/page_catalogue.h"
 #include "ui/stock/page_stock.h"

@@ -4,8 +4,8 @@
 // Le rapport est pris sur la durée d'une image à 60 Hz (16,7 ms) : une frappe doit y tenir.
 
 #include "sales/catalogue_banc.h"
-#include "ui/frame/chargeur_images.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/chargeur_images.h"
+#include "ui/widgets/theme.h"
 #include "ui/stock/modele_catalogue.h"
 #include "ui/stock/vue_cartes.h"
 

@@ -17,7 +17,7 @@
 #include "core/storage/parametres.h"
 #include "ui/admin/page_parametres.h"
 #include "ui/admin/page_profil.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 #include "ui/map/carte_tuiles.h"
 #include "ui/map/selecteur_position.h"
 

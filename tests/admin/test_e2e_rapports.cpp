@@ -17,7 +17,7 @@
 #include "core/storage/parametres.h"
 #include "ui/admin/graphique_ventes.h"
 #include "ui/admin/page_rapports.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -9,7 +9,7 @@
 #include "support/reponses_boites.h"
 #include "ui/admin/logo_ticket.h"
 #include "ui/admin/page_parametres.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 #include "ui/receipt/apercu_facture.h"
 #include "ui/receipt/contenu_facture.h"
 #include "ui/receipt/document_facture.h"

@@ -7,7 +7,7 @@
 #include "support/monde_test.h"
 #include "ui/admin/page_profil.h"
 #include "ui/frame/bandeau_marque.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 #include "ui/map/carte_tuiles.h"
 #include "ui/map/selecteur_position.h"
 

@@ -7,7 +7,7 @@
 #include "ui/admin/graphique_ventes.h"
 #include "ui/admin/page_rapports.h"
 #include "ui/admin/rapports.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 
 #include "core/api/api.h"
 #include "core/session/offline_provider.h"

@@ -17,7 +17,7 @@
 #include "ui/frame/racine_interface.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/routeur.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "core/transport/jetons.h"
 #include "ui/frame/bandeau_marque.h"
 #include "ui/frame/barre_connectivite.h"
-#include "ui/frame/etiquette_elidee.h"
+#include "ui/widgets/etiquette_elidee.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -10,9 +10,9 @@
 #include "support/reponses_boites.h"
 #include "ui/frame/bandeau_marque.h"
 #include "ui/frame/barre_connectivite.h"
-#include "ui/frame/dialogue_attente.h"
-#include "ui/frame/formats.h"
-#include "ui/frame/modale.h"
+#include "ui/widgets/dialogue_attente.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/modale.h"
 
 #include <QMessageBox>
 #include <QPainter>

@@ -5,7 +5,7 @@
 
 #include "core/transport/adresse_serveur.h"
 #include "core/transport/jetons.h"
-#include "ui/frame/panneau_adresse.h"
+#include "ui/widgets/panneau_adresse.h"
 
 #include <QPointer>
 #include <QSignalSpy>

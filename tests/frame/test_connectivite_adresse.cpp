@@ -5,8 +5,8 @@
 #include "core/transport/adresse_serveur.h"
 #include "support/capture.h"
 #include "support/faux_serveur.h"
-#include "ui/frame/panneau_adresse.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/panneau_adresse.h"
+#include "ui/widgets/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 
 #include "ui/frame/barre_connectivite.h"
 #include "ui/frame/dialogue_refus.h"
-#include "ui/frame/formats.h"
-#include "ui/frame/modale.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/modale.h"
 
 using namespace cerulia;
 using namespace cerulia::tests;

@@ -1,7 +1,7 @@
 // Description d'une opération refusée : une ligne par règle, dans l'ordre de la table.
 #include "core/outbox/operation.h"
 #include "ui/frame/description_operation.h"
-#include "ui/frame/formats.h"
+#include "ui/widgets/formats.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

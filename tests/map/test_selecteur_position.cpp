@@ -5,7 +5,7 @@
 #include "tuiles_factices.h"
 #include "ui/map/carte_tuiles.h"
 #include "ui/map/selecteur_position.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -23,7 +23,7 @@
 #include "core/transport/jetons.h"
 #include "core/transport/transport.h"
 #include "ui/frame/routeur.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 #include "ui/orders/page_commandes.h"
 #include "ui/orders/page_tableau_de_bord.h"
 #include "ui/orders/tableau_de_bord.h"

@@ -5,7 +5,7 @@
 #include "orders/ecran_commandes.h"
 #include "orders/monde_commandes.h"
 #include "support/capture.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 #include "ui/orders/page_commande.h"
 #include "ui/orders/page_commandes.h"
 #include "ui/orders/visionneuse_ordonnance.h"

@@ -5,7 +5,7 @@
 #include "orders/ecran_commandes.h"
 #include "orders/monde_commandes.h"
 #include "support/capture.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 #include "ui/orders/page_tableau_de_bord.h"
 #include "ui/orders/tableau_de_bord.h"
 #include "ui/orders/veille_commandes.h"

@@ -4,9 +4,9 @@
 #include "frame/banc_cadre.h"
 #include "sales/monde_vente.h"
 #include "support/reponses_boites.h"
-#include "ui/frame/formats.h"
-#include "ui/frame/combo_creation.h"
-#include "ui/frame/modale.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/combo_creation.h"
+#include "ui/widgets/modale.h"
 #include "ui/sales/page_point_de_vente.h"
 #include "ui/sales/pages_vente.h"
 

@@ -1,8 +1,8 @@
 // Logique du comptoir : panier limité par le stock, quantités saisies, code-barres,
 // encaissement et création de client ; pliage des accents ; détecteur de douchette.
-#include "ui/frame/saisie_nombres.h"
-#include "ui/frame/formats.h"
-#include "ui/frame/recherche_texte.h"
+#include "ui/widgets/saisie_nombres.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/recherche_texte.h"
 #include "ui/sales/detecteur_douchette.h"
 #include "ui/sales/logique_point_de_vente.h"
 

@@ -4,8 +4,8 @@
 // chargeur d'images (repli, jamais deux requêtes pour une image).
 #include "stock/monde_stock.h"
 #include "support/capture.h"
-#include "ui/frame/chargeur_images.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/chargeur_images.h"
+#include "ui/widgets/theme.h"
 #include "ui/stock/modele_catalogue.h"
 #include "ui/stock/page_catalogue.h"
 #include "ui/stock/vue_cartes.h"

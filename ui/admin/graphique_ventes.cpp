@@ -1,6 +1,6 @@
 #include "ui/admin/graphique_ventes.h"
 
-#include "ui/frame/formats.h"
+#include "ui/widgets/formats.h"
 
 #include <QHelpEvent>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "core/api/api.h"
 #include "core/transport/corps_borne.h"
 #include "core/transport/erreurs.h"
-#include "ui/frame/choix_fichier_image.h"
+#include "ui/widgets/choix_fichier_image.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -6,9 +6,9 @@
 #include "ui/admin/controle_mises_a_jour.h"
 #include "ui/admin/logo_ticket.h"
 #include "ui/admin/panneau.h"
-#include "ui/frame/etiquette.h"
-#include "ui/frame/panneau_adresse.h"
-#include "ui/frame/repolir.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/panneau_adresse.h"
+#include "ui/widgets/repolir.h"
 #include "ui/receipt/impression_facture.h"
 #include "ui/receipt/vue_facture.h"
 

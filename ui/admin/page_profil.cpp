@@ -7,7 +7,7 @@
 #include "core/transport/transport.h"
 #include "ui/admin/panneau.h"
 #include "ui/frame/bandeau_marque.h"
-#include "ui/frame/etiquette.h"
+#include "ui/widgets/etiquette.h"
 #include "ui/map/carte_tuiles.h"
 #include "ui/map/selecteur_position.h"
 

@@ -5,9 +5,9 @@
 #include "core/transport/erreurs.h"
 #include "ui/admin/graphique_ventes.h"
 #include "ui/admin/rapports.h"
-#include "ui/frame/carte_chiffre.h"
-#include "ui/frame/etiquette.h"
-#include "ui/frame/formats.h"
+#include "ui/widgets/carte_chiffre.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/formats.h"
 
 #include <QCalendarWidget>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/frame/etiquette.h"
+#include "ui/widgets/etiquette.h"
 
 #include <QFrame>
 #include <QLabel>

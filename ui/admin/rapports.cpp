@@ -1,8 +1,8 @@
 #include "ui/admin/rapports.h"
 
-#include "ui/frame/csv_francais.h"
-#include "ui/frame/formats.h"
-#include "ui/frame/saisie_nombres.h"
+#include "ui/widgets/csv_francais.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/saisie_nombres.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "ui/customers/fiche_client.h"
 
-#include "ui/frame/etiquette.h"
-#include "ui/frame/formats.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/formats.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "ui/customers/logique_clients.h"
 
-#include "ui/frame/recherche_texte.h"
+#include "ui/widgets/recherche_texte.h"
 
-#include "ui/frame/formats.h"
-#include "ui/frame/saisie_nombres.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/saisie_nombres.h"
 
 #include <QFont>
 

@@ -2,12 +2,12 @@
 
 #include "core/api/api.h"
 #include "ui/customers/fiche_client.h"
-#include "ui/frame/boites_dialogue.h"
-#include "ui/frame/etiquette.h"
-#include "ui/frame/message_erreur.h"
-#include "ui/frame/modale.h"
-#include "ui/frame/saisie_nombres.h"
-#include "ui/frame/table_liste.h"
+#include "ui/widgets/boites_dialogue.h"
+#include "ui/widgets/etiquette.h"
+#include "core/transport/erreurs.h"
+#include "ui/widgets/modale.h"
+#include "ui/widgets/saisie_nombres.h"
+#include "ui/widgets/table_liste.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -99,7 +99,7 @@ QCoro::Task<void> PageClients::charger(QString recherche)
     if (!vivante)
         co_return;
     if (echec) {
-        m_message = messageErreur(echec, QStringLiteral("Erreur de chargement."));
+        m_message = messagePourUtilisateur(echec, QStringLiteral("Erreur de chargement."));
     } else {
         m_modele->definir(std::move(clients));
         poserActions();
@@ -207,7 +207,7 @@ QCoro::Task<void> PageClients::enregistrer()
     m_occupee = false;
     if (echec) {
         // La boîte reste ouverte avec sa saisie ; le message est sur la page.
-        m_message = messageErreur(echec, QStringLiteral("Enregistrement impossible."));
+        m_message = messagePourUtilisateur(echec, QStringLiteral("Enregistrement impossible."));
         actualiser();
         Q_EMIT actionTerminee();
         co_return;
@@ -242,7 +242,7 @@ QCoro::Task<void> PageClients::lireFiche(QString id)
         co_return;
     if (echec) {
         // Une fiche ouverte garde son contenu.
-        m_message = messageErreur(echec, QStringLiteral("Fiche indisponible."));
+        m_message = messagePourUtilisateur(echec, QStringLiteral("Fiche indisponible."));
         actualiser();
         Q_EMIT ficheLue();
         co_return;
@@ -307,7 +307,7 @@ QCoro::Task<void> PageClients::regler(QString venteId, Montant montant)
         co_return;
     m_occupee = false;
     if (echec)
-        m_message = messageErreur(echec, QStringLiteral("Règlement impossible."));
+        m_message = messagePourUtilisateur(echec, QStringLiteral("Règlement impossible."));
     actualiser();
     Q_EMIT actionTerminee();
     // La fiche ouverte est relue : tuiles, crédits et historique à jour.

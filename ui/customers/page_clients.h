@@ -2,7 +2,7 @@
 
 #include "core/api/enregistrements_ventes.h"
 #include "ui/customers/logique_clients.h"
-#include "ui/frame/modale.h"
+#include "ui/widgets/modale.h"
 
 #include <QCoroTask>
 #include <QPointer>

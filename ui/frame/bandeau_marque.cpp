@@ -1,14 +1,14 @@
 #include "ui/frame/bandeau_marque.h"
 
-#include "ui/frame/etiquette.h"
-#include "ui/frame/etiquette_elidee.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/etiquette_elidee.h"
 #include "core/api/api.h"
 #include "core/journal.h"
 #include "core/transport/corps_borne.h"
 #include "core/transport/transport.h"
-#include "ui/frame/choix_fichier_image.h"
-#include "ui/frame/disposition_centree.h"
-#include "ui/frame/repolir.h"
+#include "ui/widgets/choix_fichier_image.h"
+#include "ui/widgets/disposition_centree.h"
+#include "ui/widgets/repolir.h"
 
 #include <QCoroNetworkReply>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "ui/frame/barre_connectivite.h"
 
-#include "ui/frame/etiquette.h"
+#include "ui/widgets/etiquette.h"
 #include "core/session/offline_provider.h"
-#include "ui/frame/dialogue_attente.h"
+#include "ui/widgets/dialogue_attente.h"
 #include "ui/frame/dialogue_refus.h"
-#include "ui/frame/modale.h"
-#include "ui/frame/formats.h"
+#include "ui/widgets/modale.h"
+#include "ui/widgets/formats.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

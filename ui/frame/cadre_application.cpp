@@ -5,12 +5,12 @@
 #include "core/api/politique_requetes.h"
 #include "ui/frame/bandeau_marque.h"
 #include "ui/frame/barre_connectivite.h"
-#include "ui/frame/disposition_centree.h"
-#include "ui/frame/formats.h"
+#include "ui/widgets/disposition_centree.h"
+#include "ui/widgets/formats.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/routeur.h"
 #include "ui/frame/services_pages.h"
-#include "ui/frame/repolir.h"
+#include "ui/widgets/repolir.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "core/outbox/appliers_outils.h"
 #include "core/outbox/operation.h"
-#include "ui/frame/formats.h"
+#include "ui/widgets/formats.h"
 
 #include <QJsonArray>
 #include <QDateTime>

@@ -4,8 +4,8 @@
 #include "core/session/offline_provider.h"
 #include "core/transport/erreurs.h"
 #include "ui/frame/description_operation.h"
-#include "ui/frame/modale.h"
-#include "ui/frame/etiquette.h"
+#include "ui/widgets/modale.h"
+#include "ui/widgets/etiquette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

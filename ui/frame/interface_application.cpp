@@ -6,7 +6,7 @@
 #include "core/session/offline_provider.h"
 #include "core/transport/jetons.h"
 #include "core/transport/transport.h"
-#include "ui/frame/modale.h"
+#include "ui/widgets/modale.h"
 #include "ui/frame/racine_interface.h"
 #include "ui/frame/routeur.h"
 

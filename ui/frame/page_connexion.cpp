@@ -1,17 +1,17 @@
 #include "ui/frame/page_connexion.h"
 
-#include "ui/frame/etiquette.h"
+#include "ui/widgets/etiquette.h"
 #include "core/api/api.h"
 #include "core/api/corps_requete.h"
 #include "core/session/auth_provider.h"
 #include "core/session/offline_provider.h"
 #include "core/transport/erreurs.h"
-#include "ui/frame/disposition_centree.h"
-#include "ui/frame/panneau_adresse.h"
+#include "ui/widgets/disposition_centree.h"
+#include "ui/widgets/panneau_adresse.h"
 #include "ui/map/carte_tuiles.h"
 #include "ui/map/selecteur_position.h"
 #include "ui/frame/services_pages.h"
-#include "ui/frame/repolir.h"
+#include "ui/widgets/repolir.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -39,13 +39,6 @@ QLineEdit *champ(const QString &indication, QWidget *parent, bool masque = false
     if (masque)
         c->setEchoMode(QLineEdit::Password);
     return c;
-}
-
-// Le message d'un échec : celui de l'erreur faite pour l'utilisateur, sinon le repli
-// (le détail d'une panne interne va au journal, jamais à l'écran).
-QString messageEchec(std::exception_ptr echec, const QString &repli)
-{
-    return messagePourUtilisateur(std::move(echec), repli);
 }
 
 } // namespace
@@ -282,7 +275,7 @@ QCoro::Task<void> PageConnexion::seConnecter()
     if (!vivant)
         co_return;
     if (echec)
-        m_erreur = messageEchec(echec, QStringLiteral("Connexion impossible."));
+        m_erreur = messagePourUtilisateur(echec, QStringLiteral("Connexion impossible."));
     definirOccupee(false);
 }
 
@@ -325,7 +318,7 @@ QCoro::Task<void> PageConnexion::creerPharmacie()
     if (!vivant)
         co_return;
     if (echec) {
-        m_erreur = messageEchec(echec, QStringLiteral("Inscription impossible."));
+        m_erreur = messagePourUtilisateur(echec, QStringLiteral("Inscription impossible."));
     } else {
         m_identifiant->setText(m_telephone->text());
         choisirMode(Mode::Connexion);

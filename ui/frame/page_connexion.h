@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/frame/panneau_adresse.h"
+#include "ui/widgets/panneau_adresse.h"
 
 #include <QCoroTask>
 #include <QPointer>

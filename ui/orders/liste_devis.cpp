@@ -1,7 +1,7 @@
 #include "ui/orders/liste_devis.h"
 
-#include "ui/frame/formats.h"
-#include "ui/frame/nom_produit.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/nom_produit.h"
 #include "ui/orders/logique_commande.h"
 
 #include <QKeyEvent>

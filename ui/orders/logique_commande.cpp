@@ -1,8 +1,8 @@
 #include "ui/orders/logique_commande.h"
 
-#include "ui/frame/nom_produit.h"
-#include "ui/frame/recherche_texte.h"
-#include "ui/frame/saisie_nombres.h"
+#include "ui/widgets/nom_produit.h"
+#include "ui/widgets/recherche_texte.h"
+#include "ui/widgets/saisie_nombres.h"
 
 #include <algorithm>
 

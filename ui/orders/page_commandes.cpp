@@ -3,8 +3,8 @@
 #include "core/api/api.h"
 #include "core/temps.h"
 #include "core/transport/erreurs.h"
-#include "ui/frame/etiquette.h"
-#include "ui/frame/formats.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/formats.h"
 #include "ui/frame/routeur.h"
 #include "ui/orders/statuts_commande.h"
 

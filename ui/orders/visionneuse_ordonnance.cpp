@@ -1,6 +1,6 @@
 #include "ui/orders/visionneuse_ordonnance.h"
 
-#include "ui/frame/etiquette.h"
+#include "ui/widgets/etiquette.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

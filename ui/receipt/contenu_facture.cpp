@@ -1,7 +1,7 @@
 #include "ui/receipt/contenu_facture.h"
 
 #include "core/api/enregistrements_ventes.h"
-#include "ui/frame/formats.h"
+#include "ui/widgets/formats.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include "ui/receipt/impression_facture.h"
 
 #include "core/storage/parametres.h"
-#include "ui/frame/boites_dialogue.h"
+#include "ui/widgets/boites_dialogue.h"
 #include "ui/receipt/document_facture.h"
 #include "ui/receipt/formats_facture.h"
 #include "ui/receipt/style_impression.h"

@@ -1,5 +1,5 @@
 #include "ui/receipt/vue_facture.h"
-#include "ui/frame/etiquette.h"
+#include "ui/widgets/etiquette.h"
 #include "ui/receipt/apercu_facture.h"
 #include "ui/receipt/document_facture.h"
 

@@ -1,6 +1,6 @@
 #include "ui/sales/dialogue_facture.h"
 
-#include "ui/frame/modale.h"
+#include "ui/widgets/modale.h"
 #include "ui/receipt/formats_facture.h"
 #include "ui/receipt/impression_facture.h"
 #include "ui/receipt/vue_facture.h"

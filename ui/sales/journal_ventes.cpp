@@ -1,6 +1,6 @@
 #include "ui/sales/journal_ventes.h"
 
-#include "ui/frame/formats.h"
+#include "ui/widgets/formats.h"
 
 #include <QApplication>
 #include <QFontDatabase>

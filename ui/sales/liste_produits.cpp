@@ -1,8 +1,8 @@
 #include "ui/sales/liste_produits.h"
 
-#include "ui/frame/nom_produit.h"
-#include "ui/frame/formats.h"
-#include "ui/frame/recherche_texte.h"
+#include "ui/widgets/nom_produit.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/recherche_texte.h"
 #include "ui/sales/logique_point_de_vente.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 #include "ui/sales/logique_point_de_vente.h"
-#include "ui/frame/formats.h"
-#include "ui/frame/recherche_texte.h"
-#include "ui/frame/saisie_nombres.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/recherche_texte.h"
+#include "ui/widgets/saisie_nombres.h"
 
 #include <QPair>
 #include <QStringList>

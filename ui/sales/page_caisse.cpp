@@ -1,11 +1,11 @@
 #include "ui/sales/page_caisse.h"
 
 #include "core/api/api.h"
-#include "ui/frame/boites_dialogue.h"
-#include "ui/frame/etiquette.h"
-#include "ui/frame/formats.h"
-#include "ui/frame/message_erreur.h"
-#include "ui/frame/saisie_nombres.h"
+#include "ui/widgets/boites_dialogue.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/formats.h"
+#include "core/transport/erreurs.h"
+#include "ui/widgets/saisie_nombres.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -153,7 +153,7 @@ QCoro::Task<void> PageCaisse::charger()
     if (!vivante)
         co_return;
     if (echec)
-        m_erreur = messageErreur(echec, QStringLiteral("Erreur."));
+        m_erreur = messagePourUtilisateur(echec, QStringLiteral("Erreur."));
     else
         m_caisse = lue;
     ++m_lectures;
@@ -243,7 +243,7 @@ QCoro::Task<bool> PageCaisse::envoyer(std::function<QCoro::Task<void>()> envoi, 
         co_return !echec;
     m_occupee = false;
     if (echec) {
-        m_erreur = messageErreur(echec, messageEchec);
+        m_erreur = messagePourUtilisateur(echec, messageEchec);
         actualiser();
         co_return false;
     }

@@ -5,21 +5,21 @@
 #include "core/temps.h"
 #include "ui/sales/lot_a_prendre.h"
 
-#include "ui/frame/etiquette.h"
+#include "ui/widgets/etiquette.h"
 #include "core/api/api.h"
 #include "core/session/offline_provider.h"
 #include "core/transport/erreurs.h"
-#include "ui/frame/combo_creation.h"
-#include "ui/frame/recherche_texte.h"
-#include "ui/frame/boites_dialogue.h"
-#include "ui/frame/formats.h"
-#include "ui/frame/modale.h"
+#include "ui/widgets/combo_creation.h"
+#include "ui/widgets/recherche_texte.h"
+#include "ui/widgets/boites_dialogue.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/modale.h"
 #include "ui/sales/formulaire_nouveau_client.h"
 #include "ui/sales/dialogue_facture.h"
 #include "ui/sales/liste_produits.h"
 #include "ui/sales/source_camera.h"
 #include "ui/sales/vue_panier.h"
-#include "ui/frame/repolir.h"
+#include "ui/widgets/repolir.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -2,8 +2,8 @@
 // à la liste, douchette lue sur toute la page.
 #include "ui/sales/page_point_de_vente.h"
 
-#include "ui/frame/formats.h"
-#include "ui/frame/modale.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/modale.h"
 #include "ui/sales/dialogue_facture.h"
 #include "ui/sales/liste_produits.h"
 

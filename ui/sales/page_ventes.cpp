@@ -1,12 +1,12 @@
 #include "ui/sales/page_ventes.h"
 
 #include "core/api/api.h"
-#include "ui/frame/etiquette.h"
-#include "ui/frame/formats.h"
-#include "ui/frame/message_erreur.h"
-#include "ui/frame/modale.h"
-#include "ui/frame/saisie_nombres.h"
-#include "ui/frame/table_liste.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/formats.h"
+#include "core/transport/erreurs.h"
+#include "ui/widgets/modale.h"
+#include "ui/widgets/saisie_nombres.h"
+#include "ui/widgets/table_liste.h"
 #include "ui/receipt/impression_facture.h"
 #include "ui/receipt/vue_facture.h"
 #include "ui/sales/journal_ventes.h"
@@ -125,7 +125,7 @@ QCoro::Task<void> PageVentes::charger()
     if (!vivante)
         co_return;
     if (echec) {
-        m_erreur = messageErreur(echec, QStringLiteral("Erreur."));
+        m_erreur = messagePourUtilisateur(echec, QStringLiteral("Erreur."));
     } else {
         m_ventes = std::move(ventes);
         m_credits = std::move(credits);
@@ -149,7 +149,7 @@ QCoro::Task<void> PageVentes::montrerFacture(QString venteId)
     if (!vivante)
         co_return;
     if (echec) {
-        m_erreur = messageErreur(echec, QStringLiteral("Facture indisponible."));
+        m_erreur = messagePourUtilisateur(echec, QStringLiteral("Facture indisponible."));
         actualiserMessages();
         co_return;
     }
@@ -312,7 +312,7 @@ QCoro::Task<void> PageVentes::enregistrerReglement()
     m_occupee = false;
     if (echec) {
         // La boîte reste ouverte avec le montant saisi.
-        m_erreur = messageErreur(echec, QStringLiteral("Règlement impossible."));
+        m_erreur = messagePourUtilisateur(echec, QStringLiteral("Règlement impossible."));
         actualiserMessages();
         actualiserReglement();
         co_return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/api/enregistrements_ventes.h"
-#include "ui/frame/modale.h"
+#include "ui/widgets/modale.h"
 #include "ui/receipt/vue_facture.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "ui/sales/resume_cloture.h"
 
-#include "ui/frame/formats.h"
+#include "ui/widgets/formats.h"
 
 namespace cerulia {
 

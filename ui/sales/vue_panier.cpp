@@ -1,9 +1,9 @@
 #include "ui/sales/vue_panier.h"
 
-#include "ui/frame/nom_produit.h"
+#include "ui/widgets/nom_produit.h"
 
-#include "ui/frame/formats.h"
-#include "ui/frame/repolir.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/repolir.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

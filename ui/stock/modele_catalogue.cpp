@@ -1,6 +1,6 @@
 #include "ui/stock/modele_catalogue.h"
-#include "ui/frame/nom_produit.h"
-#include "ui/frame/recherche_texte.h"
+#include "ui/widgets/nom_produit.h"
+#include "ui/widgets/recherche_texte.h"
 
 namespace cerulia {
 

@@ -1,6 +1,6 @@
 #include "ui/stock/modeles_stock.h"
 
-#include "ui/frame/formats.h"
+#include "ui/widgets/formats.h"
 #include "ui/stock/saisies_stock.h"
 
 #include <QApplication>

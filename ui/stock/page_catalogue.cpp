@@ -1,10 +1,11 @@
 #include "ui/stock/page_catalogue.h"
 
 #include "core/api/api.h"
-#include "ui/stock/attente_taches.h"
-#include "ui/frame/chargeur_images.h"
-#include "ui/frame/etiquette.h"
-#include "ui/frame/modale.h"
+#include "core/transport/erreurs.h"
+#include "ui/widgets/attente_taches.h"
+#include "ui/widgets/chargeur_images.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/modale.h"
 #include "ui/stock/modele_catalogue.h"
 #include "ui/stock/vue_cartes.h"
 #include "ui/stock/vue_formulaire_produit.h"
@@ -122,7 +123,7 @@ QCoro::Task<void> PageCatalogue::charger()
     m_charge = true;
     // La lecture ne vide pas un message déjà affiché ; un échec garde la liste.
     if (echec)
-        definirMessage(messageEchec(echec, QStringLiteral("Erreur de chargement.")));
+        definirMessage(messagePourUtilisateur(echec, QStringLiteral("Erreur de chargement.")));
     else
         m_modele->definirProduits(std::move(produits));
     actualiserVide();
@@ -298,7 +299,7 @@ QCoro::Task<void> PageCatalogue::enregistrer()
     if (m_formulaire)
         m_formulaire->definirOccupe(false);
     if (echec) {
-        const QString message = messageEchec(echec, QStringLiteral("Enregistrement impossible."));
+        const QString message = messagePourUtilisateur(echec, QStringLiteral("Enregistrement impossible."));
         definirMessage(message);
         if (m_formulaire)
             m_formulaire->definirErreur(message);
@@ -345,7 +346,7 @@ QCoro::Task<void> PageCatalogue::envoyerPhotoCarte(QString id, FichierEnvoye fic
         co_return;
     m_occupe = false;
     if (echec) {
-        definirMessage(messageEchec(echec, QStringLiteral("Envoi de la photo impossible.")));
+        definirMessage(messagePourUtilisateur(echec, QStringLiteral("Envoi de la photo impossible.")));
     } else {
         m_chargeur->oublier(m_dep.api.photoUrl(cible), m_version);
         ++m_version;
@@ -369,7 +370,7 @@ QCoro::Task<void> PageCatalogue::basculerStatut(int ligne)
     if (!vivante)
         co_return;
     if (echec) {
-        definirMessage(messageEchec(echec, QStringLiteral("Action impossible.")));
+        definirMessage(messagePourUtilisateur(echec, QStringLiteral("Action impossible.")));
     } else {
         co_await charger();
         if (!vivante)

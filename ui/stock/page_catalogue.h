@@ -2,8 +2,8 @@
 
 #include "core/api/enregistrements.h"
 #include "core/transport/transport.h"
-#include "ui/frame/choix_fichier_image.h"
-#include "ui/frame/modale.h"
+#include "ui/widgets/choix_fichier_image.h"
+#include "ui/widgets/modale.h"
 #include "ui/stock/saisies_stock.h"
 #include "ui/stock/vue_formulaire_produit.h"
 

@@ -1,8 +1,9 @@
 #include "ui/stock/page_fournisseurs.h"
 
 #include "core/api/api.h"
-#include "ui/stock/attente_taches.h"
-#include "ui/frame/etiquette.h"
+#include "core/transport/erreurs.h"
+#include "ui/widgets/attente_taches.h"
+#include "ui/widgets/etiquette.h"
 #include "ui/stock/saisies_stock.h"
 
 #include <QFrame>
@@ -112,7 +113,7 @@ QCoro::Task<void> PageFournisseurs::charger()
     if (generation != m_generation)
         co_return;
     if (echec) {
-        definirMessage(messageEchec(echec, QStringLiteral("Erreur.")));
+        definirMessage(messagePourUtilisateur(echec, QStringLiteral("Erreur.")));
     } else {
         m_fournisseurs = std::move(liste);
         actualiserListe();
@@ -136,7 +137,7 @@ QCoro::Task<void> PageFournisseurs::ajouter()
         co_return;
     m_occupe = false;
     if (echec) {
-        definirMessage(messageEchec(echec, QStringLiteral("Ajout impossible.")));
+        definirMessage(messagePourUtilisateur(echec, QStringLiteral("Ajout impossible.")));
     } else {
         m_nom->clear();
         m_telephone->clear();

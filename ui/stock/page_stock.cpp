@@ -1,18 +1,19 @@
 #include "ui/stock/page_stock.h"
 
 #include "core/api/api.h"
+#include "core/transport/erreurs.h"
 #include "core/temps.h"
 #include "core/travail.h"
-#include "ui/stock/attente_taches.h"
-#include "ui/frame/boites_dialogue.h"
-#include "ui/frame/combo_creation.h"
-#include "ui/frame/etiquette.h"
-#include "ui/frame/formats.h"
-#include "ui/frame/modale.h"
-#include "ui/frame/nom_produit.h"
-#include "ui/frame/recherche_texte.h"
-#include "ui/frame/saisie_nombres.h"
-#include "ui/stock/champ_date.h"
+#include "ui/widgets/attente_taches.h"
+#include "ui/widgets/boites_dialogue.h"
+#include "ui/widgets/combo_creation.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/modale.h"
+#include "ui/widgets/nom_produit.h"
+#include "ui/widgets/recherche_texte.h"
+#include "ui/widgets/saisie_nombres.h"
+#include "ui/widgets/champ_date.h"
 #include "ui/stock/modeles_stock.h"
 #include "ui/stock/vue_formulaire_produit.h"
 #include "ui/stock/vue_rapport_peremption.h"
@@ -333,7 +334,7 @@ QCoro::Task<void> PageStock::charger()
         co_return;
     m_dejaCharge = true;
     if (echec) {
-        definirMessage(messageEchec(echec, QStringLiteral("Erreur de chargement.")));
+        definirMessage(messagePourUtilisateur(echec, QStringLiteral("Erreur de chargement.")));
         actualiserListes();
     } else {
         m_produits = std::move(produits);
@@ -489,7 +490,7 @@ QCoro::Task<void> PageStock::envoyerReception(DonneesReception corps)
         co_return;
     m_occupe = false;
     if (echec) {
-        definirMessage(messageEchec(echec, QStringLiteral("Réception impossible.")));
+        definirMessage(messagePourUtilisateur(echec, QStringLiteral("Réception impossible.")));
         actualiserBoutons();
     } else {
         // Produit et fournisseur restent choisis : plusieurs lots d'une livraison de suite.
@@ -544,7 +545,7 @@ QCoro::Task<void> PageStock::envoyerAjustement(Medicament produit, qint64 quanti
     if (!vivante)
         co_return;
     if (echec) {
-        definirMessage(messageEchec(echec, QStringLiteral("Ajustement impossible.")));
+        definirMessage(messagePourUtilisateur(echec, QStringLiteral("Ajustement impossible.")));
     } else {
         co_await charger();
         if (!vivante)
@@ -602,7 +603,7 @@ QCoro::Task<void> PageStock::creerProduit()
         co_return;
     m_occupe = false;
     if (echec) {
-        const QString message = messageEchec(echec, QStringLiteral("Création impossible."));
+        const QString message = messagePourUtilisateur(echec, QStringLiteral("Création impossible."));
         definirMessage(message);
         if (m_formProduit)
             m_formProduit->definirErreur(message);
@@ -690,7 +691,7 @@ QCoro::Task<void> PageStock::creerFournisseur()
         co_return;
     m_occupe = false;
     if (echec) {
-        const QString message = messageEchec(echec, QStringLiteral("Création impossible."));
+        const QString message = messagePourUtilisateur(echec, QStringLiteral("Création impossible."));
         definirMessage(message);
         m_erreurFournisseur->setText(message);
         m_erreurFournisseur->show();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/api/enregistrements.h"
-#include "ui/frame/combo_creation.h"
-#include "ui/frame/modale.h"
+#include "ui/widgets/combo_creation.h"
+#include "ui/widgets/modale.h"
 #include "ui/stock/saisies_stock.h"
 #include "ui/stock/vue_formulaire_produit.h"
 

@@ -1,7 +1,7 @@
 #include "ui/stock/pages_stock.h"
 
 #include "core/outbox/outbox.h"
-#include "ui/frame/chargeur_images.h"
+#include "ui/widgets/chargeur_images.h"
 #include "ui/frame/registre_routes.h"
 #include "ui/frame/services_pages.h"
 #include "ui/stock/page_catalogue.h"

@@ -1,7 +1,7 @@
 #include "ui/stock/rapport_peremption.h"
 
-#include "ui/frame/csv_francais.h"
-#include "ui/frame/recherche_texte.h"
+#include "ui/widgets/csv_francais.h"
+#include "ui/widgets/recherche_texte.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "ui/stock/saisies_stock.h"
 
 #include "core/transport/erreurs.h"
-#include "ui/frame/formats.h"
-#include "ui/frame/saisie_nombres.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/saisie_nombres.h"
 
 namespace cerulia {
 
@@ -134,17 +134,6 @@ std::optional<qint64> lireAjustement(const QString &reponse, QString &erreur)
         return std::nullopt;
     }
     return n;
-}
-
-QString messageEchec(const std::exception_ptr &echec, const QString &repli)
-{
-    try {
-        std::rethrow_exception(echec);
-    } catch (const ErreurApi &e) {
-        return e.message.isEmpty() ? repli : e.message;
-    } catch (...) {
-        return repli;
-    }
 }
 
 QString texteLotGauche(const Lot &l)

@@ -75,8 +75,6 @@ bool estPerime(const QString &datePeremption, const QDate &aujourdhui);
 QString textePeremptionGauche(const AlertePeremption &a);
 QString textePeremptionDroite(const AlertePeremption &a);
 
-// Le message d'un échec : celui de l'ErreurApi, sinon le repli de l'action.
-QString messageEchec(const std::exception_ptr &echec, const QString &repli);
 
 namespace messagesStock {
 inline const QString quantite = QStringLiteral("La quantité reçue doit être un nombre entier supérieur à 0 (ex. 10 000).");

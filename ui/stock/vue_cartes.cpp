@@ -1,7 +1,7 @@
 #include "ui/stock/vue_cartes.h"
 
-#include "ui/frame/chargeur_images.h"
-#include "ui/frame/formats.h"
+#include "ui/widgets/chargeur_images.h"
+#include "ui/widgets/formats.h"
 #include "ui/stock/modele_catalogue.h"
 #include "ui/stock/saisies_stock.h"
 

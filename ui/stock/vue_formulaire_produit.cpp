@@ -1,6 +1,6 @@
 #include "ui/stock/vue_formulaire_produit.h"
 
-#include "ui/frame/etiquette.h"
+#include "ui/widgets/etiquette.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/stock/vue_rapport_peremption.h"
 
-#include "ui/frame/etiquette.h"
+#include "ui/widgets/etiquette.h"
 
 #include <QComboBox>
 #include <QFileDialog>

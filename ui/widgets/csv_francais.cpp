@@ -1,6 +1,6 @@
-#include "ui/frame/csv_francais.h"
+#include "ui/widgets/csv_francais.h"
 
-#include "ui/frame/saisie_nombres.h"
+#include "ui/widgets/saisie_nombres.h"
 
 namespace cerulia::csv {
 

@@ -1,4 +1,4 @@
-#include "ui/frame/choix_fichier_image.h"
+#include "ui/widgets/choix_fichier_image.h"
 
 #include <QBuffer>
 #include <QFile>

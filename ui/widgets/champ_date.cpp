@@ -1,6 +1,6 @@
-#include "ui/stock/champ_date.h"
+#include "ui/widgets/champ_date.h"
 
-#include "ui/frame/repolir.h"
+#include "ui/widgets/repolir.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

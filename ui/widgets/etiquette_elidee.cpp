@@ -1,4 +1,4 @@
-#include "ui/frame/etiquette_elidee.h"
+#include "ui/widgets/etiquette_elidee.h"
 
 #include <QEvent>
 #include <QHelpEvent>

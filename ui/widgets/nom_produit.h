@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/api/enregistrements_officine.h"
-#include "ui/frame/recherche_texte.h"
+#include "ui/widgets/recherche_texte.h"
 
 #include <QString>
 

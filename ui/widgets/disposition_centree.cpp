@@ -1,4 +1,4 @@
-#include "ui/frame/disposition_centree.h"
+#include "ui/widgets/disposition_centree.h"
 
 #include <QWidget>
 

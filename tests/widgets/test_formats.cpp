@@ -1,6 +1,6 @@
 // Les formats partagés : montants en GNF, dates dans le fuseau du poste, modes de paiement.
-#include "ui/frame/formats.h"
-#include "ui/frame/saisie_nombres.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/saisie_nombres.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "ui/frame/formats.h"
+#include "ui/widgets/formats.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "ui/frame/modale.h"
+#include "ui/widgets/modale.h"
 
 #include <QApplication>
 #include <QEvent>

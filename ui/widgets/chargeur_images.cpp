@@ -1,4 +1,4 @@
-#include "ui/frame/chargeur_images.h"
+#include "ui/widgets/chargeur_images.h"
 
 #include "core/storage/droits_fichiers.h"
 

@@ -1,4 +1,4 @@
-#include "ui/frame/recherche_texte.h"
+#include "ui/widgets/recherche_texte.h"
 
 namespace cerulia {
 

@@ -1,6 +1,6 @@
-#include "ui/frame/combo_creation.h"
-#include "ui/frame/etiquette.h"
-#include "ui/frame/recherche_texte.h"
+#include "ui/widgets/combo_creation.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/recherche_texte.h"
 
 #include <QApplication>
 #include <QEvent>

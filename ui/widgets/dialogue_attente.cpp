@@ -1,12 +1,12 @@
-#include "ui/frame/dialogue_attente.h"
+#include "ui/widgets/dialogue_attente.h"
 
 #include "core/outbox/outbox.h"
 #include "core/session/offline_provider.h"
 #include "core/transport/erreurs.h"
 #include "ui/frame/description_operation.h"
-#include "ui/frame/etiquette.h"
-#include "ui/frame/formats.h"
-#include "ui/frame/modale.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/modale.h"
 
 #include <QFrame>
 #include <QLabel>

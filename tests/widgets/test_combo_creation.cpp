@@ -1,6 +1,6 @@
 // La liste de choix avec création : filtre, entrée « ➕ … », Entrée, Échap, clic au-dehors.
-#include "ui/frame/combo_creation.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/combo_creation.h"
+#include "ui/widgets/theme.h"
 #include "support/capture.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "ui/frame/panneau_adresse.h"
+#include "ui/widgets/panneau_adresse.h"
 
 #include "core/transport/adresse_serveur.h"
 #include "core/transport/erreurs.h"
-#include "ui/frame/repolir.h"
-#include "ui/frame/etiquette.h"
+#include "ui/widgets/repolir.h"
+#include "ui/widgets/etiquette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

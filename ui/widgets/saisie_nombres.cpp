@@ -1,4 +1,4 @@
-#include "ui/frame/saisie_nombres.h"
+#include "ui/widgets/saisie_nombres.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // chaque genre de champ : le widget focalisé ne se dessine pas comme au repos. Les variantes
 // sont lues dans la feuille elle-même : une variante ajoutée sans marque de focus échoue ici.
 #include "support/capture.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 
 #include <QApplication>
 #include <QCheckBox>

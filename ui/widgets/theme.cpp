@@ -1,4 +1,4 @@
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/frame/etiquette.h"
+#include "ui/widgets/etiquette.h"
 
 #include <QLabel>
 

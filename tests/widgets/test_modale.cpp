@@ -1,9 +1,9 @@
 // La boîte modale : voile, « × » et Échap qui ferment, clavier gardé dans la boîte (Tab et
 // Maj+Tab tournent dedans, rien sous le voile), focus rendu ; largeurs et défilement ;
 // les boîtes du système ouvertes sans boucle imbriquée (message, confirmation, question).
-#include "ui/frame/boites_dialogue.h"
-#include "ui/frame/modale.h"
-#include "ui/frame/theme.h"
+#include "ui/widgets/boites_dialogue.h"
+#include "ui/widgets/modale.h"
+#include "ui/widgets/theme.h"
 #include "support/capture.h"
 #include "support/reponses_boites.h"
 

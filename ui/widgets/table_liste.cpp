@@ -1,6 +1,6 @@
-#include "ui/frame/table_liste.h"
+#include "ui/widgets/table_liste.h"
 
-#include "ui/frame/repolir.h"
+#include "ui/widgets/repolir.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

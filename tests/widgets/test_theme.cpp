@@ -1,6 +1,6 @@
 // Le thème : chaque variante de bouton de la feuille de style a un aspect désactivé.
 
-#include "ui/frame/theme.h"
+#include "ui/widgets/theme.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/frame/boites_dialogue.h"
+#include "ui/widgets/boites_dialogue.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
-#include "ui/frame/carte_chiffre.h"
+#include "ui/widgets/carte_chiffre.h"
 
-#include "ui/frame/etiquette.h"
+#include "ui/widgets/etiquette.h"
 
 #include <QFrame>
 #include <QGridLayout>
