@@ -51,6 +51,9 @@ void TestE2eSynchro::venteHorsLigneRejoueeAuRetourDuServeur()
     OfflineProvider &synchro = coeur->synchro();
     QTRY_VERIFY_WITH_TIMEOUT(coeur->cache().lire(QStringLiteral("/officine/stock/mouvements")).has_value(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(coeur->cache().lire(QStringLiteral("/commandes")).has_value(), 30000);
+    // Plus rien en route : une réponse de la lecture d'avance arrivée après la coupure
+    // remettrait le poste en ligne.
+    QVERIFY(coeurAuRepos(*coeur, 30000));
 
     // Le serveur s'arrête.
     demo.serveur.arreter();
