@@ -80,19 +80,32 @@ class TestE2eStock : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<MondeDemo> m_demo;
+    std::unique_ptr<PosteDemo> m_poste;
+
 private Q_SLOTS:
     void initTestCase() { appliquerTheme(*qApp); }
 
+    // Chaque cas : un serveur neuf, et un poste connecté devant lui.
+    void init()
+    {
+        m_demo = std::make_unique<MondeDemo>(telephoneDemo, motDePasseDemo);
+        QVERIFY2(m_demo->lancer(), m_demo->raison());
+        m_poste = std::make_unique<PosteDemo>();
+        QVERIFY2(m_demo->connecter(*m_poste), m_demo->raison());
+    }
+    void cleanup()
+    {
+        m_poste.reset();
+        m_demo.reset();
+    }
+
     void horsLignePuisRejeu()
     {
-        MondeDemo demo(telephoneDemo, motDePasseDemo);
-        QVERIFY2(demo.lancer(), demo.raison());
-        PosteDemo poste;
-        QVERIFY2(demo.connecter(poste), demo.raison());
-        auto &coeur = poste.coeur;
+        auto &coeur = m_poste->coeur;
         Api &api = coeur->api();
         QNetworkAccessManager &reseau = coeur->transport().reseau();
-        const QString images = demo.fichier(QStringLiteral("images"));
+        const QString images = m_demo->fichier(QStringLiteral("images"));
 
         // En ligne, une première visite des trois pages remplit le cache.
         Medicament recu, ajuste;
@@ -215,11 +228,7 @@ private Q_SLOTS:
     // comptoir (lots du cache), puis le rejeu l'enregistre une seule fois, avec sa date.
     void dateTapeeJusquauComptoir()
     {
-        MondeDemo demo(telephoneDemo, motDePasseDemo);
-        QVERIFY2(demo.lancer(), demo.raison());
-        PosteDemo poste;
-        QVERIFY2(demo.connecter(poste), demo.raison());
-        auto &coeur = poste.coeur;
+        auto &coeur = m_poste->coeur;
         Api &api = coeur->api();
         // Plus tôt que tous les lots de la démonstration (10 jours au moins) : le premier à prendre.
         const QDate enLigne = QDate::currentDate().addDays(2);
@@ -240,7 +249,7 @@ private Q_SLOTS:
         };
         // Le lot proposé au comptoir pour un produit.
         auto auComptoir = [&](const Medicament &produit) {
-            DependancesPointDeVente d{.api = api, .synchro = coeur->synchro(), .parametres = poste.parametres};
+            DependancesPointDeVente d{.api = api, .synchro = coeur->synchro(), .parametres = m_poste->parametres};
             PagePointDeVente comptoir(d);
             comptoir.show();
             if (!QTest::qWaitFor([&] { return !comptoir.chargementEnCours(); }, 60000))

@@ -209,7 +209,8 @@ private Q_SLOTS:
         BarreConnectivite *barre = b.cadre()->barre();
         QWidget *bandeau = b.cadre()->bandeau();
         auto mesurer = [&] {
-            QTest::qWait(50);
+            // Les dispositions que le changement de forme a demandées, passées avant la mesure.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             return std::pair{barre->height(), bandeau->mapTo(b.cadre(), QPoint()).y()};
         };
         QCOMPARE(barre->forme(), Forme::EnLigne);
@@ -414,7 +415,8 @@ private Q_SLOTS:
         QCOMPARE(interface.coeur()->synchro().pending(), 1);
         QCOMPARE(interface.operationsBloqueesALaFermeture(), 0);
         QVERIFY(fenetre.close());
-        QVERIFY(!test::boiteOuverte(QStringLiteral("boiteConfirmation"), 100));
+        // La question s'ouvrirait pendant close() : rien à attendre de plus.
+        QVERIFY(!test::boiteOuverte(QStringLiteral("boiteConfirmation"), 0));
     }
 };
 
