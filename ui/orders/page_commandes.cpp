@@ -5,6 +5,7 @@
 #include "ui/widgets/attente_page.h"
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/formats.h"
+#include "ui/widgets/vider_disposition.h"
 #include "ui/frame/routeur.h"
 #include "ui/orders/statuts_commande.h"
 
@@ -133,10 +134,7 @@ QCoro::Task<void> PageCommandes::charger()
 
 void PageCommandes::afficher()
 {
-    while (QLayoutItem *item = m_grille->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    viderDisposition(m_grille);
     m_marques.clear();
     m_etat->setText(QStringLiteral("Aucune commande."));
     m_etat->setVisible(m_commandes.isEmpty());

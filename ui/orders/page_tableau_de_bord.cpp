@@ -7,6 +7,7 @@
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/formats.h"
 #include "ui/widgets/repolir.h"
+#include "ui/widgets/vider_disposition.h"
 #include "ui/frame/routeur.h"
 #include "ui/orders/statuts_commande.h"
 #include "ui/orders/tableau_de_bord.h"
@@ -219,10 +220,7 @@ void PageTableauDeBord::afficher()
     m_confirmation->setText(tableau::ligneConfirmation(t.commandesAConfirmer));
     m_confirmation->setVisible(t.commandesAConfirmer > 0);
     m_voirAConfirmer->setVisible(t.commandesAConfirmer > 0);
-    while (QLayoutItem *item = m_urgentes->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    viderDisposition(m_urgentes);
     for (const Commande &c : tableau::urgentesAffichees(t)) {
         auto *ligne = new QFrame(m_blocCommandes);
         ligne->setObjectName(QStringLiteral("urgente"));
