@@ -228,8 +228,14 @@ DocumentFacture::DocumentFacture(const QString &html, const QImage &logo, const 
     if (style.ticket) {
         // Un ticket est aussi long que son contenu : une seule page, sans marge.
         doc.setTextWidth(largeur);
-        const double hauteur = std::ceil(doc.size().height()) + 1;
+        double hauteur = std::ceil(doc.size().height()) + 1;
         doc.setPageSize(QSizeF(largeur, hauteur));
+        // Mise en pages, une rangée de tableau qui touche le bas passe à une page suivante
+        // (vu sur 58 mm) : la page s'allonge jusqu'à tout tenir.
+        for (int essai = 0; essai < 4 && doc.pageCount() > 1; ++essai) {
+            hauteur = std::ceil(doc.size().height()) + 1;
+            doc.setPageSize(QSizeF(largeur, hauteur));
+        }
         const QSizeF papier(style.largeurMm, pixelsEnMillimetres(hauteur));
         m_miseEnPage = QPageLayout(QPageSize(papier, QPageSize::Millimeter,
                                              QStringLiteral("Ticket %1").arg(style.format), QPageSize::ExactMatch),

@@ -20,9 +20,21 @@ QString htmlResume(const ContenuResume &c, const QString &titre, const StyleImpr
         h += QStringLiteral("<p class=\"entete muted\"%1>%2</p>\n").arg(centre, texteImprime(c.entete));
     h += QStringLiteral("<p class=\"fort\"%1>%2</p>\n</div>\n").arg(centre, texteImprime(c.titre));
     h += QStringLiteral("<table class=\"lignes\" width=\"100%\" cellspacing=\"0\" border=\"0\">\n");
+    // Quatre colonnes comme le tableau d'une facture (libellé sur les trois premières) : la
+    // mise en page fixe la largeur de la valeur, qui ne se coupe jamais ; le libellé passe
+    // à la ligne dans le reste. Sur 58 mm il ne resterait presque rien au libellé : il
+    // prend toute la largeur, sa valeur dessous à droite, sans trait entre les deux.
+    const bool empile = style.ticket && style.largeurMm < 70;
     for (const ContenuResume::Ligne &l : c.lignes) {
         const QString classe = l.fort ? QStringLiteral(" total") : QString();
-        h += QStringLiteral("<tr><td class=\"c%1\">%2</td><td class=\"c d%1\" align=\"right\">%3</td></tr>\n")
+        if (empile) {
+            h += QStringLiteral("<tr><td class=\"c lib%1\" colspan=\"4\">%2</td></tr>\n"
+                                "<tr><td class=\"c chiffres\" colspan=\"3\"></td>"
+                                "<td class=\"c d chiffres%1\" align=\"right\">%3</td></tr>\n")
+                     .arg(classe, texteImprime(l.libelle), texteImprime(l.valeur));
+            continue;
+        }
+        h += QStringLiteral("<tr><td class=\"c%1\" colspan=\"3\">%2</td><td class=\"c d%1\" align=\"right\">%3</td></tr>\n")
                  .arg(classe, texteImprime(l.libelle), texteImprime(l.valeur));
     }
     h += QStringLiteral("</table>\n</body></html>\n");

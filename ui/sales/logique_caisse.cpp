@@ -103,7 +103,8 @@ std::optional<ContenuResume> LogiqueCaisse::contenuImprime() const
     if (!m_memoire->has_value())
         return std::nullopt;
     ContenuResume c;
-    c.nomPharmacie = m_pharmacie.isEmpty() ? QStringLiteral("Pharmacie") : m_pharmacie;
+    const QString &nom = (*m_memoire)->pharmacie.isEmpty() ? m_pharmacie : (*m_memoire)->pharmacie;
+    c.nomPharmacie = nom.isEmpty() ? QStringLiteral("Pharmacie") : nom;
     c.titre = QStringLiteral("CLÔTURE DE CAISSE");
     c.lignes = (*m_memoire)->lignes();
     return c;

@@ -25,6 +25,7 @@ struct ResumeCloture
     Caisse caisse;
     Montant compte;
     QString fermeAt;
+    QString pharmacie; // la tête du résumé imprimé, connue à la clôture
 
     // Lignes « libellé, valeur » du résumé, dans l'ordre du ticket de fin de journée.
     QList<ContenuResume::Ligne> lignes() const;
@@ -65,7 +66,10 @@ public:
     QString question(Montant compte) const { return questionCloture(*m_caisse, compte); }
 
     // Le résumé, fait de la caisse telle qu'à la clôture ; gardé seulement si elle réussit.
-    ResumeCloture resumePour(Montant compte, QString fermeAt) const { return {*m_caisse, compte, std::move(fermeAt)}; }
+    ResumeCloture resumePour(Montant compte, QString fermeAt) const
+    {
+        return {*m_caisse, compte, std::move(fermeAt), m_pharmacie};
+    }
     const std::optional<ResumeCloture> &resume() const { return *m_memoire; }
     // Ce qui garde le résumé : à copier avant d'attendre, la page pouvant partir.
     const MemoireResume &memoire() const { return m_memoire; }
