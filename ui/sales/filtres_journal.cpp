@@ -33,7 +33,7 @@ BarreFiltresJournal::BarreFiltresJournal(QWidget *parent) : QFrame(parent)
         auto *champ = new ChampDate(this);
         champ->setObjectName(nom);
         champ->saisie()->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
-        champ->setMaximumWidth(150);
+        champ->setFixedWidth(172); // « 16/12/2025 », « × » et le calendrier
         connect(champ, &ChampDate::dateChangee, this, &BarreFiltresJournal::changer);
         h->addWidget(champ);
         return champ;

@@ -23,7 +23,7 @@ QString questionCloture(const Caisse &caisse, Montant compte)
         .arg(formaterMontant(caisse.attenduTiroir()), formaterMontant(compte), texteEcart(compte, caisse.attenduTiroir()));
 }
 
-QList<ContenuResume::Ligne> ResumeCloture::lignes() const
+QList<ContenuResume::Ligne> ResumeCloture::lignesImprimees() const
 {
     QList<ContenuResume::Ligne> l;
     l.append({QStringLiteral("Ouverte le"), formaterDateHeure(caisse.ouvertAt)});
@@ -42,6 +42,14 @@ QList<ContenuResume::Ligne> ResumeCloture::lignes() const
     l.append({QStringLiteral("Espèces attendues dans le tiroir"), formaterMontant(caisse.attenduTiroir()), true});
     l.append({QStringLiteral("Montant compté"), formaterMontant(compte)});
     l.append({QStringLiteral("Écart"), texteEcart(compte, caisse.attenduTiroir()), true});
+    return l;
+}
+
+QList<QPair<QString, QString>> ResumeCloture::lignes() const
+{
+    QList<QPair<QString, QString>> l;
+    for (const ContenuResume::Ligne &ligne : lignesImprimees())
+        l.append({ligne.libelle, ligne.valeur});
     return l;
 }
 
@@ -106,7 +114,7 @@ std::optional<ContenuResume> LogiqueCaisse::contenuImprime() const
     const QString &nom = (*m_memoire)->pharmacie.isEmpty() ? m_pharmacie : (*m_memoire)->pharmacie;
     c.nomPharmacie = nom.isEmpty() ? QStringLiteral("Pharmacie") : nom;
     c.titre = QStringLiteral("CLÔTURE DE CAISSE");
-    c.lignes = (*m_memoire)->lignes();
+    c.lignes = (*m_memoire)->lignesImprimees();
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include "ui/receipt/document_resume.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <memory>
@@ -28,7 +29,9 @@ struct ResumeCloture
     QString pharmacie; // la tête du résumé imprimé, connue à la clôture
 
     // Lignes « libellé, valeur » du résumé, dans l'ordre du ticket de fin de journée.
-    QList<ContenuResume::Ligne> lignes() const;
+    QList<QPair<QString, QString>> lignes() const;
+    // Les mêmes, l'attendu et l'écart marqués forts pour l'impression.
+    QList<ContenuResume::Ligne> lignesImprimees() const;
 };
 
 // La logique de la caisse, sans widget : la caisse lue, l'erreur, l'occupation, les

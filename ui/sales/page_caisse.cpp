@@ -317,10 +317,10 @@ void PageCaisse::montrerResume()
         delete item;
     }
     int rang = 0;
-    for (const ContenuResume::Ligne &ligne : resume->lignes()) {
-        grille->addWidget(etiquetteTexte(ligne.libelle, QStringLiteral("libelleResume"), m_lignesResume, "libelleCaisse"),
-                          rang, 0);
-        auto *v = etiquetteTexte(ligne.valeur, QStringLiteral("valeurResume"), m_lignesResume, "valeurCaisse");
+    for (const auto &[libelle, valeur] : resume->lignes()) {
+        grille->addWidget(etiquetteTexte(libelle, QStringLiteral("libelleResume"), m_lignesResume, "libelleCaisse"), rang,
+                          0);
+        auto *v = etiquetteTexte(valeur, QStringLiteral("valeurResume"), m_lignesResume, "valeurCaisse");
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grille->addWidget(v, rang++, 1);
     }
