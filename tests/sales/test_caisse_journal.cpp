@@ -271,9 +271,12 @@ private Q_SLOTS:
         QCOMPARE(page->logique().filtres(), FiltresJournal{});
         QVERIFY(!f.enfant<QPushButton>("effacerFiltres")->isEnabled());
 
-        // Une date illisible est dite et ne filtre pas.
+        // Une date illisible ne filtre pas ; elle est dite une fois le champ quitté, pas
+        // pendant la frappe.
         page->barreFiltres()->premierChamp()->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), "32/13");
+        QCOMPARE(f.texte("messageFiltres"), aucun);
+        touche(Qt::Key_Tab);
         QCOMPARE(f.texte("messageFiltres"), QStringLiteral("Date illisible : écrivez jj/mm/aaaa (ex. 19/12/2026)."));
         QCOMPARE(ids().size(), 4);
     }

@@ -4,6 +4,7 @@
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/formats.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,6 +88,13 @@ BarreFiltresJournal::BarreFiltresJournal(QWidget *parent) : QFrame(parent)
             effacer();
     });
     echap->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *avant, QWidget *apres) {
+        for (QWidget *w : {avant, apres})
+            if (w == m_du->saisie() || w == m_au->saisie()) {
+                montrerMessage();
+                return;
+            }
+    });
 }
 
 FiltresJournal BarreFiltresJournal::filtres() const
@@ -115,9 +123,18 @@ void BarreFiltresJournal::effacer()
 
 void BarreFiltresJournal::definirMessage(const QString &message)
 {
-    QString texte = message;
-    if (!m_du->erreur().isEmpty() || !m_au->erreur().isEmpty())
-        texte = dateIllisible;
+    m_messageLogique = message;
+    montrerMessage();
+}
+
+// Une date en cours de frappe (« 1 », « 16/1 ») n'est pas encore fausse : elle n'est dite
+// illisible qu'une fois le champ quitté.
+void BarreFiltresJournal::montrerMessage()
+{
+    const auto illisible = [](const ChampDate *champ) {
+        return !champ->erreur().isEmpty() && !champ->saisie()->hasFocus();
+    };
+    const QString texte = illisible(m_du) || illisible(m_au) ? dateIllisible : m_messageLogique;
     m_message->setText(texte);
     m_message->setVisible(!texte.isEmpty());
 }

@@ -34,6 +34,7 @@ Q_SIGNALS:
 
 private:
     void changer();
+    void montrerMessage();
 
     ChampDate *m_du = nullptr;
     ChampDate *m_au = nullptr;
@@ -42,6 +43,7 @@ private:
     QComboBox *m_statut = nullptr;
     QPushButton *m_effacer = nullptr;
     QLabel *m_message = nullptr;
+    QString m_messageLogique;
     bool m_enEffacement = false;
 };
 
