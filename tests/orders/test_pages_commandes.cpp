@@ -131,6 +131,9 @@ private Q_SLOTS:
         QVERIFY(!bouton(page, QStringLiteral("actualiserCommandes"))->isEnabled());
         QTRY_VERIFY(!page->chargementEnCours());
         QCOMPARE(page->commandes().size(), m.commandes.size());
+        // Les pastilles de la lecture précédente sont parties avec leur ligne.
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("statutCommande")).size(), m.commandes.size());
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("marqueRoutage")).size(), 1);
         QTest::mouseClick(bouton(page, QStringLiteral("traiter_prep-ret")), Qt::LeftButton);
         QCOMPARE(m.routeur.chemin(), QStringLiteral("/commandes/prep-ret"));
     }
