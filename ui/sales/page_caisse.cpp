@@ -5,6 +5,7 @@
 #include "ui/widgets/boites_dialogue.h"
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/formats.h"
+#include "ui/widgets/vider_disposition.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -312,10 +313,7 @@ void PageCaisse::montrerResume()
         return;
     m_lignesResume->setProperty("resumeMontre", resume->fermeAt);
     auto *grille = static_cast<QGridLayout *>(m_lignesResume->layout());
-    while (QLayoutItem *item = grille->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    viderDisposition(grille);
     int rang = 0;
     for (const auto &[libelle, valeur] : resume->lignes()) {
         grille->addWidget(etiquetteTexte(libelle, QStringLiteral("libelleResume"), m_lignesResume, "libelleCaisse"), rang,

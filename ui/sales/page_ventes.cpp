@@ -12,6 +12,7 @@
 #include "ui/widgets/modale.h"
 #include "ui/widgets/saisie_nombres.h"
 #include "ui/widgets/table_liste.h"
+#include "ui/widgets/vider_disposition.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -353,14 +354,9 @@ void PageVentes::actualiserMessages()
 
 void PageVentes::actualiserCredits()
 {
-    // Le panneau des crédits, refait à chaque lecture : il en compte peu.
-    while (QLayoutItem *item = m_lignesCredits->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater(); // différé : un de ses boutons peut être l'émetteur en cours
-        }
-        delete item;
-    }
+    // Le panneau des crédits, refait à chaque lecture : il en compte peu (un de ses boutons
+    // peut être l'émetteur en cours : détruit plus tard).
+    viderDisposition(m_lignesCredits);
     const QList<Credit> &credits = m_logique.credits();
     m_panneauCredits->setVisible(!credits.isEmpty());
     m_teteCredits->setText(m_logique.teteCredits());
