@@ -2,6 +2,7 @@
 
 #include "core/api/api.h"
 #include "core/temps.h"
+#include "core/travail.h"
 #include "ui/frame/routeur.h"
 #include "ui/orders/confirmation_refus.h"
 #include "ui/orders/panneau_commande.h"
@@ -215,12 +216,22 @@ QCoro::Task<void> PageCommande::lireAnnexes()
     if (lu.pageFermee())
         co_return;
     auto &[livreursLus, produitsLus] = lu.issues;
-    if (livreurs)
+    if (livreurs) {
         appliquerLivreurs(std::move(livreursLus).valeurOu({}));
-    if (catalogue) {
-        m_logique.definirProduits(std::move(produitsLus).valeurOu({}));
-        m_devis->actualiserProduits();
+        actualiser();
     }
+    if (!catalogue)
+        co_return;
+    // 50 000 produits à plier : hors du fil de l'interface.
+    auto preparer = [produits = std::move(produitsLus).valeurOu({})]() mutable {
+        return LogiqueCommande::preparerCatalogue(std::move(produits));
+    };
+    auto pret = co_await dans(this, auTravail(std::move(preparer)));
+    if (pret.pageFermee())
+        co_return;
+    if (pret)
+        m_logique.definirCatalogue(std::move(*pret));
+    m_devis->actualiserProduits();
     actualiser(); // les lignes prennent le dosage du catalogue
 }
 
