@@ -7,16 +7,15 @@
 #include "ui/admin/rapports.h"
 #include "ui/widgets/carte_chiffre.h"
 #include "ui/widgets/etiquette.h"
+#include "ui/widgets/export_fichier.h"
 #include "ui/widgets/formats.h"
 
 #include <QCalendarWidget>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace cerulia {
@@ -253,36 +252,19 @@ void PageRapports::exporter()
     // le fichier porterait une période et en contiendrait une autre.
     if (!rapportAJour())
         return;
-    const Rapport rapport = *m_rapport;
-    const QString nom = rapports::nomFichierCsv(rapport);
-    QPointer<PageRapports> vivante(this);
-    auto suite = [vivante, rapport](const QString &chemin) {
-        if (!vivante || chemin.isEmpty())
-            return;
-        QSaveFile fichier(chemin);
-        const QByteArray csv = rapports::csvRapport(rapport);
-        if (!fichier.open(QIODevice::WriteOnly) || fichier.write(csv) != csv.size() || !fichier.commit()) {
-            vivante->m_message = QStringLiteral("Export impossible : le fichier ne peut pas être écrit.");
-            vivante->afficher();
-            return;
-        }
-        vivante->m_info->setText(QStringLiteral("Rapport exporté : ") + chemin);
-        vivante->m_info->show();
-        Q_EMIT vivante->exporte(chemin);
-    };
-    if (m_dep.choisirFichier) {
-        m_dep.choisirFichier(this, nom, suite);
-        return;
-    }
-    // Dialogue ouvert sans boucle imbriquée ; il part quand il se ferme.
-    auto *dialogue = new QFileDialog(this, QStringLiteral("Exporter le rapport"), QString(),
-                                     QStringLiteral("Fichier CSV (*.csv)"));
-    dialogue->setAcceptMode(QFileDialog::AcceptSave);
-    dialogue->setDefaultSuffix(QStringLiteral("csv"));
-    dialogue->selectFile(nom);
-    dialogue->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialogue, &QFileDialog::fileSelected, this, suite);
-    dialogue->open();
+    const Rapport &rapport = *m_rapport;
+    exporterFichier(
+        this, m_dep.choisirFichier, QStringLiteral("Exporter le rapport"), rapports::nomFichierCsv(rapport),
+        rapports::csvRapport(rapport),
+        [this](const QString &chemin) {
+            m_info->setText(QStringLiteral("Rapport exporté : ") + chemin);
+            m_info->show();
+            Q_EMIT exporte(chemin);
+        },
+        [this](const QString &message) {
+            m_message = message;
+            afficher();
+        });
 }
 
 void PageRapports::afficher()
