@@ -2,13 +2,14 @@
 
 #include "core/api/api.h"
 #include "core/temps.h"
-#include "core/transport/erreurs.h"
 #include "ui/admin/graphique_ventes.h"
 #include "ui/admin/rapports.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/carte_chiffre.h"
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/export_fichier.h"
 #include "ui/widgets/formats.h"
+#include "ui/widgets/vider_disposition.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
@@ -23,14 +24,6 @@ namespace cerulia {
 namespace {
 
 constexpr int largeurLarge = 760; // en deçà : deux cartes par rangée, panneaux l'un sous l'autre
-
-void viderDisposition(QLayout *disposition)
-{
-    while (QLayoutItem *item = disposition->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
 
 QFrame *panneau(const QString &nom, const QString &titre, QWidget *parent, QLabel **titreVu = nullptr)
 {
@@ -223,25 +216,16 @@ void PageRapports::ouvrirCalendrier(bool debut)
 
 QCoro::Task<void> PageRapports::charger()
 {
-    QPointer<PageRapports> vivante(this);
     const quint64 numero = ++m_demande;
     afficher();
-    std::optional<Rapport> lu;
-    QString message;
-    try {
-        lu = co_await m_dep.api.rapports(m_du, m_au);
-    } catch (const ErreurApi &e) {
-        message = e.message.isEmpty() ? QStringLiteral("Erreur.") : e.message;
-    } catch (...) {
-        message = QStringLiteral("Erreur.");
-    }
+    auto lu = co_await dans(this, m_dep.api.rapports(m_du, m_au));
     // Une réponse plus ancienne que la dernière demande est oubliée.
-    if (!vivante || numero != m_demande)
+    if (lu.pageFermee() || numero != m_demande)
         co_return;
     m_repondue = numero;
-    m_message = message;
+    m_message = lu ? QString() : lu.message(QStringLiteral("Erreur."));
     if (lu)
-        m_rapport = std::move(lu);
+        m_rapport = std::move(*lu);
     afficher();
     Q_EMIT charge();
 }
