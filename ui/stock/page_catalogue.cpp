@@ -1,6 +1,7 @@
 #include "ui/stock/page_catalogue.h"
 
 #include "core/api/api.h"
+#include "core/travail.h"
 #include "core/transport/erreurs.h"
 #include "ui/widgets/attente_page.h"
 #include "ui/widgets/chargeur_images.h"
@@ -114,6 +115,15 @@ QCoro::Task<void> PageCatalogue::charger()
     auto lu = co_await dans(this, m_dep.api.catalogue());
     if (lu.pageFermee())
         co_return;
+    // Les textes pliés de la recherche se préparent sur un fil de travail.
+    std::optional<ModeleCatalogue::Preparation> preparation;
+    if (lu && generation == m_generation) {
+        auto preparer = [produits = std::move(*lu)]() mutable { return ModeleCatalogue::preparer(std::move(produits)); };
+        auto prete = co_await dans(this, auTravail(std::move(preparer)));
+        if (prete.pageFermee())
+            co_return;
+        preparation = std::move(prete).valeurOu({});
+    }
     --m_chargements;
     if (generation != m_generation)
         co_return;
@@ -122,7 +132,7 @@ QCoro::Task<void> PageCatalogue::charger()
     if (!lu)
         definirMessage(lu.message(QStringLiteral("Erreur de chargement.")));
     else
-        m_modele->definirProduits(std::move(*lu));
+        m_modele->definir(std::move(*preparation));
     actualiserVide();
     Q_EMIT charge();
 }
