@@ -96,8 +96,8 @@ PageParametres::PageParametres(DependancesParametres dependances, QWidget *paren
     g->addWidget(construirePersonnalisation());
     g->addWidget(construireMisesAJour());
     g->addStretch(1);
-    // Sous le pli à l'ouverture : bâtis au tour suivant de la boucle d'événements, la page
-    // s'affiche sans attendre leur mise en page (la moitié du coût d'ouverture).
+    // Sous le pli à l'ouverture : bâtis à part et posés au tour suivant de la boucle
+    // d'événements ; mesuré, l'ouverture de la page coûte alors moitié moins.
     QTimer::singleShot(0, this, &PageParametres::construireSousLePli);
     auto *defilement = new QScrollArea;
     defilement->setObjectName(QStringLiteral("defilementReglages"));
