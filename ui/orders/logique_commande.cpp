@@ -104,22 +104,28 @@ QString LogiqueCommande::nomLivreur(const Livreur &livreur)
     return livreur.user.nomComplet.isEmpty() ? QStringLiteral("Livreur") : livreur.user.nomComplet;
 }
 
-void LogiqueCommande::definirProduits(QList<Medicament> produits)
+LogiqueCommande::CatalogueDevis LogiqueCommande::preparerCatalogue(QList<Medicament> produits)
 {
-    m_produits.clear();
-    m_plies.clear();
-    m_dosages.clear();
-    m_produits.reserve(produits.size());
-    m_plies.reserve(produits.size());
+    CatalogueDevis c;
+    c.produits.reserve(produits.size());
+    c.plies.reserve(produits.size());
     for (Medicament &m : produits) {
         if (m.dosage && !m.dosage->trimmed().isEmpty())
-            m_dosages.insert(m.id, *m.dosage);
+            c.dosages.insert(m.id, *m.dosage);
         // Rupture et retiré ne sont jamais offerts.
         if (m.statut != QLatin1String("ACTIF"))
             continue;
-        m_plies.append(plierTexte(libelleEtDosage(m)));
-        m_produits.append(std::move(m));
+        c.plies.append(plierTexte(libelleEtDosage(m)));
+        c.produits.append(std::move(m));
     }
+    return c;
+}
+
+void LogiqueCommande::definirCatalogue(CatalogueDevis catalogue)
+{
+    m_produits = std::move(catalogue.produits);
+    m_plies = std::move(catalogue.plies);
+    m_dosages = std::move(catalogue.dosages);
     m_offerts.clear();
     m_offerts.reserve(m_produits.size());
     for (qsizetype i = 0; i < m_produits.size(); ++i)

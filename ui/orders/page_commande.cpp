@@ -2,6 +2,7 @@
 
 #include "core/api/api.h"
 #include "core/temps.h"
+#include "core/travail.h"
 #include "ui/frame/routeur.h"
 #include "ui/orders/confirmation_refus.h"
 #include "ui/orders/panneau_commande.h"
@@ -14,9 +15,11 @@
 #include "ui/widgets/repolir.h"
 #include "ui/widgets/vider_disposition.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -213,12 +216,22 @@ QCoro::Task<void> PageCommande::lireAnnexes()
     if (lu.pageFermee())
         co_return;
     auto &[livreursLus, produitsLus] = lu.issues;
-    if (livreurs)
+    if (livreurs) {
         appliquerLivreurs(std::move(livreursLus).valeurOu({}));
-    if (catalogue) {
-        m_logique.definirProduits(std::move(produitsLus).valeurOu({}));
-        m_devis->actualiserProduits();
+        actualiser();
     }
+    if (!catalogue)
+        co_return;
+    // 50 000 produits à plier : hors du fil de l'interface.
+    auto preparer = [produits = std::move(produitsLus).valeurOu({})]() mutable {
+        return LogiqueCommande::preparerCatalogue(std::move(produits));
+    };
+    auto pret = co_await dans(this, auTravail(std::move(preparer)));
+    if (pret.pageFermee())
+        co_return;
+    if (pret)
+        m_logique.definirCatalogue(std::move(*pret));
+    m_devis->actualiserProduits();
     actualiser(); // les lignes prennent le dosage du catalogue
 }
 
@@ -243,6 +256,14 @@ QCoro::Task<void> PageCommande::agir(std::function<QCoro::Task<void>()> appel, Q
 {
     if (!m_logique.commencerAction())
         co_return;
+    // Désactivé pendant l'action, le bouton cliqué passe le focus au bandeau (« Passer hors
+    // ligne ») : il revient dans la page à la fin.
+    // La boîte de refus compte : elle est fille de la page.
+    QWidget *focus = QApplication::focusWidget();
+    bool focusDansLaPage = false;
+    for (QWidget *w = focus; w && !focusDansLaPage; w = w->parentWidget())
+        focusDansLaPage = w == this;
+    QPointer<QWidget> focusAvant = focusDansLaPage ? focus : nullptr;
     actualiser();
     auto fait = co_await dans(this, appel());
     if (fait.pageFermee())
@@ -251,6 +272,8 @@ QCoro::Task<void> PageCommande::agir(std::function<QCoro::Task<void>()> appel, Q
         m_logique.actionEchouee(fait.message(repli), repli);
         m_logique.actionTerminee();
         actualiser();
+        if (focusDansLaPage)
+            rendreFocus(focusAvant);
         montrerMessage();
         Q_EMIT actionFinie();
         co_return;
@@ -267,7 +290,24 @@ QCoro::Task<void> PageCommande::agir(std::function<QCoro::Task<void>()> appel, Q
         co_return;
     m_logique.actionTerminee();
     actualiser();
+    if (focusDansLaPage)
+        rendreFocus(focusAvant);
     Q_EMIT actionFinie();
+}
+
+void PageCommande::rendreFocus(QWidget *avant)
+{
+    // Le widget d'avant s'il est encore là (échec, devis gardé), sinon la première action
+    // offerte, sinon le retour à la liste : jamais un refus en premier.
+    QWidget *cible = avant && avant->isVisible() && avant->isEnabled() ? avant : nullptr;
+    if (!cible) {
+        for (QPushButton *b : m_actions->boutons())
+            if (b->isVisible() && b->isEnabled() && b->property("variante").toString() != QLatin1String("danger")) {
+                cible = b;
+                break;
+            }
+    }
+    (cible ? cible : m_retour)->setFocus(Qt::OtherFocusReason);
 }
 
 void PageCommande::chiffrer()

@@ -88,6 +88,8 @@ private:
     void ordonnanceTelechargee();
     // Le message rouge, là où l'utilisateur regarde (page défilée).
     void montrerMessage();
+    // Après une action, le focus revient dans la page.
+    void rendreFocus(QWidget *avant);
 
     void actualiser();
     void actualiserArticles(const Commande &commande);

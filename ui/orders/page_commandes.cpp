@@ -116,6 +116,9 @@ PageCommandes::~PageCommandes() = default;
 QCoro::Task<void> PageCommandes::charger()
 {
     m_chargement = true;
+    // Désactivé, le bouton passerait le focus au bandeau (« Passer hors ligne ») : il le
+    // retrouve après la lecture.
+    const bool focus = m_actualiser->hasFocus();
     m_actualiser->setEnabled(false);
     auto lues = co_await dans(this, m_api.commandes());
     if (lues.pageFermee())
@@ -126,6 +129,8 @@ QCoro::Task<void> PageCommandes::charger()
         m_commandes = ordonnerCommandes(std::move(*lues));
     m_chargement = false;
     m_actualiser->setEnabled(true);
+    if (focus)
+        m_actualiser->setFocus(Qt::OtherFocusReason);
     m_message->setText(message);
     m_message->setVisible(!message.isEmpty());
     afficher();

@@ -40,6 +40,7 @@ void VueActions::actualiser(const QString &status, const QList<ActionStatut> &ac
                 b->setProperty("variante", "danger");
             connect(b, &QPushButton::clicked, this, [this, a] { Q_EMIT actionDemandee(a); });
             m_pile->addWidget(b, 0, Qt::AlignLeft);
+            b->show(); // tout de suite : le focus peut y revenir dans ce même appel
             m_boutons.append(b);
         }
     }

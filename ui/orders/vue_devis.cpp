@@ -136,7 +136,8 @@ void VueDevis::actualiserSelection()
     m_message->setText(messageQuantite);
     m_message->setVisible(!messageQuantite.isEmpty());
     m_boite->setVisible(!selection.isEmpty());
-    m_total->setText(formaterMontant(m_logique.totalDevis()));
+    // Une ligne refusée n'a pas de montant : le total non plus.
+    m_total->setText(messageQuantite.isEmpty() ? formaterMontant(m_logique.totalDevis()) : QStringLiteral("—"));
     m_chiffrer->setEnabled(m_logique.peutChiffrer());
 }
 

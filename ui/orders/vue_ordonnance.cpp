@@ -72,9 +72,14 @@ QList<QWidget *> VueOrdonnance::focalisables() const
 
 void VueOrdonnance::actualiser()
 {
-    m_consulter->setVisible(m_document.isEmpty());
+    const bool garde = !m_document.isEmpty();
+    m_ouvrir->setVisible(garde);
+    m_consulter->setVisible(!garde);
     m_consulter->setEnabled(!m_enCours);
-    m_ouvrir->setVisible(!m_document.isEmpty());
+    if (m_rendreFocus && !m_enCours) {
+        m_rendreFocus = false;
+        (garde ? m_ouvrir : m_consulter)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // --- Actions ---------------------------------------------------------------------------
@@ -91,6 +96,8 @@ QCoro::Task<void> VueOrdonnance::telecharger()
         Q_EMIT telechargementFini();
         co_return;
     }
+    // Désactivé, le bouton passerait le focus au refus qui le suit : il revient ici à la fin.
+    m_rendreFocus = m_consulter->hasFocus();
     m_enCours = true;
     actualiser();
     Q_EMIT telechargementCommence();

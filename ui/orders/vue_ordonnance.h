@@ -42,6 +42,7 @@ private:
     const DependancesCommande &m_dep;
     LogiqueCommande &m_logique;
     bool m_enCours = false;
+    bool m_rendreFocus = false; // le téléchargement a été demandé au clavier
     QByteArray m_document;
     QPointer<VisionneuseOrdonnance> m_visionneuse;
     QPushButton *m_consulter = nullptr;
