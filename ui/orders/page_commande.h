@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QComboBox;
 class QLabel;
 class QNetworkAccessManager;
 class QPushButton;
@@ -24,9 +23,9 @@ class Minuteur;
 class OfflineProvider;
 class Routeur;
 class SourceTemps;
-class VisionneuseOrdonnance;
 class VueActions;
 class VueDevis;
+class VueLivraison;
 
 // Ce que la page d'une commande reçoit ; tout doit lui survivre.
 struct DependancesCommande
@@ -45,8 +44,8 @@ struct DependancesCommande
 
 // Une commande en ligne (« /commandes/:id ») : lignes, routage, ordonnance et son devis,
 // livreur, changements de statut. Tout ce qui est montré suit la commande relue après
-// chaque action ; aucune écriture n'est possible hors ligne. Le devis, l'ordonnance et les
-// changements de statut ont leur vue ; la page lit, agit et les tient à jour.
+// chaque action ; aucune écriture n'est possible hors ligne. Le devis, l'ordonnance, la
+// livraison et les changements de statut ont leur vue ; la page lit, agit et les tient à jour.
 class PageCommande : public QWidget
 {
     Q_OBJECT
@@ -71,13 +70,11 @@ Q_SIGNALS:
 private:
     QWidget *construireArticles();
     QWidget *construireRoutage();
-    QWidget *construireLivraison();
     void construireVues();
 
     QCoro::Task<void> charger();
     // Livreurs et catalogue, après la commande et sans la bloquer.
     QCoro::Task<void> lireAnnexes();
-    void appliquerLivreurs(QList<Livreur> livreurs);
 
     QCoro::Task<void> agir(std::function<QCoro::Task<void>()> appel, QString repli, bool relire);
     void chiffrer();
@@ -121,13 +118,10 @@ private:
     bool m_routageExpire = false;
     QPushButton *m_confirmer = nullptr;
     QPushButton *m_refuser = nullptr;
-    // Livraison.
-    QWidget *m_panneauLivraison = nullptr;
-    QComboBox *m_choixLivreur = nullptr;
-    QPushButton *m_confier = nullptr;
     // Les vues.
     VueDevis *m_devis = nullptr;
     VueOrdonnance *m_ordonnance = nullptr;
+    VueLivraison *m_livraison = nullptr;
     VueActions *m_actions = nullptr;
 };
 
