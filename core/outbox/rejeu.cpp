@@ -12,6 +12,7 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace cerulia {
@@ -132,6 +133,13 @@ QCoro::Task<BilanRejeu> Outbox::passe()
     const QString proprietaire = m_proprietaire.proprietaireCourant();
 
     TableRemap table = lireRemap();
+    // La table grandit d'une entrée par création hors ligne (des milliers après une longue
+    // coupure) : la parcourir pour chaque texte de chaque opération coûterait sa longueur à
+    // chaque envoi. Quand toutes ses clés contiennent « off- », un texte qui n'en contient
+    // pas n'a rien à remplacer.
+    const QString prefixe = QString::fromLatin1(prefixeIdLocal);
+    bool clesLocales = std::all_of(table.keyBegin(), table.keyEnd(),
+                                   [&prefixe](const QString &cle) { return cle.contains(prefixe); });
     BilanRejeu bilan;
     bool pannePassagere = false;
     bool sessionFinie = false;
@@ -145,15 +153,19 @@ QCoro::Task<BilanRejeu> Outbox::passe()
             break;
         }
         Operation copie = stockee;
-        copie.chemin = substituerIds(stockee.chemin, table);
-        if (stockee.corps)
-            copie.corps = substituerIds(*stockee.corps, table);
-        const QString corpsTexte = copie.corps ? QString::fromUtf8(texteJson(*copie.corps)) : QString();
-        if (contientIdLocal(copie.chemin) || contientIdLocal(corpsTexte)) {
-            refuserOperation(stockee, 0,
-                             QStringLiteral("Dépend d'une opération précédente qui a été refusée par le serveur."));
-            ++bilan.echecs;
-            continue;
+        const QString corpsBrut = stockee.corps ? QString::fromUtf8(texteJson(*stockee.corps)) : QString();
+        // Sans « off- » ni dans le chemin ni dans le corps, rien à remplacer ni à refuser.
+        if (!clesLocales || stockee.chemin.contains(prefixe) || corpsBrut.contains(prefixe)) {
+            copie.chemin = substituerIds(stockee.chemin, table);
+            if (stockee.corps)
+                copie.corps = substituerIds(*stockee.corps, table);
+            const QString corpsTexte = copie.corps ? QString::fromUtf8(texteJson(*copie.corps)) : QString();
+            if (contientIdLocal(copie.chemin) || contientIdLocal(corpsTexte)) {
+                refuserOperation(stockee, 0,
+                                 QStringLiteral("Dépend d'une opération précédente qui a été refusée par le serveur."));
+                ++bilan.echecs;
+                continue;
+            }
         }
 
         ReponseBrute reponse;
@@ -194,6 +206,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
             if (stockee.localId && id.isString()) {
                 // Tout de suite, et durable avec le retrait : les opérations suivantes
                 // partent avec l'id du serveur, jamais après une création qui reparaîtrait.
+                clesLocales = clesLocales && stockee.localId->contains(prefixe);
                 m_base.transaction([&] {
                     table.insert(*stockee.localId, id.toString());
                     ecrireRemap(table);
