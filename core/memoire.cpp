@@ -71,7 +71,9 @@ void relancerMinuteur()
 void reglerAllocateur()
 {
 #if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 2);
+    // Le réglage de glibc donné par l'environnement (MALLOC_ARENA_MAX) l'emporte.
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

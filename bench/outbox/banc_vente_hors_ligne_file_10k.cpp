@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <algorithm>
 #include <memory>
 
 using namespace cerulia;
@@ -128,18 +127,13 @@ int main(int argc, char **argv)
                 chargee.compte, b, tours);
     std::printf("vente_hors_ligne_file_10k: ratio=%.2f cible<=1.2\n", b / a);
 
-    // Le retour du réseau : deux tours alternés de chaque taille, la meilleure de chacune.
-    double court = -1, long_ = -1;
-    for (int t = 0; t < 2; ++t) {
-        const double c = rejeuParOperation(dossier.filePath(QStringLiteral("court%1.sqlite").arg(t)), enFile / 10);
-        const double l = rejeuParOperation(dossier.filePath(QStringLiteral("long%1.sqlite").arg(t)), enFile);
-        if (c < 0 || l < 0)
-            return 1;
-        court = court < 0 ? c : std::min(court, c);
-        long_ = long_ < 0 ? l : std::min(long_, l);
-    }
-    std::printf("rejeu : %d opérations en file %.0f µs par opération, %d en file %.0f µs\n", enFile / 10, court, enFile,
-                long_);
-    std::printf("rejeu_file_10k: ratio=%.2f cible<=1.2\n", long_ / court);
+    // Le retour du réseau : une file de 1 000 puis celle de 10 000 (des dizaines de secondes).
+    const double mille = rejeuParOperation(dossier.filePath(QStringLiteral("mille.sqlite")), enFile / 10);
+    const double dixMille = rejeuParOperation(dossier.filePath(QStringLiteral("long.sqlite")), enFile);
+    if (mille < 0 || dixMille < 0)
+        return 1;
+    std::printf("rejeu : %d opérations en file %.0f µs par opération, %d en file %.0f µs\n", enFile / 10, mille, enFile,
+                dixMille);
+    std::printf("rejeu_file_10k: ratio=%.2f cible<=1.2\n", dixMille / mille);
     return 0;
 }
