@@ -8,12 +8,12 @@
 #include "ui/widgets/modale.h"
 #include "ui/widgets/saisie_nombres.h"
 #include "ui/widgets/table_liste.h"
+#include "ui/widgets/vue_formulaire_client.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -131,45 +131,16 @@ void PageClients::ouvrirDialogue()
     }
     m_dialogue->setTitre(m_idEdite ? QStringLiteral("Modifier le client") : QStringLiteral("Nouveau client"));
 
-    auto *contenu = new QWidget;
-    contenu->setObjectName(QStringLiteral("formulaireClient"));
-    auto *v = new QVBoxLayout(contenu);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
-    auto champ = [&](const QString &nom, const QString &indication, const QString &valeur, QString FormulaireClient::*membre) {
-        auto *c = new QLineEdit(valeur, contenu);
-        c->setObjectName(nom);
-        c->setPlaceholderText(indication);
-        connect(c, &QLineEdit::textChanged, this, [this, membre](const QString &texte) {
-            m_formulaire.*membre = texte;
-            actualiser();
-        });
-        connect(c, &QLineEdit::returnPressed, this, [this] {
-            if (m_enregistrer && m_enregistrer->isEnabled())
-                enregistrer();
-        });
-        v->addWidget(c);
-        return c;
-    };
-    QLineEdit *nom = champ(QStringLiteral("champNom"), QStringLiteral("Nom complet *"), m_formulaire.nom, &FormulaireClient::nom);
-    champ(QStringLiteral("champTelephone"), QStringLiteral("Téléphone"), m_formulaire.telephone, &FormulaireClient::telephone);
-    champ(QStringLiteral("champAdresse"), QStringLiteral("Adresse"), m_formulaire.adresse, &FormulaireClient::adresse);
-    auto *notes = new QPlainTextEdit(m_formulaire.notes, contenu);
-    notes->setObjectName(QStringLiteral("champNotes"));
-    notes->setPlaceholderText(QStringLiteral("Notes (allergies, remarques…)"));
-    notes->setTabChangesFocus(true); // Tab quitte le champ au lieu d'écrire une tabulation
-    notes->setFixedHeight(84);
-    connect(notes, &QPlainTextEdit::textChanged, this, [this, notes] { m_formulaire.notes = notes->toPlainText(); });
-    v->addWidget(notes);
-    m_enregistrer = new QPushButton(QStringLiteral("Enregistrer"), contenu);
-    m_enregistrer->setObjectName(QStringLiteral("boutonEnregistrerClient"));
-    m_enregistrer->setCursor(Qt::PointingHandCursor);
-    connect(m_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
-    v->addWidget(m_enregistrer);
-
+    auto *contenu = new VueFormulaireClient(m_formulaire, true, QStringLiteral("Enregistrer"));
+    connect(contenu, &VueFormulaireClient::saisie, this, [this](const FormulaireClient &f) {
+        m_formulaire = f;
+        actualiser();
+    });
+    connect(contenu, &VueFormulaireClient::enregistrement, this, [this] { enregistrer(); });
+    m_vueFormulaire = contenu;
     m_dialogue->setContenu(contenu);
     m_dialogue->setOpen(true);
-    nom->setFocus();
+    contenu->champNom()->setFocus();
     actualiser();
 }
 
@@ -180,7 +151,7 @@ void PageClients::fermerDialogue()
         m_dialogue->setOpen(false);
         m_dialogue->deleteLater();
         m_dialogue = nullptr;
-        m_enregistrer = nullptr;
+        m_vueFormulaire = nullptr;
     }
 }
 
@@ -323,8 +294,8 @@ void PageClients::actualiser()
     m_aucunClient->setVisible(vide);
     m_table->setVisible(!vide);
     ajusterTable(m_table, ModeleClients::Actions);
-    if (m_enregistrer)
-        m_enregistrer->setEnabled(!m_occupee && m_formulaire.nomValable());
+    if (m_vueFormulaire)
+        m_vueFormulaire->definirEnregistrable(!m_occupee && m_formulaire.nomValable());
     if (m_contenuFiche)
         m_contenuFiche->definirOccupee(m_occupee);
 }

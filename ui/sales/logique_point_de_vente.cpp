@@ -1,4 +1,7 @@
 #include "ui/sales/logique_point_de_vente.h"
+
+#include "core/storage/base_locale.h"
+#include "core/transport/erreurs.h"
 #include "ui/widgets/formats.h"
 #include "ui/widgets/recherche_texte.h"
 #include "ui/widgets/saisie_nombres.h"
@@ -263,6 +266,18 @@ std::optional<DonneesVente> LogiquePointDeVente::commencerVente()
         }
         corps.montantPaye = *acompte;
     }
+    // Un reçu saisi qui ne couvre pas le total ferait imprimer une monnaie négative.
+    if (m_mode == QLatin1String("ESPECES") && !m_montantRecu.trimmed().isEmpty()) {
+        const std::optional<Montant> recu = lireMontant(m_montantRecu);
+        if (!recu || *recu < Montant()) {
+            m_erreur = QStringLiteral("Montant reçu illisible : saisissez un montant en chiffres.");
+            return std::nullopt;
+        }
+        if (*recu < total()) {
+            m_erreur = QStringLiteral("Espèces reçues insuffisantes : il manque %1.").arg(formaterMontant(total() - *recu));
+            return std::nullopt;
+        }
+    }
     for (const LignePanier &l : m_lignes)
         corps.lignes.append(LigneQuantite{l.med.id, l.qte});
     corps.modePaiement = m_mode;
@@ -302,6 +317,22 @@ void LogiquePointDeVente::venteEnregistree(const Vente &reponse)
     m_occupe = false;
 }
 
+QString LogiquePointDeVente::messageEchecVente(const std::exception_ptr &echec)
+{
+    try {
+        if (echec)
+            std::rethrow_exception(echec);
+    } catch (const ErreurStockage &) {
+        // L'écriture hors ligne est une transaction annulée (et vérifiée) : la vente n'est
+        // ni en cache ni en file. Dire « impossible » laisserait croire qu'elle l'est peut-être.
+        return QStringLiteral("Vente non enregistrée : la base locale du poste a refusé l’écriture "
+                              "(disque plein ou en panne). Rien n’a été compté ni mis en attente ; "
+                              "le panier est gardé : libérez de la place sur le disque puis encaissez à nouveau.");
+    } catch (...) {
+    }
+    return messagePourUtilisateur(echec, QStringLiteral("Vente impossible."));
+}
+
 void LogiquePointDeVente::venteEchouee(const std::optional<QString> &messageServeur)
 {
     m_erreur = messageServeur.value_or(QStringLiteral("Vente impossible."));
@@ -314,6 +345,16 @@ void LogiquePointDeVente::choisirClient(const std::optional<QString> &id)
     m_client = id;
     if (m_client && m_erreur == messageCreditSansClient)
         m_erreur.reset();
+}
+
+std::optional<Montant> LogiquePointDeVente::especesRecues() const
+{
+    if (m_mode != QLatin1String("ESPECES") || m_montantRecu.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<Montant> recu = lireMontant(m_montantRecu);
+    if (!recu || *recu < total())
+        return std::nullopt;
+    return recu;
 }
 
 LogiquePointDeVente::Apercu LogiquePointDeVente::apercuMonnaie() const
@@ -370,7 +411,7 @@ int LogiquePointDeVente::reprendreVisite()
 
 void LogiquePointDeVente::ouvrirCreationClient(const QString &texteSaisi)
 {
-    m_formulaire = FormulaireClient{texteSaisi.trimmed(), {}, {}};
+    m_formulaire = FormulaireClient{texteSaisi.trimmed(), {}, {}, {}};
     m_dialogueClient = true;
 }
 
@@ -379,11 +420,7 @@ std::optional<DonneesClient> LogiquePointDeVente::commencerCreationClient()
     if (!peutEnregistrerClient())
         return std::nullopt;
     m_occupe = true;
-    DonneesClient d;
-    d.nom = m_formulaire.nom.trimmed();
-    d.telephone = m_formulaire.telephone;
-    d.adresse = m_formulaire.adresse;
-    return d;
+    return m_formulaire.donnees();
 }
 
 void LogiquePointDeVente::clientCree(const Client &client)

@@ -14,12 +14,14 @@
 #include "ui/widgets/boites_dialogue.h"
 #include "ui/widgets/formats.h"
 #include "ui/widgets/modale.h"
-#include "ui/sales/formulaire_nouveau_client.h"
 #include "ui/sales/dialogue_facture.h"
 #include "ui/sales/liste_produits.h"
 #include "ui/sales/source_camera.h"
 #include "ui/sales/vue_panier.h"
 #include "ui/widgets/repolir.h"
+#include "ui/widgets/vue_formulaire_client.h"
+#include "ui/widgets/attente_page.h"
+#include "ui/receipt/contenu_facture.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -335,51 +337,31 @@ QWidget *PagePointDeVente::construirePanneauCodeBarre()
     return panneau;
 }
 
-// Catalogue et clients lus ensemble ; un échec donne une liste vide, sans message.
+// Catalogue, clients et lots lus ensemble ; un échec donne une liste vide, sans message.
 QCoro::Task<void> PagePointDeVente::charger()
 {
-    QPointer<PagePointDeVente> vivante(this);
     const quint64 generation = ++m_generation;
     ++m_chargements;
-    auto lectureCatalogue = m_dep.api.catalogue();
-    auto lectureClients = m_dep.api.clients();
-    auto lectureLots = m_dep.api.lots();
-    QList<Medicament> produits;
-    QList<Client> clients;
-    QList<Lot> lots;
-    try {
-        produits = co_await lectureCatalogue;
-    } catch (...) {
-    }
-    if (!vivante)
-        co_return;
-    try {
-        clients = co_await lectureClients;
-    } catch (...) {
-    }
-    if (!vivante)
-        co_return;
-    // Les lots (du cache hors ligne) disent quel lot prendre d'abord ; sans eux, rien.
-    try {
-        lots = co_await lectureLots;
-    } catch (...) {
-    }
-    if (!vivante)
+    auto lu = co_await ensemble(this, m_dep.api.catalogue(), m_dep.api.clients(), m_dep.api.lots());
+    if (lu.pageFermee())
         co_return;
     // Un chargement plus récent a été lancé entre-temps : c'est lui qui s'applique.
     if (generation != m_generation) {
         --m_chargements;
         co_return;
     }
+    auto &[catalogue, clients, lots] = lu.issues;
+    QList<Medicament> produits = std::move(catalogue).valeurOu({});
     const QDate aujourdhui = m_dep.temps ? m_dep.temps->maintenant().toLocalTime().date() : QDate::currentDate();
-    // Lots à prendre et textes pliés de tout le catalogue (50 000 produits d'une grande
-    // officine) : sur un fil de travail, à partir de copies lues seulement.
+    // Lots à prendre (les lots, du cache hors ligne, disent lequel prendre d'abord) et textes
+    // pliés de tout le catalogue (50 000 produits d'une grande officine) : sur un fil de
+    // travail, à partir de copies lues seulement.
     struct Prepare
     {
         QHash<QString, QString> lots;
         LogiquePointDeVente::TextesRecherche textes;
     };
-    auto preparer = [produits, lots = std::move(lots), aujourdhui] {
+    auto preparer = [produits, lots = std::move(lots).valeurOu({}), aujourdhui] {
         Prepare p;
         const QHash<QString, Lot> aPrendre = cerulia::lotsAPrendre(lots, produits, aujourdhui);
         for (auto it = aPrendre.begin(); it != aPrendre.end(); ++it)
@@ -387,16 +369,16 @@ QCoro::Task<void> PagePointDeVente::charger()
         p.textes = LogiquePointDeVente::plierProduits(produits);
         return p;
     };
-    Prepare prepare = co_await auTravail(std::move(preparer));
-    if (!vivante)
+    auto prepare = co_await dans(this, auTravail(std::move(preparer)));
+    if (prepare.pageFermee())
         co_return;
     --m_chargements;
-    if (generation != m_generation)
+    if (generation != m_generation || !prepare)
         co_return;
-    m_lotsAPrendre = std::move(prepare.lots);
+    m_lotsAPrendre = std::move(prepare->lots);
     m_panier->definirLots(m_lotsAPrendre);
-    m_logique.definirProduits(std::move(produits), std::move(prepare.textes));
-    m_logique.definirClients(std::move(clients));
+    m_logique.definirProduits(std::move(produits), std::move(prepare->textes));
+    m_logique.definirClients(std::move(clients).valeurOu({}));
     m_dejaCharge = true;
     actualiserListe();
     actualiser();
@@ -416,15 +398,10 @@ QCoro::Task<void> PagePointDeVente::entrerCodeBarre(QString saisie)
         actualiser();
         co_return;
     }
-    QPointer<PagePointDeVente> vivante(this);
-    std::optional<Medicament> trouve;
-    try {
-        trouve = co_await m_dep.api.parCodeBarre(code);
-    } catch (...) {
-        // Quelle que soit la raison, le code reste inconnu.
-    }
-    if (!vivante)
+    auto trouve = co_await dans(this, m_dep.api.parCodeBarre(code));
+    if (trouve.pageFermee())
         co_return;
+    // Quelle que soit la raison d'un échec, le code reste inconnu.
     if (trouve)
         m_logique.ajouterParCodeBarre(*trouve);
     else
@@ -451,54 +428,43 @@ QCoro::Task<void> PagePointDeVente::encaisser()
     actualiser();
     if (!corps)
         co_return;
-    QPointer<PagePointDeVente> vivante(this);
     // Le comptoir de la session et la fenêtre survivent à la page : l'issue d'une vente
     // encore en route quand le vendeur part lui parvient où qu'il soit.
     const std::shared_ptr<LogiquePointDeVente> logique = m_logiqueTenue;
     QPointer<QWidget> fenetre = window();
     const QString venteDecrite = QStringLiteral("La vente de %1 (%2)")
                                      .arg(descriptionArticles(m_logique.lignes()), formaterMontant(m_logique.total()));
-    Vente reponse;
-    std::optional<QString> refus;
-    bool echec = false;
-    try {
-        reponse = co_await m_dep.api.creerVente(corps->versJson());
-    } catch (const ErreurApi &e) {
-        echec = true;
-        refus = e.message;
-    } catch (...) {
-        echec = true;
-    }
-    if (echec) {
-        logique->venteEchouee(refus);
-        if (vivante) {
+    const std::optional<Montant> recu = m_logique.especesRecues();
+    auto reponse = co_await dans(this, m_dep.api.creerVente(corps->versJson()));
+    if (!reponse) {
+        logique->venteEchouee(reponse.echec());
+        if (!reponse.pageFermee()) {
             actualiser();
         } else if (fenetre) {
             // Partie de la page : le panier est gardé pour la visite suivante, et on le dit.
             afficherMessage(fenetre, venteDecrite + QStringLiteral(" n’a pas été enregistrée : ")
-                                         + refus.value_or(QStringLiteral("Vente impossible."))
+                                         + LogiquePointDeVente::messageEchecVente(reponse.echec())
                                          + QStringLiteral("\nSon panier vous attend au Point de vente."));
         }
         co_return;
     }
-    if (!vivante) {
-        logique->venteEnregistree(reponse);
+    logique->venteEnregistree(*reponse);
+    if (reponse.pageFermee())
         co_return;
-    }
-    m_logique.venteEnregistree(reponse);
     actualiser();
 
     // La facture : lue avec l'id de la réponse ; un échec n'affiche rien.
-    if (!reponse.id.isEmpty()) {
-        std::optional<Vente> lue;
-        try {
-            lue = co_await m_dep.api.vente(reponse.id);
-        } catch (...) {
-        }
-        if (!vivante)
+    if (!reponse->id.isEmpty()) {
+        auto lue = co_await dans(this, m_dep.api.vente(reponse->id));
+        if (lue.pageFermee())
             co_return;
-        if (lue)
-            m_facture->ouvrir(*lue);
+        if (lue) {
+            Vente facture = *lue;
+            completerDosages(facture, m_logique.produits());
+            if (recu && facture.modePaiement == QLatin1String("ESPECES"))
+                facture.montantRecu = recu;
+            m_facture->ouvrir(facture);
+        }
     }
     // Vente faite : la recherche reprend le focus (le bouton « Encaisser » l'avait), sauf
     // sous la facture ouverte, qui le rendra à sa fermeture.
@@ -513,21 +479,14 @@ QCoro::Task<void> PagePointDeVente::enregistrerClient()
     actualiser();
     if (!donnees)
         co_return;
-    QPointer<PagePointDeVente> vivante(this);
-    try {
-        const Client cree = co_await m_dep.api.creerClient(donnees->versJson());
-        if (!vivante)
-            co_return;
-        m_logique.clientCree(cree);
+    auto cree = co_await dans(this, m_dep.api.creerClient(donnees->versJson()));
+    if (cree.pageFermee())
+        co_return;
+    if (cree) {
+        m_logique.clientCree(*cree);
         fermerCreationClient();
-    } catch (const ErreurApi &e) {
-        if (!vivante)
-            co_return;
-        m_logique.creationClientEchouee(e.message);
-    } catch (...) {
-        if (!vivante)
-            co_return;
-        m_logique.creationClientEchouee(std::nullopt);
+    } else {
+        m_logique.creationClientEchouee(cree.message(QStringLiteral("Création impossible.")));
     }
     // La boîte reste ouverte sur l'échec : son voile couvre la ligne rouge, qu'elle répète.
     if (m_formulaire)
@@ -561,15 +520,12 @@ void PagePointDeVente::ouvrirCreationClient(const QString &texte)
         m_dialogueClient->setTitre(QStringLiteral("Nouveau client"));
         m_dialogueClient->onClose = [this] { fermerCreationClient(); };
     }
-    m_formulaire = new FormulaireNouveauClient;
-    const auto &f = m_logique.formulaireClient();
-    m_formulaire->remplir(f.nom, f.telephone, f.adresse);
-    connect(m_formulaire, &FormulaireNouveauClient::saisie, this,
-            [this](const QString &nom, const QString &telephone, const QString &adresse) {
-                m_logique.formulaireClient() = {nom, telephone, adresse};
-                actualiser();
-            });
-    connect(m_formulaire, &FormulaireNouveauClient::enregistrement, this, [this] { enregistrerClient(); });
+    m_formulaire = new VueFormulaireClient(m_logique.formulaireClient(), false, QStringLiteral("Enregistrer et continuer"));
+    connect(m_formulaire, &VueFormulaireClient::saisie, this, [this](const FormulaireClient &f) {
+        m_logique.formulaireClient() = f;
+        actualiser();
+    });
+    connect(m_formulaire, &VueFormulaireClient::enregistrement, this, [this] { enregistrerClient(); });
     m_dialogueClient->setContenu(m_formulaire);
     m_dialogueClient->setOpen(true);
     m_formulaire->champNom()->setFocus();

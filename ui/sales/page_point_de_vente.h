@@ -28,7 +28,6 @@ namespace cerulia {
 class Api;
 class ComboCreation;
 class DialogueFacture;
-class FormulaireNouveauClient;
 class Imprimante;
 class ListeProduits;
 class Modale;
@@ -38,6 +37,7 @@ class Parametres;
 class SourceImages;
 class SourceTemps;
 class VueFacture;
+class VueFormulaireClient;
 class VuePanier;
 
 // Ce que le comptoir reçoit ; tout doit lui survivre.
@@ -155,7 +155,7 @@ private:
 
     // Posées sur la fenêtre, hors de la page : détruites avec elle.
     QPointer<Modale> m_dialogueClient;
-    QPointer<FormulaireNouveauClient> m_formulaire;
+    QPointer<VueFormulaireClient> m_formulaire;
     QPointer<QWidget> m_fenetreSuivie;
     DialogueFacture *m_facture = nullptr;
 
