@@ -2,10 +2,10 @@
 
 #include "core/api/enregistrements_ventes.h"
 #include "core/storage/parametres.h"
-#include "core/transport/erreurs.h"
 #include "ui/admin/controle_mises_a_jour.h"
 #include "ui/admin/logo_ticket.h"
 #include "ui/admin/panneau.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/panneau_adresse.h"
 #include "ui/widgets/repolir.h"
@@ -26,8 +26,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace cerulia {
 
@@ -56,9 +54,6 @@ const Vente &venteApercu()
 
 namespace {
 
-// Repli pour un échec sans texte fait pour l’utilisateur (jamais le détail technique).
-const QString texteReglagesRefuses = QStringLiteral("Réglages : écriture impossible.");
-
 // Largeur à partir de laquelle les deux colonnes tiennent côte à côte.
 constexpr int largeurDeuxColonnes = 980;
 
@@ -67,8 +62,7 @@ constexpr int largeurDeuxColonnes = 980;
 PageParametres::PageParametres(DependancesParametres dependances, QWidget *parent)
     : QWidget(parent)
     , m_dep(std::move(dependances))
-    , m_format(lireFormatFacture(m_dep.parametres))
-    , m_options(lireOptionsTicket(m_dep.parametres))
+    , m_logique(m_dep.parametres)
 {
     setObjectName(QStringLiteral("pageParametres"));
     auto *pile = new QVBoxLayout(this);
@@ -131,19 +125,10 @@ PageParametres::PageParametres(DependancesParametres dependances, QWidget *paren
     } else {
         m_verifier->setEnabled(false);
     }
-    reconstruireApercu();
+    rafraichir();
 }
 
 PageParametres::~PageParametres() = default;
-
-int PageParametres::largeurApercu(const QString &format)
-{
-    if (format == QLatin1String("58mm"))
-        return 230;
-    if (format == QLatin1String("80mm"))
-        return 300;
-    return -1;
-}
 
 QWidget *PageParametres::construireFormats()
 {
@@ -189,14 +174,14 @@ QWidget *PageParametres::construirePersonnalisation()
     QFrame *p = panneauAdministration(QStringLiteral("Personnalisation du ticket"), QStringLiteral("panneauTicket"), v);
     m_logo = new QCheckBox(QStringLiteral("Afficher le logo"), p);
     m_logo->setObjectName(QStringLiteral("caseLogo"));
-    m_logo->setChecked(m_options.logoSurTicket);
+    m_logo->setChecked(m_logique.options().logoSurTicket);
     connect(m_logo, &QCheckBox::clicked, this, &PageParametres::logoBascule);
     v->addWidget(m_logo);
     m_noteLogo = texteDiscret(QString(), QStringLiteral("noteLogo"), p);
     v->addWidget(m_noteLogo);
 
     QLabel *libEntete = etiquetteTexte(QStringLiteral("En-tête (slogan, sous le nom)"), QStringLiteral("libelleEntete"), p, "champ");
-    m_entete = new QLineEdit(m_options.entete, p);
+    m_entete = new QLineEdit(m_logique.options().entete, p);
     m_entete->setObjectName(QStringLiteral("champEntete"));
     m_entete->setPlaceholderText(QStringLiteral("Ex. Votre santé, notre priorité"));
     libEntete->setBuddy(m_entete);
@@ -205,19 +190,18 @@ QWidget *PageParametres::construirePersonnalisation()
     v->addWidget(m_entete);
 
     QLabel *libPied = etiquetteTexte(QStringLiteral("Message de pied de ticket"), QStringLiteral("libellePied"), p, "champ");
-    m_pied = new QPlainTextEdit(m_options.pied, p);
+    m_pied = new QPlainTextEdit(m_logique.options().pied, p);
     m_pied->setObjectName(QStringLiteral("champPied"));
     m_pied->setPlaceholderText(QStringLiteral("Ex. Merci de votre visite ! Conservez ce ticket."));
     m_pied->setTabChangesFocus(true);
     m_pied->setFixedHeight(72);
     libPied->setBuddy(m_pied);
     connect(m_pied, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_pied->toPlainText() != m_options.pied)
+        if (m_pied->toPlainText() != m_logique.options().pied)
             texteModifie();
     });
     v->addWidget(libPied);
     v->addWidget(m_pied);
-    rafraichirLogo();
     return p;
 }
 
@@ -291,61 +275,30 @@ void PageParametres::resizeEvent(QResizeEvent *e)
     m_colonnes->setDirection(width() >= largeurDeuxColonnes ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
-void PageParametres::afficherMessage(const QString &message)
-{
-    m_message->setText(message);
-    m_message->setVisible(!message.isEmpty());
-}
-
 void PageParametres::choisirFormat(const QString &code)
 {
-    afficherMessage(QString());
-    try {
-        enregistrerFormatFacture(m_dep.parametres, code);
-    } catch (...) {
-        // Un magasin qui refuse l'écriture : rien d'annoncé comme enregistré.
-        afficherMessage(messagePourUtilisateur(std::current_exception(), texteReglagesRefuses));
+    if (!m_logique.choisirFormat(code)) {
+        rafraichir();
         return;
     }
-    m_format = code;
-    rafraichirFormats();
-    reconstruireApercu();
+    rafraichir();
     // Le premier choix fixe la fin du message ; un second, dans les 2 s, ne la repousse pas.
     m_enregistre->show();
     if (!m_finFlash->isActive())
         m_finFlash->start(2000);
 }
 
-bool PageParametres::enregistrerOptions()
-{
-    bool ok = true;
-    try {
-        enregistrerOptionsTicket(m_dep.parametres, m_options);
-        afficherMessage(QString());
-    } catch (...) {
-        // Écriture refusée : un message rouge, et l'aperçu montre ce qui est réellement enregistré.
-        afficherMessage(messagePourUtilisateur(std::current_exception(), texteReglagesRefuses));
-        ok = false;
-    }
-    reconstruireApercu();
-    return ok;
-}
-
 void PageParametres::texteModifie()
 {
-    // Gardés tels que tapés, espaces compris.
-    m_options.entete = m_entete->text();
-    m_options.pied = m_pied->toPlainText();
-    enregistrerOptions();
+    m_logique.modifierTextes(m_entete->text(), m_pied->toPlainText());
+    rafraichir();
 }
 
 void PageParametres::logoBascule(bool coche)
 {
-    afficherMessage(QString());
     if (!coche) {
-        m_options.logoSurTicket = false; // la copie du logo reste enregistrée
-        enregistrerOptions();
-        rafraichirLogo();
+        m_logique.retirerLogo();
+        rafraichir();
         return;
     }
     m_logo->setChecked(false); // coché seulement une fois le logo en main
@@ -354,44 +307,33 @@ void PageParametres::logoBascule(bool coche)
 
 QCoro::Task<void> PageParametres::recupererLogo()
 {
-    QPointer<PageParametres> vivant(this);
-    m_recuperationLogo = true;
-    rafraichirLogo();
-    QString dataUrl;
-    QString erreur;
-    try {
-        dataUrl = co_await recupererLogoTicket(m_dep.api, m_dep.reseau);
-    } catch (...) {
-        erreur = messagePourUtilisateur(std::current_exception(), texteLogoIntrouvable);
-    }
-    if (!vivant)
+    m_logique.commencerRecuperationLogo();
+    rafraichir();
+    auto logo = co_await dans(this, recupererLogoTicket(m_dep.api, m_dep.reseau));
+    if (logo.pageFermee())
         co_return;
-    m_recuperationLogo = false;
-    if (erreur.isEmpty()) {
-        OptionsTicket avant = m_options;
-        m_options.logoSurTicket = true;
-        m_options.logoDataUrl = dataUrl;
-        if (enregistrerOptions())
-            m_logo->setChecked(true);
-        else
-            m_options = avant;
-    } else {
-        afficherMessage(erreur);
-    }
-    rafraichirLogo();
+    if (!logo)
+        m_logique.recuperationLogoEchouee(logo.message(texteLogoIntrouvable));
+    else if (m_logique.logoRecupere(*logo))
+        m_logo->setChecked(true);
+    rafraichir();
 }
 
-void PageParametres::rafraichirLogo()
+void PageParametres::rafraichir()
 {
-    m_logo->setEnabled(!m_recuperationLogo);
-    m_noteLogo->setText(m_recuperationLogo ? QStringLiteral("Récupération du logo…")
-                                           : QStringLiteral("Utilise le logo de l'onglet Profil, en haut du ticket."));
+    m_message->setText(m_logique.message());
+    m_message->setVisible(!m_logique.message().isEmpty());
+    m_logo->setEnabled(!m_logique.recuperationLogo());
+    m_noteLogo->setText(m_logique.noteLogo());
+    rafraichirFormats();
+    if (m_versionConstruite != m_logique.versionApercu())
+        reconstruireApercu();
 }
 
 void PageParametres::rafraichirFormats()
 {
     for (QPushButton *carte : m_cartesFormat) {
-        const bool choisi = carte->property("code").toString() == m_format;
+        const bool choisi = carte->property("code").toString() == m_logique.format();
         carte->setProperty("actif", choisi);
         carte->findChild<QLabel *>(QStringLiteral("cocheFormat"))->setVisible(choisi);
         repolir(carte);
@@ -400,15 +342,16 @@ void PageParametres::rafraichirFormats()
 
 void PageParametres::reconstruireApercu()
 {
-    ++m_versionApercu;
+    m_versionConstruite = m_logique.versionApercu();
+    const QString &format = m_logique.format();
     // Une vue neuve relit les options enregistrées.
     delete m_vue; // jamais appelé depuis la vue elle-même
     m_vue = new VueFacture(m_dep.parametres, m_boiteApercu);
     // L'aperçu est le ticket imprimé : même document, à la largeur du papier du format.
-    m_vue->setFormatApercu(m_format);
+    m_vue->setFormatApercu(format);
     m_vue->setVente(venteApercu());
     m_boiteApercu->layout()->addWidget(m_vue);
-    const int largeur = largeurApercu(m_format);
+    const int largeur = largeurApercu(format);
     const bool ticket = largeur > 0;
     m_boiteApercu->setProperty("ticket", ticket);
     repolir(m_boiteApercu);
@@ -430,7 +373,7 @@ void PageParametres::imprimerEssai()
             m_imprimanteSysteme = std::make_unique<ImprimanteSysteme>(window(), &m_dep.parametres);
         imprimante = m_imprimanteSysteme.get();
     }
-    imprimerFacture(m_vue, QStringLiteral("FACT-000123"), m_format, m_dep.parametres, *imprimante);
+    imprimerFacture(m_vue, QStringLiteral("FACT-000123"), m_logique.format(), m_dep.parametres, *imprimante);
 }
 
 } // namespace cerulia

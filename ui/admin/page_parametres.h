@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/admin/logique_parametres.h"
 #include "ui/receipt/formats_facture.h"
 
 #include <QPointer>
@@ -54,11 +55,10 @@ public:
     explicit PageParametres(DependancesParametres dependances, QWidget *parent = nullptr);
     ~PageParametres() override;
 
-    QString format() const { return m_format; }
-    const OptionsTicket &options() const { return m_options; }
-    int versionApercu() const { return m_versionApercu; }
-    // Largeur de la boîte d'aperçu voulue pour le format (230, 300, ou -1 : toute la largeur).
-    static int largeurApercu(const QString &format);
+    QString format() const { return m_logique.format(); }
+    const OptionsTicket &options() const { return m_logique.options(); }
+    int versionApercu() const { return m_logique.versionApercu(); }
+    static int largeurApercu(const QString &format) { return LogiqueParametres::largeurApercu(format); }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -70,21 +70,17 @@ private:
     QWidget *construireTiroir();
     QWidget *construireApercu();
     void choisirFormat(const QString &code);
-    bool enregistrerOptions();
     void texteModifie();
     void logoBascule(bool coche);
     QCoro::Task<void> recupererLogo();
-    void reconstruireApercu();
-    void afficherMessage(const QString &message);
-    void rafraichirFormats();
-    void rafraichirLogo();
     void imprimerEssai();
+    void rafraichir();
+    void rafraichirFormats();
+    void reconstruireApercu();
 
     DependancesParametres m_dep;
-    QString m_format;
-    OptionsTicket m_options;
-    int m_versionApercu = 0;
-    bool m_recuperationLogo = false;
+    LogiqueParametres m_logique;
+    int m_versionConstruite = -1; // la version de l'aperçu affiché
 
     QBoxLayout *m_colonnes = nullptr;
     QLabel *m_enregistre = nullptr;

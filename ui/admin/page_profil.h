@@ -1,9 +1,10 @@
 #pragma once
 
 #include "core/api/enregistrements_officine.h"
+#include "ui/admin/logique_profil.h"
 #include "ui/map/services_carte.h"
+#include "ui/widgets/choix_fichier_image.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -26,7 +27,7 @@ class Api;
 class SelecteurPosition;
 
 // Choix d'un fichier image sans boucle imbriquée : la suite reçoit le chemin, rien si annulé.
-using ChoixFichierImage = std::function<void(QWidget *parent, std::function<void(QString)> suite)>;
+using ChoixFichierImage = ChoixImage;
 
 struct DependancesProfil
 {
@@ -36,9 +37,6 @@ struct DependancesProfil
     ChoixFichierImage choisirFichier; // vide : le sélecteur de fichiers du système
 };
 
-// Un logo à envoyer est une image lisible d'au plus ce poids.
-inline constexpr qint64 poidsMaxLogo = 5LL * 1024 * 1024;
-
 // « /profil » : la vitrine de la pharmacie (identité, logo, coordonnées, garde, position).
 class PageProfil : public QWidget
 {
@@ -47,9 +45,9 @@ public:
     explicit PageProfil(DependancesProfil dependances, QWidget *parent = nullptr);
     ~PageProfil() override;
 
-    const std::optional<Pharmacie> &pharmacie() const { return m_pharmacie; }
-    int versionLogo() const { return m_versionLogo; }
-    bool occupe() const { return m_occupe; }
+    const std::optional<Pharmacie> &pharmacie() const { return m_logique.pharmacie(); }
+    int versionLogo() const { return m_logique.versionLogo(); }
+    bool occupe() const { return m_logique.occupe(); }
     // Envoie ce fichier comme logo (après contrôle : image lisible, poids borné).
     void envoyerLogo(const QString &chemin);
 
@@ -60,24 +58,21 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QCoro::Task<void> charger();
-    QCoro::Task<void> enregistrer();
-    QCoro::Task<void> televerserLogo(QString nom, QString typeMedia, QByteArray donnees);
-    QCoro::Task<void> chargerLogo();
     QWidget *construireFormulaire();
-    void remplir(const Pharmacie &p);
+    QWidget *construireIdentite();
+    QWidget *construireChamps();
+    QWidget *construireLocalisation();
     void disposerChamps(int colonnes);
-    void afficherMessage(const QString &message);
-    void afficherMessageLogo(const QString &message);
+    QCoro::Task<void> charger();
+    QCoro::Task<void> chargerLogo();
+    void remplir();
+    QCoro::Task<void> enregistrer();
+    QCoro::Task<void> televerserLogo(FichierEnvoye fichier);
     void rafraichir();
     void annoncerAuCadre();
 
     DependancesProfil m_dep;
-    std::optional<Pharmacie> m_pharmacie;
-    std::optional<double> m_latitude;
-    std::optional<double> m_longitude;
-    bool m_occupe = false;
-    int m_versionLogo = 0;
+    LogiqueProfil m_logique;
     int m_colonnes = 0;
 
     QStackedWidget *m_pile = nullptr;

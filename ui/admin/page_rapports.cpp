@@ -2,9 +2,9 @@
 
 #include "core/api/api.h"
 #include "core/temps.h"
-#include "core/transport/erreurs.h"
 #include "ui/admin/graphique_ventes.h"
 #include "ui/admin/rapports.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/carte_chiffre.h"
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/formats.h"
@@ -224,25 +224,16 @@ void PageRapports::ouvrirCalendrier(bool debut)
 
 QCoro::Task<void> PageRapports::charger()
 {
-    QPointer<PageRapports> vivante(this);
     const quint64 numero = ++m_demande;
     afficher();
-    std::optional<Rapport> lu;
-    QString message;
-    try {
-        lu = co_await m_dep.api.rapports(m_du, m_au);
-    } catch (const ErreurApi &e) {
-        message = e.message.isEmpty() ? QStringLiteral("Erreur.") : e.message;
-    } catch (...) {
-        message = QStringLiteral("Erreur.");
-    }
+    auto lu = co_await dans(this, m_dep.api.rapports(m_du, m_au));
     // Une réponse plus ancienne que la dernière demande est oubliée.
-    if (!vivante || numero != m_demande)
+    if (lu.pageFermee() || numero != m_demande)
         co_return;
     m_repondue = numero;
-    m_message = message;
+    m_message = lu ? QString() : lu.message(QStringLiteral("Erreur."));
     if (lu)
-        m_rapport = std::move(lu);
+        m_rapport = std::move(*lu);
     afficher();
     Q_EMIT charge();
 }
@@ -255,20 +246,10 @@ void PageRapports::exporter()
         return;
     const Rapport rapport = *m_rapport;
     const QString nom = rapports::nomFichierCsv(rapport);
-    QPointer<PageRapports> vivante(this);
-    auto suite = [vivante, rapport](const QString &chemin) {
-        if (!vivante || chemin.isEmpty())
-            return;
-        QSaveFile fichier(chemin);
-        const QByteArray csv = rapports::csvRapport(rapport);
-        if (!fichier.open(QIODevice::WriteOnly) || fichier.write(csv) != csv.size() || !fichier.commit()) {
-            vivante->m_message = QStringLiteral("Export impossible : le fichier ne peut pas être écrit.");
-            vivante->afficher();
-            return;
-        }
-        vivante->m_info->setText(QStringLiteral("Rapport exporté : ") + chemin);
-        vivante->m_info->show();
-        Q_EMIT vivante->exporte(chemin);
+    // Le choix peut revenir après la fermeture de la page : rien ne s'écrit alors.
+    auto suite = [garde = QPointer<PageRapports>(this), rapport](const QString &chemin) {
+        if (garde && !chemin.isEmpty())
+            garde->ecrireExport(rapport, chemin);
     };
     if (m_dep.choisirFichier) {
         m_dep.choisirFichier(this, nom, suite);
@@ -283,6 +264,20 @@ void PageRapports::exporter()
     dialogue->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialogue, &QFileDialog::fileSelected, this, suite);
     dialogue->open();
+}
+
+void PageRapports::ecrireExport(const Rapport &rapport, const QString &chemin)
+{
+    QSaveFile fichier(chemin);
+    const QByteArray csv = rapports::csvRapport(rapport);
+    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(csv) != csv.size() || !fichier.commit()) {
+        m_message = QStringLiteral("Export impossible : le fichier ne peut pas être écrit.");
+        afficher();
+        return;
+    }
+    m_info->setText(QStringLiteral("Rapport exporté : ") + chemin);
+    m_info->show();
+    Q_EMIT exporte(chemin);
 }
 
 void PageRapports::afficher()

@@ -3,27 +3,16 @@
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/etiquette_elidee.h"
 #include "core/api/api.h"
-#include "core/journal.h"
-#include "core/transport/corps_borne.h"
-#include "core/transport/transport.h"
-#include "ui/widgets/choix_fichier_image.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/disposition_centree.h"
+#include "ui/widgets/logo_officine.h"
 #include "ui/widgets/repolir.h"
 
-#include <QCoroNetworkReply>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPointer>
-#include <QStyle>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace cerulia {
 
@@ -82,72 +71,29 @@ void BandeauMarque::relire()
 
 QCoro::Task<void> BandeauMarque::charger()
 {
-    QPointer<BandeauMarque> vivant(this);
     Api &api = m_api;
-    std::optional<Pharmacie> lue;
-    try {
-        lue = co_await api.maPharmacie();
-    } catch (const std::exception &) {
-        // Refus ou aucune copie hors ligne : « Ma pharmacie » et le carré « 💊 » restent.
-    }
-    if (!vivant)
+    // Refus ou aucune copie hors ligne : « Ma pharmacie » et le carré « 💊 » restent.
+    auto lue = co_await dans(this, api.maPharmacie());
+    if (lue.pageFermee())
         co_return;
-    m_pharmacie = std::move(lue);
+    m_pharmacie = lue ? std::optional<Pharmacie>(*lue) : std::nullopt;
     rafraichir();
     if (m_pharmacie && !m_logoEchoue) {
-        const bool charge = co_await chargerLogo(api.logoUrl(m_pharmacie->id));
-        if (!vivant)
+        // La source commune du logo : même plafond, même lecture que le profil et le ticket.
+        auto logo = co_await dans(this, lireLogoOfficine(m_reseau, api.logoUrl(m_pharmacie->id)));
+        if (logo.pageFermee())
             co_return;
-        m_logoEchoue = !charge;
+        m_logoEchoue = !logo;
+        if (logo)
+            m_logo = carreLogo(*logo, devicePixelRatioF());
         rafraichir();
     }
     Q_EMIT chargementTermine();
 }
 
-QCoro::Task<bool> BandeauMarque::chargerLogo(QString adresse)
-{
-    QPointer<BandeauMarque> vivant(this);
-    // Une simple image : ni politique de requêtes, ni jeton.
-    QNetworkRequest requete{QUrl(adresse)};
-    requete.setTransferTimeout(delaiStandard);
-    QNetworkReply *reponse = m_reseau.get(requete);
-    // Un logo ne pèse jamais plus qu'un envoi accepté par le serveur.
-    CorpsBorne corps(reponse, tailleMaxImage);
-    co_await reponse;
-    reponse->deleteLater();
-    if (!vivant)
-        co_return false;
-    if (corps.depasse()) {
-        qCWarning(journalUi) << "logo de l'officine plus lourd que" << tailleMaxImage << "octets : ignoré";
-        co_return false;
-    }
-    const int status = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reponse->error() != QNetworkReply::NoError || status < 200 || status > 299)
-        co_return false;
-    QImage image;
-    if (!image.loadFromData(corps.lire()))
-        co_return false;
-    m_logo = carreLogo(image, devicePixelRatioF());
-    co_return true;
-}
-
 QPixmap BandeauMarque::carreLogo(const QImage &image, qreal ratioPixels)
 {
-    const int cote = qRound(coteLogo * ratioPixels);
-    QPixmap carre(cote, cote);
-    carre.fill(Qt::transparent);
-    QPainter peintre(&carre);
-    peintre.setRenderHint(QPainter::Antialiasing);
-    peintre.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath arrondi;
-    arrondi.addRoundedRect(QRectF(0, 0, cote, cote), 6 * ratioPixels, 6 * ratioPixels);
-    peintre.setClipPath(arrondi);
-    peintre.fillRect(carre.rect(), Qt::white);
-    const QImage remplie = image.scaled(cote, cote, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    peintre.drawImage(QPoint((cote - remplie.width()) / 2, (cote - remplie.height()) / 2), remplie);
-    peintre.end();
-    carre.setDevicePixelRatio(ratioPixels);
-    return carre;
+    return carreArrondi(image, coteLogo, 6, Qt::white, ratioPixels);
 }
 
 void BandeauMarque::rafraichir()

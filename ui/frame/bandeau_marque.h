@@ -42,7 +42,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> charger();
-    QCoro::Task<bool> chargerLogo(QString adresse);
     void rafraichir();
 
     Api &m_api;

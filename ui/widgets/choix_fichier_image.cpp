@@ -10,7 +10,12 @@ namespace cerulia {
 
 void choisirImageSysteme(QWidget *parent, std::function<void(const QString &chemin)> suite)
 {
-    auto *dialogue = new QFileDialog(parent, QStringLiteral("Choisir une photo"));
+    ouvrirChoixImage(parent, QStringLiteral("Choisir une photo"), std::move(suite));
+}
+
+void ouvrirChoixImage(QWidget *parent, const QString &titre, std::function<void(const QString &chemin)> suite)
+{
+    auto *dialogue = new QFileDialog(parent, titre);
     dialogue->setObjectName(QStringLiteral("choixImage"));
     dialogue->setAttribute(Qt::WA_DeleteOnClose);
     dialogue->setFileMode(QFileDialog::ExistingFile);

@@ -17,6 +17,8 @@ using ChoixImage = std::function<void(QWidget *parent, std::function<void(const 
 
 // Le sélecteur de fichiers du système, limité aux images, ouvert sans attendre.
 void choisirImageSysteme(QWidget *parent, std::function<void(const QString &chemin)> suite);
+// Le même sélecteur, sous un autre titre (« Changer le logo »).
+void ouvrirChoixImage(QWidget *parent, const QString &titre, std::function<void(const QString &chemin)> suite);
 
 // Taille maximale d'un envoi acceptée par le serveur (10 Mio).
 inline constexpr qint64 tailleMaxImage = 10LL * 1024 * 1024;

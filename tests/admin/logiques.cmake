@@ -1,0 +1,1 @@
+cerulia_ajouter_test(test_logiques_administration MODULE admin SOURCES test_logiques_administration.cpp LIBS cerulia_ui)
