@@ -1,5 +1,8 @@
 // Factures : formats et options enregistrés, contenu d'une vente, vue à l'écran.
 #include "receipt/ventes_exemple.h"
+#include "sales/monde_vente.h"
+#include "support/attente.h"
+#include "ui/receipt/lecture_facture.h"
 #include "core/storage/cles_parametres.h"
 #include "core/storage/parametres.h"
 #include "ui/widgets/formats.h"
@@ -290,6 +293,38 @@ private Q_SLOTS:
         for (const ContenuFacture::Ligne &l : construireContenuFacture(v, OptionsTicket()).lignes)
             lus << l.libelle;
         QCOMPARE(lus, libelles);
+    }
+
+    // Réimpression (journal) : la vente relue prend au catalogue le dosage de ses lignes
+    // que la plateforme ne donne pas ; un catalogue illisible n'empêche pas la facture.
+    void reimpressionAvecDosages_data()
+    {
+        QTest::addColumn<bool>("avecProduit");
+        QTest::addColumn<bool>("catalogueLisible");
+        QTest::addColumn<QString>("libelle");
+        QTest::newRow("produit nommé") << true << true << "Doliprane 500 mg";
+        QTest::newRow("sans produit") << false << true << "Doliprane";
+        QTest::newRow("catalogue illisible") << true << false << "Doliprane";
+    }
+
+    void reimpressionAvecDosages()
+    {
+        QFETCH(bool, avecProduit);
+        QFETCH(bool, catalogueLisible);
+        QFETCH(QString, libelle);
+        MondeVente monde;
+        QJsonObject ligne{{"id", "l1"}, {"libelle", "Doliprane"}, {"prixUnitaire", "2500"}, {"quantite", 1}};
+        if (avecProduit)
+            ligne.insert(QStringLiteral("medicamentId"), QStringLiteral("p1"));
+        monde.ventes.insert(QStringLiteral("v-9"), QJsonObject{{"id", "v-9"}, {"numeroFacture", "FACT-9"},
+                                                               {"lignes", QJsonArray{ligne}}});
+        monde.avant = [&](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (!catalogueLisible && r.chemin == QLatin1String("/api/pharmacies/me/catalogue"))
+                return ReponseScriptee::json(500, R"({"message":"panne"})");
+            return std::nullopt;
+        };
+        const Vente v = attendre(lireVentePourFacture(monde.api(), QStringLiteral("v-9")));
+        QCOMPARE(construireContenuFacture(v, OptionsTicket()).lignes.value(0).libelle, libelle);
     }
 
     void contenuSelonOptions_data()

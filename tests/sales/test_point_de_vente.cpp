@@ -5,11 +5,14 @@
 #include "ui/widgets/recherche_texte.h"
 #include "ui/sales/detecteur_douchette.h"
 #include "ui/sales/logique_point_de_vente.h"
+#include "ui/sales/liste_produits.h"
 #include "core/storage/base_locale.h"
 #include "core/transport/erreurs.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace cerulia;
@@ -431,6 +434,52 @@ private Q_SLOTS:
         for (const Medicament &m : l.produitsListes())
             trouves << m.id;
         QCOMPARE(trouves, ids);
+    }
+
+    // La recherche qui prolonge, raccourcit ou change celle d'avant donne les mêmes
+    // produits qu'une recherche faite à neuf ; la liste qui la suit ne se remet à zéro que
+    // pour un autre catalogue, et ne signale que ce qui change (modèle vérifié par Qt).
+    void rechercheIncrementale()
+    {
+        QList<Medicament> catalogue;
+        const QStringList noms = {"Paracétamol", "Paracétamol codéiné", "Amoxicilline", "Ibuprofène", "Para-pharmacie"};
+        for (int i = 0; i < 60; ++i) {
+            Medicament m = produit(QStringLiteral("p%1").arg(i), noms[i % noms.size()] + QStringLiteral(" %1").arg(i), 5);
+            m.dci = i % 4 ? QStringLiteral("Paracétamol") : QStringLiteral("Amoxicilline");
+            if (i % 11 == 0)
+                m.statut = QStringLiteral("RETIRE");
+            catalogue.append(m);
+        }
+        LogiquePointDeVente l;
+        l.definirProduits(catalogue);
+        ModeleProduits modele(l);
+        QAbstractItemModelTester verif(&modele, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        modele.actualiser();
+        QSignalSpy remises(&modele, &QAbstractItemModel::modelReset);
+        auto aNeuf = [&](const QString &texte) {
+            LogiquePointDeVente neuve;
+            neuve.definirProduits(catalogue);
+            neuve.definirRecherche(texte);
+            return neuve.produitsListes();
+        };
+        const QStringList saisies = {"p", "pa", "par", "para", "parac", "paracé", "paracét", "paracé", "para", "",
+                                     "amox", "amo", "cod", "codé", "x", "", "PARA", "para 1", "para 12", "para 1", ""};
+        for (const QString &texte : saisies) {
+            l.definirRecherche(texte);
+            QCOMPARE(l.produitsListes(), aNeuf(texte));
+            modele.actualiser();
+            QCOMPARE(modele.rowCount(), l.indicesListes().size());
+            for (int r = 0; r < modele.rowCount(); ++r)
+                QCOMPARE(modele.index(r).data(ModeleProduits::RoleId).toString(), l.produitsListes().at(r).id);
+        }
+        QCOMPARE(remises.count(), 0);
+        // Un autre catalogue (stocks relus après une vente) : les rangs sont relus à neuf.
+        catalogue[1].stock = 0;
+        l.definirProduits(catalogue);
+        modele.actualiser();
+        QCOMPARE(remises.count(), 1);
+        QCOMPARE(modele.index(0).data(ModeleProduits::RoleId).toString(), QStringLiteral("p1")); // p0 est retiré
+        QCOMPARE(modele.index(0).data(ModeleProduits::RoleMarques).toString(), QStringLiteral("⛔ Rupture"));
     }
 
     void codeBarre_data()

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace cerulia {
 
 MarquesProduit marquesProduit(const Medicament &produit)
@@ -53,9 +55,42 @@ ModeleProduits::ModeleProduits(const LogiquePointDeVente &logique, QObject *pare
 
 void ModeleProduits::actualiser()
 {
-    beginResetModel();
-    m_indices = m_logique.indicesListes();
-    endResetModel();
+    const QList<qsizetype> &nouveaux = m_logique.indicesListes();
+    // Un autre catalogue : les mêmes rangs ne désignent plus les mêmes produits.
+    if (m_version != m_logique.versionProduits()) {
+        beginResetModel();
+        m_version = m_logique.versionProduits();
+        m_indices = nouveaux;
+        endResetModel();
+        return;
+    }
+    // Une frappe : seul ce qui change entre le début et la fin communs est retiré puis
+    // inséré (deux signaux au plus) ; la vue garde sa position et ne refait que ces rangées.
+    const qsizetype ancien = m_indices.size();
+    const qsizetype nouveau = nouveaux.size();
+    const qsizetype commun = std::min(ancien, nouveau);
+    qsizetype debut = 0;
+    while (debut < commun && m_indices[debut] == nouveaux[debut])
+        ++debut;
+    qsizetype fin = 0;
+    while (fin < commun - debut && m_indices[ancien - 1 - fin] == nouveaux[nouveau - 1 - fin])
+        ++fin;
+    if (debut + fin == ancien && debut + fin == nouveau) {
+        m_indices = nouveaux; // mêmes rangs : la liste partagée suffit
+        return;
+    }
+    if (ancien - fin > debut) {
+        beginRemoveRows({}, int(debut), int(ancien - fin - 1));
+        m_indices.remove(debut, ancien - fin - debut);
+        endRemoveRows();
+    }
+    if (nouveau - fin > debut) {
+        beginInsertRows({}, int(debut), int(nouveau - fin - 1));
+        m_indices = nouveaux;
+        endInsertRows();
+    } else {
+        m_indices = nouveaux;
+    }
 }
 
 const Medicament &ModeleProduits::produit(int rang) const

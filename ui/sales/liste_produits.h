@@ -44,6 +44,7 @@ public:
 private:
     const LogiquePointDeVente &m_logique;
     QList<qsizetype> m_indices;
+    quint64 m_version = ~quint64(0); // la version du catalogue que suivent les rangs
 };
 
 // La liste des produits ; ses couleurs viennent de la feuille de style (qproperty-…).

@@ -67,6 +67,9 @@ void LogiquePointDeVente::definirProduits(QList<Medicament> produits, TextesRech
 {
     m_produits = std::move(produits);
     m_textesRecherche = std::move(textes);
+    ++m_versionProduits;
+    m_filtres.clear();
+    filtrer();
 }
 
 void LogiquePointDeVente::oublierProduits(int visite)
@@ -75,26 +78,51 @@ void LogiquePointDeVente::oublierProduits(int visite)
         return;
     m_produits = {};
     m_textesRecherche = {};
+    ++m_versionProduits;
+    m_filtres.clear();
 }
 
 void LogiquePointDeVente::definirRecherche(const QString &texte)
 {
     m_recherche = texte;
     m_recherchePliee = plierTexte(texte);
+    filtrer();
 }
 
-QList<qsizetype> LogiquePointDeVente::indicesListes() const
+void LogiquePointDeVente::filtrer()
 {
     const QString &q = m_recherchePliee;
+    // Les recherches d'avant que celle-ci ne prolonge plus n'aident pas.
+    while (!m_filtres.isEmpty() && !q.contains(m_filtres.last().requete))
+        m_filtres.removeLast();
+    if (!m_filtres.isEmpty() && m_filtres.last().requete == q)
+        return;
     QList<qsizetype> r;
-    for (qsizetype i = 0; i < m_produits.size(); ++i) {
-        if (m_produits[i].statut == QLatin1String("RETIRE"))
-            continue;
+    auto retenir = [&](qsizetype i) {
         const auto &[libelle, dci] = m_textesRecherche[i];
         if (libelle.contains(q) || dci.contains(q))
             r.append(i);
+    };
+    if (m_filtres.isEmpty()) {
+        // Un texte qui contient la recherche contient aussi chacune de ses parties : seul le
+        // fond passe sur tout le catalogue.
+        for (qsizetype i = 0; i < m_produits.size(); ++i)
+            if (m_produits[i].statut != QLatin1String("RETIRE"))
+                retenir(i);
+    } else {
+        for (const qsizetype i : std::as_const(m_filtres.last().indices))
+            retenir(i);
     }
-    return r;
+    // Une longue saisie ne garde que le fond et les dernières étapes.
+    if (m_filtres.size() >= 16)
+        m_filtres.remove(1);
+    m_filtres.append(Filtre{q, std::move(r)});
+}
+
+const QList<qsizetype> &LogiquePointDeVente::indicesListes() const
+{
+    static const QList<qsizetype> aucun;
+    return m_filtres.isEmpty() ? aucun : m_filtres.last().indices;
 }
 
 QList<Medicament> LogiquePointDeVente::produitsListes() const

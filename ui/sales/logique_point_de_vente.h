@@ -48,7 +48,10 @@ public:
     const QString &recherche() const { return m_recherche; }
     QList<Medicament> produitsListes() const;
     // Les mêmes, comme rangs dans produits() : la liste affichée ne copie aucun produit.
-    QList<qsizetype> indicesListes() const;
+    const QList<qsizetype> &indicesListes() const;
+    // Change à chaque catalogue posé ou oublié : une liste qui le suit sait alors que ses
+    // rangs ne désignent plus les mêmes produits.
+    quint64 versionProduits() const { return m_versionProduits; }
 
     // Panier, dans l'ordre de création des lignes.
     const QList<LignePanier> &lignes() const { return m_lignes; }
@@ -142,6 +145,17 @@ private:
     QList<Client> m_clients;
     QString m_recherche;
     QString m_recherchePliee;
+    // Résultats des dernières recherches, chacune contenue dans la suivante : une frappe
+    // qui prolonge la recherche ne passe que sur les résultats d'avant, un effacement
+    // retrouve ceux qu'il avait. Le fond est la recherche vide (tout sauf les retirés).
+    struct Filtre
+    {
+        QString requete;
+        QList<qsizetype> indices;
+    };
+    QList<Filtre> m_filtres;
+    quint64 m_versionProduits = 0;
+    void filtrer();
     QList<LignePanier> m_lignes;
     QString m_mode = QStringLiteral("ESPECES");
     std::optional<QString> m_client;

@@ -1,27 +1,21 @@
 #include "ui/sales/page_point_de_vente.h"
 
-#include "core/travail.h"
-
-#include "core/temps.h"
-#include "ui/sales/lot_a_prendre.h"
-
-#include "ui/widgets/etiquette.h"
 #include "core/api/api.h"
 #include "core/session/offline_provider.h"
-#include "core/transport/erreurs.h"
-#include "ui/widgets/combo_creation.h"
-#include "ui/widgets/recherche_texte.h"
-#include "ui/widgets/boites_dialogue.h"
-#include "ui/widgets/formats.h"
-#include "ui/widgets/modale.h"
+#include "core/temps.h"
+#include "core/travail.h"
+#include "ui/receipt/contenu_facture.h"
+#include "ui/sales/carte_panier.h"
 #include "ui/sales/dialogue_facture.h"
 #include "ui/sales/liste_produits.h"
+#include "ui/sales/lot_a_prendre.h"
 #include "ui/sales/source_camera.h"
-#include "ui/sales/vue_panier.h"
-#include "ui/widgets/repolir.h"
-#include "ui/widgets/vue_formulaire_client.h"
 #include "ui/widgets/attente_page.h"
-#include "ui/receipt/contenu_facture.h"
+#include "ui/widgets/boites_dialogue.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/modale.h"
+#include "ui/widgets/vue_formulaire_client.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -30,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -39,14 +32,6 @@ namespace cerulia {
 namespace {
 
 constexpr int largeurDeuxColonnes = 900; // en dessous : le panier passe sous les produits
-constexpr int largeurPanier = 400;
-
-// Un champ de texte reçoit un texte recalculé sans perdre le curseur quand rien ne change.
-void poserTexte(QLineEdit *champ, const QString &texte)
-{
-    if (champ->text() != texte)
-        champ->setText(texte);
-}
 
 } // namespace
 
@@ -141,8 +126,12 @@ QWidget *PagePointDeVente::construireColonneProduits()
     m_recherche->setToolTip(QStringLiteral("Entrée : ajouter le produit trouvé (ou surligné) · ↓ : parcourir la liste · "
                                            "Échap : effacer la recherche"));
     connect(m_recherche, &QLineEdit::textChanged, this, [this](const QString &texte) {
+        // Une autre recherche : plus rien de surligné (Entrée prend le seul trouvé) et la
+        // liste repart du haut, comme une liste neuve.
+        m_liste->setCurrentIndex(QModelIndex());
         m_logique.definirRecherche(texte);
         actualiserListe();
+        m_liste->scrollToTop();
     });
     connect(m_recherche, &QLineEdit::returnPressed, this, &PagePointDeVente::ajouterDepuisRecherche);
     v->addWidget(m_recherche);
@@ -165,141 +154,27 @@ QWidget *PagePointDeVente::construireColonneProduits()
 
 QWidget *PagePointDeVente::construireCartePanier()
 {
-    auto *carte = new QFrame(this);
-    carte->setObjectName(QStringLiteral("cartePanier"));
-    carte->setProperty("role", "carte");
-    carte->setFixedWidth(largeurPanier);
-    auto *v = new QVBoxLayout(carte);
-    v->setContentsMargins(16, 16, 16, 16);
-    v->setSpacing(12);
-    v->addWidget(etiquetteTexte(QStringLiteral("Panier"), QStringLiteral("titrePanier"), carte, "sousTitre"));
-
-    m_panier = new VuePanier(carte);
-    connect(m_panier, &VuePanier::quantiteSaisie, this, [this](const QString &id, const QString &texte) {
-        m_logique.saisirQuantite(id, texte);
-        actualiser();
-    });
-    connect(m_panier, &VuePanier::quantiteQuittee, this, [this](const QString &id) {
-        m_logique.quitterQuantite(id);
-        actualiser();
-    });
-    connect(m_panier, &VuePanier::retrait, this, [this](const QString &id) {
-        m_logique.retirer(id);
-        actualiser();
-    });
-    v->addWidget(m_panier);
-    m_panierVide = etiquetteTexte(QStringLiteral("Recherchez un produit ci-contre pour l'ajouter."),
-                             QStringLiteral("panierVide"), carte, "vide");
-    m_panierVide->setWordWrap(true);
-    v->addWidget(m_panierVide);
-
-    auto *separateur = new QFrame(carte);
-    separateur->setObjectName(QStringLiteral("separateurPanier"));
-    separateur->setFrameShape(QFrame::HLine);
-    v->addWidget(separateur);
-    auto *ligneTotal = new QHBoxLayout;
-    ligneTotal->addWidget(etiquetteTexte(QStringLiteral("Total"), QStringLiteral("libelleTotal"), carte));
-    m_total = etiquetteTexte(QString(), QStringLiteral("totalPanier"), carte);
-    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ligneTotal->addWidget(m_total, 1);
-    v->addLayout(ligneTotal);
-
-    // Client : obligatoire pour une vente à crédit.
-    auto *ligneClient = new QHBoxLayout;
-    ligneClient->setSpacing(4);
-    ligneClient->addWidget(etiquetteTexte(QStringLiteral("Client"), QStringLiteral("libelleClient"), carte, "champ"));
-    m_obligatoire = etiquetteTexte(QStringLiteral("(obligatoire)"), QStringLiteral("clientObligatoire"), carte, "erreur");
-    ligneClient->addWidget(m_obligatoire);
-    ligneClient->addStretch(1);
-    v->addLayout(ligneClient);
-    m_choixClient = new ComboCreation(carte);
-    m_choixClient->setObjectName(QStringLiteral("choixClient"));
-    m_choixClient->setPlaceholder(QStringLiteral("Rechercher un client (ou en créer un)…"));
-    m_choixClient->setCreateLabel(QStringLiteral("Créer le client"));
-    m_choixClient->onSelect = [this](const QString &id) {
-        m_logique.choisirClient(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
-        actualiser();
-    };
-    m_choixClient->onCreate = [this](const QString &texte) { ouvrirCreationClient(texte); };
-    v->addWidget(m_choixClient);
-
-    auto *ligneModes = new QHBoxLayout;
-    ligneModes->setSpacing(6);
-    int rang = 0;
-    for (const ModePaiement &mode : modesPaiement()) {
-        auto *b = new QPushButton(mode.libelle, carte);
-        b->setToolTip(QStringLiteral("%1 (F%2)").arg(mode.libelle).arg(++rang));
-        b->setObjectName(QStringLiteral("mode_") + mode.code);
-        b->setProperty("variante", "mode");
-        b->setProperty("code", mode.code);
-        b->setProperty("actif", false);
-        b->setCursor(Qt::PointingHandCursor);
-        const QString code = mode.code;
-        connect(b, &QPushButton::clicked, this, [this, code] {
-            m_logique.definirMode(code);
+    m_carte = new CartePanier(this);
+    // Chaque geste passe par la logique, puis la carte est redessinée.
+    auto puis = [this](auto geste) {
+        return [this, geste](const auto &...valeurs) {
+            geste(valeurs...);
             actualiser();
-        });
-        ligneModes->addWidget(b);
-        m_modes.append(b);
-    }
-    v->addLayout(ligneModes);
-
-    m_blocAcompte = new QWidget(carte);
-    auto *va = new QVBoxLayout(m_blocAcompte);
-    va->setContentsMargins(0, 0, 0, 0);
-    va->setSpacing(4);
-    va->addWidget(etiquetteTexte(QStringLiteral("Acompte versé (GNF)"), QStringLiteral("libelleAcompte"), m_blocAcompte, "champ"));
-    m_acompte = new QLineEdit(m_blocAcompte);
-    m_acompte->setObjectName(QStringLiteral("acompte"));
-    m_acompte->setPlaceholderText(QStringLiteral("0"));
-    m_acompte->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(m_acompte, &QLineEdit::textEdited, this, [this](const QString &texte) {
-        m_logique.definirAcompte(texte);
-        actualiser();
-    });
-    va->addWidget(m_acompte);
-    m_apercuReste = etiquetteTexte(QString(), QStringLiteral("apercuReste"), m_blocAcompte, "apercu");
-    // Un refus (« L’acompte ne peut pas dépasser le total de la vente (…) ») se lit en entier.
-    m_apercuReste->setWordWrap(true);
-    va->addWidget(m_apercuReste);
-    v->addWidget(m_blocAcompte);
-
-    // Espèces : ce que le client donne, et la monnaie à lui rendre (à l'écran seulement).
-    m_blocRecu = new QWidget(carte);
-    auto *vr = new QVBoxLayout(m_blocRecu);
-    vr->setContentsMargins(0, 0, 0, 0);
-    vr->setSpacing(4);
-    vr->addWidget(etiquetteTexte(QStringLiteral("Montant reçu (GNF)"), QStringLiteral("libelleMontantRecu"), m_blocRecu, "champ"));
-    m_montantRecu = new QLineEdit(m_blocRecu);
-    m_montantRecu->setObjectName(QStringLiteral("montantRecu"));
-    m_montantRecu->setPlaceholderText(QStringLiteral("Facultatif"));
-    m_montantRecu->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(m_montantRecu, &QLineEdit::textEdited, this, [this](const QString &texte) {
-        m_logique.definirMontantRecu(texte);
-        actualiser();
-    });
-    vr->addWidget(m_montantRecu);
-    m_apercuMonnaie = etiquetteTexte(QString(), QStringLiteral("apercuMonnaie"), m_blocRecu, "apercu");
-    m_apercuMonnaie->setWordWrap(true);
-    vr->addWidget(m_apercuMonnaie);
-    v->addWidget(m_blocRecu);
-
-    m_erreur = etiquetteTexte(QString(), QStringLiteral("erreurVente"), carte, "erreur");
-    m_erreur->setWordWrap(true);
-    v->addWidget(m_erreur);
-    m_info = etiquetteTexte(QString(), QStringLiteral("infoVente"), carte, "info");
-    m_info->setWordWrap(true);
-    v->addWidget(m_info);
-
-    m_encaisser = new QPushButton(carte);
-    m_encaisser->setObjectName(QStringLiteral("boutonEncaisser"));
-    m_encaisser->setCursor(Qt::PointingHandCursor);
-    m_encaisser->setToolTip(QStringLiteral("Encaisser (F12 ou Ctrl+Entrée ; Entrée quand le bouton a le focus)"));
-    // Entrée sur le bouton encaisse, comme Espace.
-    m_encaisser->setAutoDefault(true);
-    connect(m_encaisser, &QPushButton::clicked, this, [this] { encaisser(); });
-    v->addWidget(m_encaisser);
-    return carte;
+        };
+    };
+    connect(m_carte, &CartePanier::quantiteSaisie, this,
+            puis([this](const QString &id, const QString &texte) { m_logique.saisirQuantite(id, texte); }));
+    connect(m_carte, &CartePanier::quantiteQuittee, this, puis([this](const QString &id) { m_logique.quitterQuantite(id); }));
+    connect(m_carte, &CartePanier::retrait, this, puis([this](const QString &id) { m_logique.retirer(id); }));
+    connect(m_carte, &CartePanier::clientChoisi, this,
+            puis([this](const std::optional<QString> &id) { m_logique.choisirClient(id); }));
+    connect(m_carte, &CartePanier::modeChoisi, this, puis([this](const QString &code) { m_logique.definirMode(code); }));
+    connect(m_carte, &CartePanier::acompteSaisi, this, puis([this](const QString &t) { m_logique.definirAcompte(t); }));
+    connect(m_carte, &CartePanier::montantRecuSaisi, this,
+            puis([this](const QString &t) { m_logique.definirMontantRecu(t); }));
+    connect(m_carte, &CartePanier::creationClient, this, &PagePointDeVente::ouvrirCreationClient);
+    connect(m_carte, &CartePanier::encaissement, this, [this] { encaisser(); });
+    return m_carte;
 }
 
 QWidget *PagePointDeVente::construirePanneauCodeBarre()
@@ -307,7 +182,7 @@ QWidget *PagePointDeVente::construirePanneauCodeBarre()
     auto *panneau = new QFrame(this);
     panneau->setObjectName(QStringLiteral("panneauCodeBarre"));
     panneau->setProperty("role", "carte");
-    panneau->setFixedWidth(largeurPanier);
+    panneau->setFixedWidth(CartePanier::largeur);
     auto *v = new QVBoxLayout(panneau);
     v->setContentsMargins(16, 14, 16, 14);
     v->setSpacing(8);
@@ -376,7 +251,7 @@ QCoro::Task<void> PagePointDeVente::charger()
     if (generation != m_generation || !prepare)
         co_return;
     m_lotsAPrendre = std::move(prepare->lots);
-    m_panier->definirLots(m_lotsAPrendre);
+    m_carte->definirLots(m_lotsAPrendre);
     m_logique.definirProduits(std::move(produits), std::move(prepare->textes));
     m_logique.definirClients(std::move(clients).valeurOu({}));
     m_dejaCharge = true;
@@ -566,10 +441,14 @@ void PagePointDeVente::actualiserListe()
     // La liste cachée garderait le focus pour le passer au suivant (le choix du client, qui s'ouvrirait).
     if (vide && m_liste->hasFocus())
         m_recherche->setFocus();
-    m_liste->setVisible(!vide);
+    if (m_liste->isHidden() != vide)
+        m_liste->setVisible(!vide);
     // Avant la première lecture, la liste vide dit qu'elle charge, pas qu'il n'y a rien.
-    m_aucunProduit->setText(m_dejaCharge ? QStringLiteral("Aucun produit trouvé.") : QStringLiteral("Chargement…"));
-    m_aucunProduit->setVisible(vide);
+    const QString texteVide = m_dejaCharge ? QStringLiteral("Aucun produit trouvé.") : QStringLiteral("Chargement…");
+    if (m_aucunProduit->text() != texteVide)
+        m_aucunProduit->setText(texteVide);
+    if (m_aucunProduit->isHidden() == vide)
+        m_aucunProduit->setVisible(vide);
     ajusterHauteurListe();
 }
 
@@ -583,57 +462,7 @@ void PagePointDeVente::ajusterHauteurListe()
 
 void PagePointDeVente::actualiser()
 {
-    m_panier->actualiser(m_logique.lignes());
-    m_panierVide->setVisible(m_logique.lignes().isEmpty());
-    m_panier->setVisible(!m_logique.lignes().isEmpty());
-    const QString total = formaterMontant(m_logique.total());
-    m_total->setText(total);
-
-    const bool credit = m_logique.mode() == QLatin1String("CREDIT");
-    m_obligatoire->setVisible(credit);
-    for (QPushButton *b : std::as_const(m_modes)) {
-        const bool actif = b->property("code").toString() == m_logique.mode();
-        if (b->property("actif").toBool() != actif) {
-            b->setProperty("actif", actif);
-            repolir(b);
-        }
-    }
-    m_blocAcompte->setVisible(credit);
-    poserTexte(m_acompte, m_logique.acompte());
-    auto poserApercu = [](QLabel *etiquette, const LogiquePointDeVente::Apercu &a) {
-        etiquette->setText(a.texte);
-        etiquette->setVisible(!a.texte.isEmpty());
-        if (etiquette->property("alerte").toBool() != a.alerte) {
-            etiquette->setProperty("alerte", a.alerte);
-            repolir(etiquette);
-        }
-    };
-    poserApercu(m_apercuReste, m_logique.apercuReste());
-    m_blocRecu->setVisible(m_logique.mode() == QLatin1String("ESPECES") && !m_logique.lignes().isEmpty());
-    poserTexte(m_montantRecu, m_logique.montantRecu());
-    poserApercu(m_apercuMonnaie, m_logique.apercuMonnaie());
-
-    QList<OptionCombo> options;
-    options.reserve(m_logique.clients().size());
-    for (const Client &c : m_logique.clients())
-        options.append(OptionCombo{c.id, c.nom, c.telephone.value_or(QString())});
-    trierEnFrancais(options, [](const OptionCombo &o) -> const QString & { return o.label; });
-    if (options.size() != m_choixClient->options().size()
-        || !std::equal(options.begin(), options.end(), m_choixClient->options().begin(),
-                       [](const OptionCombo &a, const OptionCombo &b) {
-                           return a.id == b.id && a.label == b.label && a.sub == b.sub;
-                       }))
-        m_choixClient->setOptions(options);
-    if (m_choixClient->value() != m_logique.clientChoisi().value_or(QString()))
-        m_choixClient->setValue(m_logique.clientChoisi().value_or(QString()));
-
-    m_erreur->setText(m_logique.erreur().value_or(QString()));
-    m_erreur->setVisible(m_logique.erreur().has_value());
-    m_info->setText(m_logique.info().value_or(QString()));
-    m_info->setVisible(m_logique.info().has_value());
-    m_encaisser->setText(m_logique.occupe() ? QStringLiteral("…") : QStringLiteral("Encaisser ") + total);
-    m_encaisser->setEnabled(m_logique.peutEncaisser());
-
+    m_carte->actualiser(m_logique);
     if (m_formulaire)
         m_formulaire->definirEnregistrable(m_logique.peutEnregistrerClient());
 }

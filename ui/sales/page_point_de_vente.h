@@ -26,7 +26,7 @@ class QPushButton;
 namespace cerulia {
 
 class Api;
-class ComboCreation;
+class CartePanier;
 class DialogueFacture;
 class Imprimante;
 class ListeProduits;
@@ -38,7 +38,6 @@ class SourceImages;
 class SourceTemps;
 class VueFacture;
 class VueFormulaireClient;
-class VuePanier;
 
 // Ce que le comptoir reçoit ; tout doit lui survivre.
 struct DependancesPointDeVente
@@ -135,21 +134,7 @@ private:
     ModeleProduits *m_modele = nullptr;
     ListeProduits *m_liste = nullptr;
     QLabel *m_aucunProduit = nullptr;
-    VuePanier *m_panier = nullptr;
-    QLabel *m_panierVide = nullptr;
-    QLabel *m_total = nullptr;
-    QLabel *m_obligatoire = nullptr;
-    ComboCreation *m_choixClient = nullptr;
-    QList<QPushButton *> m_modes;
-    QWidget *m_blocAcompte = nullptr;
-    QLineEdit *m_acompte = nullptr;
-    QLabel *m_apercuReste = nullptr;
-    QWidget *m_blocRecu = nullptr;
-    QLineEdit *m_montantRecu = nullptr;
-    QLabel *m_apercuMonnaie = nullptr;
-    QLabel *m_erreur = nullptr;
-    QLabel *m_info = nullptr;
-    QPushButton *m_encaisser = nullptr;
+    CartePanier *m_carte = nullptr;
     QLineEdit *m_champCode = nullptr;
     QPushButton *m_camera = nullptr;
 

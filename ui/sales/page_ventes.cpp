@@ -8,6 +8,7 @@
 #include "ui/widgets/saisie_nombres.h"
 #include "ui/widgets/table_liste.h"
 #include "ui/receipt/impression_facture.h"
+#include "ui/receipt/lecture_facture.h"
 #include "ui/receipt/vue_facture.h"
 #include "ui/sales/journal_ventes.h"
 
@@ -142,7 +143,7 @@ QCoro::Task<void> PageVentes::montrerFacture(QString venteId)
     std::exception_ptr echec;
     Vente lue;
     try {
-        lue = co_await m_dep.api.vente(venteId);
+        lue = co_await lireVentePourFacture(m_dep.api, venteId); // dosages compris
     } catch (...) {
         echec = std::current_exception();
     }
