@@ -1,10 +1,9 @@
 // La page des rapports avec une série de 1 000 jours : le temps de dessin du graphique
 // (repaint immédiat, thème appliqué), rapporté à une image à 60 Hz (16,7 ms).
 
+#include "commun/banc_ecran.h"
 #include "ui/admin/graphique_ventes.h"
-#include "ui/widgets/theme.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QVBoxLayout>
@@ -25,10 +24,7 @@ constexpr double image = 1000.0 / 60.0;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    appliquerTheme(app);
+    bancs::ApplicationBanc app(argc, argv);
 
     QList<Rapport::PointSerie> serie;
     const QDate debut(2023, 1, 1);

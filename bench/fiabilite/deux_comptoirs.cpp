@@ -7,14 +7,9 @@
 #include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
 #include "core/session/offline_provider.h"
-#include "core/storage/base_locale.h"
-#include "core/storage/coffre_secrets.h"
-#include "core/storage/parametres.h"
 #include "support/attente.h"
-#include "support/info_reseau_factice.h"
 #include "support/serveur_demo_e2e.h"
 #include "support/socle_coeur.h"
-#include "support/temps_factice.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -30,18 +25,12 @@ namespace {
 const QString telephone = QStringLiteral("+224620000044");
 const QString motDePasse = QStringLiteral("fiabilite-comptoirs");
 
-struct Poste
+// Un poste du montage des tests de bout en bout, son cœur monté dès sa création.
+struct Poste : PosteDemo
 {
-    ParametresMemoire parametres;
-    std::unique_ptr<BaseLocale> base;
-    CoffreMemoire coffre;
-    TempsFactice temps{QDateTime::currentDateTimeUtc()};
-    InfoReseauFactice info;
-    std::unique_ptr<Coeur> coeur;
-
-    Poste(const QString &fichier, const QString &adresse) : base(BaseLocale::ouvrirFichier(fichier))
+    Poste(const QString &fichier, const QString &adresse) : PosteDemo(fichier)
     {
-        coeur = attendre(Coeur::creer(configurationCoeur(parametres, *base, coffre, temps, info, adresse)));
+        coeur = attendre(Coeur::creer(configuration(adresse)));
     }
     int stock(const QString &id)
     {

@@ -1,13 +1,7 @@
 #include "pannes_stockage.h"
 
-#include "core/outbox/ecriture_hors_ligne.h"
-#include "core/outbox/outbox.h"
-#include "core/storage/base_locale.h"
-#include "core/storage/cache_lecture.h"
-#include "core/storage/cles_parametres.h"
-#include "core/storage/proprietaire.h"
+#include "monde_disque.h"
 #include "support/attente.h"
-#include "support/monde_transport.h"
 #include "vfs_pannes.h"
 
 #include <QDir>
@@ -21,46 +15,6 @@
 namespace cerulia::tests {
 
 namespace {
-
-const QJsonObject venteHorsLigne{{"lignes", QJsonArray{QJsonObject{{"medicamentId", "p1"}, {"quantite", 1}}}},
-                                 {"modePaiement", "ESPECES"}};
-
-// Un poste sur une base dans un fichier, avec une vente déjà en file (« cle-en-file »).
-struct Poste : MondeTransport
-{
-    explicit Poste(const QString &fichier) : base(BaseLocale::ouvrirFichier(fichier))
-    {
-        parametres.ecrire(QString::fromLatin1(cles::proprietaire), QStringLiteral("u1"));
-        jetons.set(QStringLiteral("a1"), QStringLiteral("r1"));
-    }
-    std::unique_ptr<BaseLocale> base;
-    Proprietaire proprietaire{parametres};
-    CacheLecture cache{*base, proprietaire};
-    Outbox outbox{*base, proprietaire, connectivite};
-    EcritureHorsLigne ecriture{*base, cache, outbox};
-
-    bool preparer()
-    {
-        if (!demarrer())
-            return false;
-        outbox.definirEnvoyeur(envoyeurTransport(*transport));
-        serveur.programmerToujours("POST", QStringLiteral("/api/officine/ventes"), ReponseScriptee::json(201, "{\"id\":\"v-9\"}"));
-        cache.ecrire(QStringLiteral("/pharmacies/me/catalogue"),
-                     QJsonArray{QJsonObject{{"id", "p1"}, {"libelle", "A"}, {"prix", "1000"}, {"stock", 50}, {"statut", "ACTIF"}}});
-        cache.ecrire(QStringLiteral("/officine/ventes"), QJsonArray{});
-        return ecriture.ecrireHorsLigne(QStringLiteral("POST"), QStringLiteral("/officine/ventes"), venteHorsLigne,
-                                        QStringLiteral("cle-en-file"))
-            .has_value();
-    }
-    // Clés envoyées au serveur pour les ventes.
-    QStringList clesRecues() const
-    {
-        QStringList cles;
-        for (const RequeteRecue &r : serveur.requetes("POST", QStringLiteral("/api/officine/ventes")))
-            cles << QString::fromUtf8(r.entete("idempotency-key"));
-        return cles;
-    }
-};
 
 // La file relue par une seconde connexion au fichier, comme au redémarrage : ses clés.
 std::optional<QStringList> fileRelue(const QString &fichier)
@@ -80,12 +34,12 @@ std::optional<QStringList> fileRelue(const QString &fichier)
 }
 
 // Pour chaque n de 1 au nombre d'appels disque de l'étape, la n-ième panne ; verifier juge.
-void campagne(const QString &dossier, const QString &etape, BilanFautes &b, const std::function<bool(Poste &)> &faire,
-              const std::function<void(Poste &, const QString &, bool, BilanFautes &)> &verifier)
+void campagne(const QString &dossier, const QString &etape, BilanFautes &b, const std::function<bool(MondeDisque &)> &faire,
+              const std::function<void(MondeDisque &, const QString &, bool, BilanFautes &)> &verifier)
 {
     int appels = 0;
     {
-        Poste p(QDir(dossier).filePath(etape + QStringLiteral("-mesure.sqlite")));
+        MondeDisque p(QDir(dossier).filePath(etape + QStringLiteral("-mesure.sqlite")));
         if (!p.preparer()) {
             b.detail = QStringLiteral("%1 : préparation impossible").arg(etape);
             return;
@@ -96,7 +50,7 @@ void campagne(const QString &dossier, const QString &etape, BilanFautes &b, cons
     }
     for (int n = 1; n <= appels; ++n) {
         const QString fichier = QDir(dossier).filePath(QStringLiteral("%1-%2.sqlite").arg(etape).arg(n));
-        Poste p(fichier);
+        MondeDisque p(fichier);
         if (!p.preparer()) {
             b.detail = QStringLiteral("%1 : préparation impossible").arg(etape);
             return;
@@ -135,12 +89,12 @@ BilanFautes campagnePannesStockage(const QString &dossier)
     // Une vente hors ligne : vue enregistrée ⇔ dans la file relue.
     campagne(
         dossier, QStringLiteral("vente"), b,
-        [](Poste &p) {
-            return p.ecriture.ecrireHorsLigne(QStringLiteral("POST"), QStringLiteral("/officine/ventes"), venteHorsLigne,
-                                              QStringLiteral("cle-vente"))
+        [](MondeDisque &p) {
+            return p.ecriture.ecrireHorsLigne(QStringLiteral("POST"), QStringLiteral("/officine/ventes"),
+                                              MondeDisque::venteEspeces(), QStringLiteral("cle-vente"))
                 .has_value();
         },
-        [](Poste &, const QString &fichier, bool reussi, BilanFautes &b) {
+        [](MondeDisque &, const QString &fichier, bool reussi, BilanFautes &b) {
             const auto file = fileRelue(fichier);
             if (!file) {
                 ++b.plantages;
@@ -166,8 +120,8 @@ BilanFautes campagnePannesStockage(const QString &dossier)
     // la vente arrive au serveur sous sa seule clé, et quitte la file.
     campagne(
         dossier, QStringLiteral("rejeu"), b,
-        [](Poste &p) { return attendre(p.outbox.rejouerOutbox()).envoyees == 1; },
-        [](Poste &p, const QString &fichier, bool, BilanFautes &b) {
+        [](MondeDisque &p) { return attendre(p.outbox.rejouerOutbox()).envoyees == 1; },
+        [](MondeDisque &p, const QString &fichier, bool, BilanFautes &b) {
             if (!fileRelue(fichier)) {
                 ++b.plantages;
                 ecart(b, QStringLiteral("rejeu : file illisible après la panne"));

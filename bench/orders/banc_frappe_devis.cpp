@@ -2,25 +2,18 @@
 // la vit : filtre plié et incrémental, remise à zéro du modèle, dessin des rangées visibles.
 // Le rapport est pris sur une image de 16 ms : une frappe doit y tenir.
 
-#include "sales/catalogue_banc.h"
-#include "ui/widgets/theme.h"
+#include "commun/banc_ecran.h"
 #include "ui/orders/liste_devis.h"
 #include "ui/orders/logique_commande.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QVBoxLayout>
-
-#include <cstdio>
-#include <vector>
 
 using namespace cerulia;
 
 namespace {
 
 constexpr int produits = 10000;
-constexpr int tours = 20;
 constexpr double image = 16.0;
 // Une recherche tapée puis effacée, une autre, des majuscules accentuées, un dosage.
 const QStringList frappes = {"p", "pa", "par", "para", "parac", "paracé", "parac", "para", "par", "pa", "p", "",
@@ -30,10 +23,7 @@ const QStringList frappes = {"p", "pa", "par", "para", "parac", "paracé", "para
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    appliquerTheme(app);
+    bancs::ApplicationBanc app(argc, argv);
 
     LogiqueCommande logique;
     logique.definirProduits(bancs::catalogue(produits));
@@ -56,30 +46,6 @@ int main(int argc, char **argv)
     fenetre.show();
     QApplication::processEvents();
 
-    std::vector<std::vector<double>> mesures(frappes.size());
-    qsizetype garde = 0;
-    for (int t = 0; t < tours; ++t) {
-        for (qsizetype i = 0; i < frappes.size(); ++i) {
-            QElapsedTimer chrono;
-            chrono.start();
-            recherche->setText(frappes[i]);
-            QApplication::processEvents(); // disposition différée de la vue
-            liste->viewport()->repaint(); // les rangées visibles, dessinées tout de suite
-            mesures[i].push_back(chrono.nsecsElapsed() / 1e6);
-            garde += modele.rowCount();
-        }
-    }
-    double pire = 0;
-    QString laPlusLourde;
-    for (qsizetype i = 0; i < frappes.size(); ++i) {
-        const double m = bancs::mediane(mesures[i]);
-        if (m > pire) {
-            pire = m;
-            laPlusLourde = frappes[i];
-        }
-    }
-    std::printf("frappe la plus lourde « %s » : %.3f ms (image %.0f ms) [%lld]\n", qPrintable(laPlusLourde), pire, image,
-                static_cast<long long>(garde % 7));
-    std::printf("devis_frappe_10k: ratio=%.3f cible<=1\n", pire / image);
+    bancs::rapporterFrappe("devis_frappe_10k", bancs::mesurerFrappes(*recherche, *liste, frappes), image, 1);
     return 0;
 }

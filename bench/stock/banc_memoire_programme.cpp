@@ -6,11 +6,11 @@
 // Sans argument : lance le serveur, puis ce même banc deux fois (« --nu », « --programme »),
 // chacun dans un profil neuf, et lit la mesure que chacun écrit sur sa dernière ligne.
 
+#include "programme_banc.h"
+
 #include "host/application_hote.h"
 #include "host/fenetre_principale.h"
 #include "serveur_demo_processus.h"
-#include "core/session/auth_provider.h"
-#include "core/session/coeur.h"
 #include "ui/frame/interface_application.h"
 #include "ui/frame/routeur.h"
 #include "ui/sales/page_point_de_vente.h"
@@ -21,53 +21,19 @@
 #include "ui/stock/vue_cartes.h"
 
 #include <QApplication>
-#include <QCoroTask>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <cstdio>
 
 using namespace cerulia;
+using banc::attendre;
+using banc::pssKo;
 
 namespace {
 
 constexpr double cible = 4.0;
-const QString telephone = QStringLiteral("+224620000001");
-const QString motDePasse = QStringLiteral("demo1234");
-
-qint64 pssKo()
-{
-    QFile f(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &ligne : f.readAll().split('\n'))
-        if (ligne.startsWith("Pss:"))
-            return ligne.mid(4).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-// Fait tourner la boucle par tranches de 10 ms jusqu'à la condition ou au délai (le banc
-// pilote le programme de l'extérieur de tout gestionnaire).
-bool attendre(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer chrono;
-    chrono.start();
-    while (!condition()) {
-        if (chrono.elapsed() > ms)
-            return false;
-        QEventLoop boucle;
-        QTimer::singleShot(10, &boucle, &QEventLoop::quit);
-        boucle.exec();
-    }
-    return true;
-}
 
 int fenetreNue(int argc, char **argv)
 {
@@ -87,25 +53,9 @@ int programme(int argc, char **argv)
     QApplication app(argc, argv);
     configurerApplication(app);
     ApplicationHote hote;
-    hote.demarrer();
+    if (!banc::demarrerEtConnecter(hote))
+        return 1;
     InterfaceApplication &interface = hote.interface();
-    if (!attendre([&] { return interface.coeur() != nullptr && interface.routeur() != nullptr; }, 30000)) {
-        std::fprintf(stderr, "banc_memoire_programme : l'interface ne démarre pas\n");
-        return 1;
-    }
-    bool connecte = false;
-    auto connexion = [&]() -> QCoro::Task<void> {
-        try {
-            co_await interface.coeur()->session().login(telephone, motDePasse);
-            connecte = true;
-        } catch (...) {
-        }
-    };
-    connexion();
-    if (!attendre([&] { return connecte; }, 60000)) {
-        std::fprintf(stderr, "banc_memoire_programme : connexion impossible\n");
-        return 1;
-    }
     QWidget *racine = &hote.fenetre();
     std::fprintf(stderr, "étape connexion : %lld Kio\n", static_cast<long long>(pssKo()));
     interface.routeur()->naviguer(QStringLiteral("/vente"));
@@ -143,41 +93,15 @@ int programme(int argc, char **argv)
     return 0;
 }
 
-// Lance ce banc dans un mode donné, profil neuf, et rend la PSS lue (Kio), -1 sinon.
+// Ce banc relancé dans un mode, profil neuf : la PSS qu'il écrit (Kio), -1 sinon ; ses
+// autres lignes sont reprises.
 qint64 mesurer(const QString &mode, const QString &adresseApi)
 {
-    QTemporaryDir profil;
-    QDir(profil.path()).mkpath(QStringLiteral("config/orvalis"));
-    QDir(profil.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(profil.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile ini(profil.filePath(QStringLiteral("config/orvalis/Cerulia.ini")));
-    if (ini.open(QIODevice::WriteOnly))
-        ini.write("[General]\npharma.apiUrl=" + adresseApi.toUtf8() + "\n");
-    ini.close();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profil.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), profil.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), profil.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), profil.filePath(QStringLiteral("run")));
-    env.insert(QStringLiteral("HOME"), profil.path());
-    // Aucun trousseau : la session vit pour la passe seulement, sans boîte du système.
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-    if (env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {mode});
-    if (!p.waitForFinished(600000))
-        return -1;
-    qint64 pss = -1;
-    for (const QByteArray &ligne : p.readAllStandardOutput().split('\n')) {
-        if (ligne.startsWith("pss="))
-            pss = ligne.mid(4).toLongLong();
-        else if (!ligne.isEmpty())
+    const QList<QByteArray> lignes = banc::relancer(mode, adresseApi, 600000);
+    for (const QByteArray &ligne : lignes)
+        if (!ligne.isEmpty() && !ligne.startsWith("pss="))
             std::printf("%s : %s\n", qPrintable(mode), ligne.constData());
-    }
-    return pss;
+    return lignes.isEmpty() ? -1 : qint64(banc::valeur(lignes, "pss"));
 }
 
 } // namespace
@@ -191,16 +115,11 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     QTemporaryDir dossier;
-    outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                                {QStringLiteral("--donnees-demo"), QStringLiteral("--produits"), QStringLiteral("10000"),
-                                 QStringLiteral("--hachage-leger"), QStringLiteral("--telephone-demo"), telephone,
-                                 QStringLiteral("--mot-de-passe-demo"), motDePasse});
-    if (!serveur.lancer()) {
-        std::fprintf(stderr, "banc_memoire_programme : serveur de démonstration muet\n%s", serveur.journal().constData());
+    const auto serveur = banc::lancerServeur(10000, dossier.path());
+    if (!serveur)
         return 1;
-    }
-    const qint64 nu = mesurer(QStringLiteral("--nu"), serveur.adresseApi());
-    const qint64 reel = mesurer(QStringLiteral("--programme"), serveur.adresseApi());
+    const qint64 nu = mesurer(QStringLiteral("--nu"), serveur->adresseApi());
+    const qint64 reel = mesurer(QStringLiteral("--programme"), serveur->adresseApi());
     if (nu <= 0 || reel <= 0) {
         std::fprintf(stderr, "banc_memoire_programme : mesure manquée (nu %lld, programme %lld)\n",
                      static_cast<long long>(nu), static_cast<long long>(reel));

@@ -3,20 +3,14 @@
 // filtre, remise à zéro du modèle, disposition de la grille et dessin des cartes visibles.
 // Le rapport est pris sur la durée d'une image à 60 Hz (16,7 ms) : une frappe doit y tenir.
 
-#include "sales/catalogue_banc.h"
+#include "commun/banc_ecran.h"
 #include "ui/widgets/chargeur_images.h"
-#include "ui/widgets/theme.h"
 #include "ui/stock/modele_catalogue.h"
 #include "ui/stock/vue_cartes.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QVBoxLayout>
-
-#include <cstdio>
-#include <vector>
 
 using namespace cerulia;
 
@@ -28,7 +22,6 @@ namespace {
 #define CERULIA_BANC_NOM "recherche_catalogue"
 #endif
 constexpr int produits = CERULIA_BANC_PRODUITS;
-constexpr int tours = 20;
 constexpr double image = 1000.0 / 60.0;
 const QStringList frappes = {"a", "am", "amo", "amox", "amoxi", "amox", "amo", "am", "a", "",
                              "3", "34", "340", "34", "3", ""};
@@ -37,10 +30,7 @@ const QStringList frappes = {"a", "am", "amo", "amox", "amoxi", "amox", "amo", "
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    appliquerTheme(app);
+    bancs::ApplicationBanc app(argc, argv);
 
     QList<Medicament> liste = bancs::catalogue(produits);
     for (int i = 0; i < liste.size(); ++i)
@@ -62,30 +52,6 @@ int main(int argc, char **argv)
     fenetre.show();
     QApplication::processEvents();
 
-    std::vector<std::vector<double>> mesures(frappes.size());
-    qsizetype garde = 0;
-    for (int t = 0; t < tours; ++t) {
-        for (qsizetype i = 0; i < frappes.size(); ++i) {
-            QElapsedTimer chrono;
-            chrono.start();
-            recherche->setText(frappes[i]);
-            QApplication::processEvents(); // disposition différée de la grille
-            grille->viewport()->repaint(); // les cartes visibles, dessinées tout de suite
-            mesures[i].push_back(chrono.nsecsElapsed() / 1e6);
-            garde += modele.rowCount();
-        }
-    }
-    double pire = 0;
-    QString laPlusLourde;
-    for (qsizetype i = 0; i < frappes.size(); ++i) {
-        const double m = bancs::mediane(mesures[i]);
-        if (m > pire) {
-            pire = m;
-            laPlusLourde = frappes[i];
-        }
-    }
-    std::printf("frappe la plus lourde « %s » : %.3f ms (image %.1f ms) [%lld]\n", qPrintable(laPlusLourde), pire,
-                image, static_cast<long long>(garde % 7));
-    std::printf(CERULIA_BANC_NOM ": ratio=%.3f cible<=1\n", pire / image);
+    bancs::rapporterFrappe(CERULIA_BANC_NOM, bancs::mesurerFrappes(*recherche, *grille, frappes), image, 1);
     return 0;
 }

@@ -1,20 +1,13 @@
 // De bout en bout devant le serveur de démonstration : le profil modifié avec une position
 // et un logo, relu par une page neuve ; puis le logo mis sur le ticket et la facture d'essai
 // imprimée en PDF, qui contient l'image.
-#include "serveur_demo_processus.h"
 #include "receipt/imprimante_pdf.h"
 #include "support/attente.h"
-#include "support/info_reseau_factice.h"
 #include "support/serveur_demo_e2e.h"
 #include "support/socle_coeur.h"
-#include "support/temps_factice.h"
 
 #include "core/api/api.h"
-#include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
-#include "core/storage/base_locale.h"
-#include "core/storage/coffre_secrets.h"
-#include "core/storage/parametres.h"
 #include "ui/admin/page_parametres.h"
 #include "ui/admin/page_profil.h"
 #include "ui/widgets/theme.h"
@@ -29,7 +22,6 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace cerulia;
@@ -51,33 +43,23 @@ private Q_SLOTS:
 
     void profilPuisLogoSurLeTicket()
     {
-        QTemporaryDir dossier;
-        QVERIFY(dossier.isValid());
-        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                                    tests::optionsServeurDemo(telephoneDemo, motDePasseDemo));
-        QVERIFY2(serveur.lancer(), serveur.journal().constData());
-
-        ParametresMemoire parametres;
-        auto base = BaseLocale::enMemoire();
-        CoffreMemoire coffre;
-        TempsFactice temps(QDateTime::currentDateTimeUtc());
-        InfoReseauFactice info;
-        auto coeur = attendre(Coeur::creer(
-            tests::configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresseApi())));
-        attendre(coeur->session().login(telephoneDemo, motDePasseDemo));
-        QVERIFY(coeur->session().isAuthed());
+        MondeDemo demo(telephoneDemo, motDePasseDemo);
+        QVERIFY2(demo.lancer(), demo.raison());
+        PosteDemo poste;
+        QVERIFY2(demo.connecter(poste), demo.raison());
+        auto &coeur = poste.coeur;
         QNetworkAccessManager reseau;
 
         QImage dessin(200, 200, QImage::Format_ARGB32);
         dessin.fill(QColor(2, 128, 144));
-        const QString fichierLogo = dossier.filePath(QStringLiteral("logo.png"));
+        const QString fichierLogo = demo.fichier(QStringLiteral("logo.png"));
         QVERIFY(dessin.save(fichierLogo, "PNG"));
 
         auto ouvrirProfil = [&] {
             auto page = std::make_unique<PageProfil>(DependancesProfil{
                 .api = coeur->api(),
                 .reseau = reseau,
-                .carte = ServicesCarte{serveur.adresseApi() + QStringLiteral("/tuiles"), serveur.adresseApi()},
+                .carte = ServicesCarte{demo.adresseApi() + QStringLiteral("/tuiles"), demo.adresseApi()},
                 .choisirFichier = [&](QWidget *, std::function<void(QString)> suite) { suite(fichierLogo); }});
             page->resize(1100, 900);
             page->show();
@@ -108,9 +90,9 @@ private Q_SLOTS:
             QCOMPARE(*selecteur->longitude(), -13.65);
         }
 
-        ImprimantePdf imprimante(dossier.filePath(QStringLiteral("essai.pdf")));
+        ImprimantePdf imprimante(demo.fichier(QStringLiteral("essai.pdf")));
         PageParametres reglages(DependancesParametres{.api = coeur->api(),
-                                                      .parametres = parametres,
+                                                      .parametres = poste.parametres,
                                                       .adresse = coeur->adresse(),
                                                       .reseau = reseau,
                                                       .redemarrerInterface = [] {},

@@ -1,27 +1,19 @@
 // De bout en bout : la page des rapports devant le vrai serveur de démonstration et ses
 // 90 jours de ventes. Sur 30 jours comme sur 90, la série par jour compte un point par jour
 // et sa somme fait le chiffre d'affaires ; le graphique en montre les barres.
-#include "serveur_demo_processus.h"
 #include "support/attente.h"
 #include "support/capture.h"
-#include "support/info_reseau_factice.h"
 #include "support/serveur_demo_e2e.h"
 #include "support/socle_coeur.h"
-#include "support/temps_factice.h"
 
 #include "core/api/api.h"
-#include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
-#include "core/storage/base_locale.h"
-#include "core/storage/coffre_secrets.h"
-#include "core/storage/parametres.h"
 #include "ui/admin/graphique_ventes.h"
 #include "ui/admin/page_rapports.h"
 #include "ui/widgets/theme.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -37,26 +29,16 @@ private Q_SLOTS:
 
     void seriesEtChiffreDAffaires()
     {
-        QTemporaryDir dossier;
-        QVERIFY(dossier.isValid());
-        const QString telephone = QStringLiteral("+224620000099");
-        const QString motDePasse = QStringLiteral("e2e-rapports-99");
-        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                                    tests::optionsServeurDemo(telephone, motDePasse));
-        QVERIFY2(serveur.lancer(), serveur.journal().constData());
-        ParametresMemoire parametres;
-        auto base = BaseLocale::enMemoire();
-        CoffreMemoire coffre;
-        TempsFactice temps(QDateTime::currentDateTimeUtc());
-        InfoReseauFactice info;
-        auto coeur = attendre(Coeur::creer(tests::configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresseApi())));
-        attendre(coeur->session().login(telephone, motDePasse));
-        QVERIFY(coeur->session().isAuthed());
+        MondeDemo demo(QStringLiteral("+224620000099"), QStringLiteral("e2e-rapports-99"));
+        QVERIFY2(demo.lancer(), demo.raison());
+        PosteDemo poste;
+        QVERIFY2(demo.connecter(poste), demo.raison());
+        auto &coeur = poste.coeur;
 
         QWidget fenetre;
         fenetre.resize(1100, 1000);
         auto *v = new QVBoxLayout(&fenetre);
-        auto *page = new PageRapports(DependancesRapports{.api = coeur->api(), .temps = &temps, .choisirFichier = nullptr});
+        auto *page = new PageRapports(DependancesRapports{.api = coeur->api(), .temps = &poste.temps, .choisirFichier = nullptr});
         v->addWidget(page);
         fenetre.show();
         for (const auto &[bouton, jours] : {std::pair{"periode30", 30}, std::pair{"periode90", 90}}) {

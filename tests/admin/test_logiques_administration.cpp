@@ -30,6 +30,22 @@ QByteArray imagePng(int largeur, int hauteur)
     return png;
 }
 
+// Un logo de deux couleurs tel qu'un outil de dessin l'enregistre : PNG 1 bit à palette.
+QByteArray pngAPalette()
+{
+    QImage image(300, 300, QImage::Format_Mono);
+    image.setColorTable({QColor(2, 128, 144).rgb(), qRgb(255, 255, 255)});
+    image.fill(0);
+    for (int y = 125; y < 175; ++y)
+        for (int x = 50; x < 250; ++x)
+            image.setPixel(x, y, 1);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "PNG");
+    return png;
+}
+
 Pharmacie officine()
 {
     Pharmacie p;
@@ -231,6 +247,7 @@ private Q_SLOTS:
         QTest::newRow("plus lourd qu'un envoi accepté") << QByteArray(plafondLogoOfficine + 1, 'x') << texteLogoTropLourd
                                                         << QSize();
         QTest::newRow("petite image, telle quelle") << imagePng(64, 32) << QString() << QSize(64, 32);
+        QTest::newRow("PNG à palette de deux couleurs") << pngAPalette() << QString() << QSize(300, 300);
         // Une grande image n'est jamais tenue entière : décodée réduite, proportions gardées.
         QTest::newRow("grande image, réduite") << imagePng(2000, 1000) << QString() << QSize(512, 256);
     }
@@ -253,6 +270,11 @@ private Q_SLOTS:
             QCOMPARE((*lu)->size(), taille);
         else
             QCOMPARE(lu->message(), message);
+        // Une image à palette (un logo de deux couleurs) garde ses couleurs dans le carré.
+        if (lu->reussie()) {
+            const QImage carre = carreArrondi(**lu, 80, 12, Qt::white, 1.0).toImage();
+            QCOMPARE(carre.pixelColor(20, 20), QColor(2, 128, 144));
+        }
         // Une simple image : sans jeton.
         QVERIFY(!monde.serveur.requetes().isEmpty());
         QVERIFY(!monde.serveur.requetes().last().aEntete("Authorization"));

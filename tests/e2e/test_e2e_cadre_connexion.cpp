@@ -3,19 +3,11 @@
 // sur le tableau de bord avec l'officine de démonstration dans le bandeau ; inscription
 // d'une nouvelle pharmacie puis connexion avec son téléphone.
 
-#include "serveur_demo_processus.h"
-
-#include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
-#include "core/storage/base_locale.h"
-#include "core/storage/coffre_secrets.h"
-#include "core/storage/parametres.h"
 #include "support/attente.h"
 #include "support/capture.h"
-#include "support/info_reseau_factice.h"
 #include "support/serveur_demo_e2e.h"
 #include "support/socle_coeur.h"
-#include "support/temps_factice.h"
 #include "ui/frame/bandeau_marque.h"
 #include "ui/frame/cadre_application.h"
 #include "ui/frame/interface_application.h"
@@ -29,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace cerulia;
@@ -43,20 +34,16 @@ const QString motDePasseDemo = QStringLiteral("e2e-cadre-77");
 // Le poste : réglages, base, coffre, temps et avis réseau à lui, interface dans une fenêtre.
 struct Poste
 {
-    QTemporaryDir dossier;
-    ParametresMemoire parametres;
-    std::unique_ptr<BaseLocale> base = BaseLocale::ouvrirFichier(dossier.filePath(QStringLiteral("local.sqlite")));
-    CoffreMemoire coffre;
-    TempsFactice temps{QDateTime::currentDateTimeUtc()};
-    InfoReseauFactice info;
+    explicit Poste(const QString &fichierBase) : objets(fichierBase) {}
+
+    PosteDemo objets; // l'interface monte son cœur dessus
     RegistreRoutes registre;
     QWidget fenetre;
     std::unique_ptr<InterfaceApplication> interface;
 
     void demarrer(const QString &adresseApi)
     {
-        const ConfigurationCoeur config =
-            tests::configurationCoeur(parametres, *base, coffre, temps, info, adresseApi);
+        const ConfigurationCoeur config = objets.configuration(adresseApi);
         interface = std::make_unique<InterfaceApplication>(config, registre, &fenetre);
         // Ni tuiles ni géocodeur hors de la boucle locale.
         interface->servicesCarte = ServicesCarte{adresseApi + QStringLiteral("/tuiles"), adresseApi};
@@ -104,13 +91,11 @@ private Q_SLOTS:
 
     void connexionDuCompteDeDemonstration()
     {
-        QTemporaryDir dossier;
-        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                            tests::optionsServeurDemo(telephoneDemo, motDePasseDemo));
-        QVERIFY2(serveur.lancer(), serveur.journal().constData());
+        MondeDemo demo(telephoneDemo, motDePasseDemo);
+        QVERIFY2(demo.lancer(), demo.raison());
 
-        Poste poste;
-        poste.demarrer(serveur.adresseApi());
+        Poste poste(demo.fichier(QStringLiteral("local.sqlite")));
+        poste.demarrer(demo.adresseApi());
         QVERIFY(poste.connexion());
         QCOMPARE(poste.interface->routeur()->chemin(), QStringLiteral("/login"));
 
@@ -135,13 +120,11 @@ private Q_SLOTS:
 
     void inscriptionPuisConnexion()
     {
-        QTemporaryDir dossier;
-        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                            {QStringLiteral("--hachage-leger")});
-        QVERIFY2(serveur.lancer(), serveur.journal().constData());
+        MondeDemo demo({QStringLiteral("--hachage-leger")});
+        QVERIFY2(demo.lancer(), demo.raison());
 
-        Poste poste;
-        poste.demarrer(serveur.adresseApi());
+        Poste poste(demo.fichier(QStringLiteral("local.sqlite")));
+        poste.demarrer(demo.adresseApi());
         QTest::mouseClick(poste.bouton("ongletInscription"), Qt::LeftButton);
         poste.saisir(QStringLiteral("Nom du responsable"), QStringLiteral("Fatoumata Camara"));
         poste.saisir(QStringLiteral("Nom de la pharmacie"), QStringLiteral("Pharmacie de Kipé"));

@@ -4,23 +4,17 @@
 // client ; puis la même chose serveur arrêté, rejouée à son retour, et la caisse et les
 // crédits du serveur qui rejoignent ce que le poste montrait hors ligne.
 
-#include "serveur_demo_processus.h"
 #include "receipt/imprimante_pdf.h"
 #include "support/reponses_boites.h"
 #include "support/attente.h"
 #include "support/capture.h"
-#include "support/info_reseau_factice.h"
 #include "support/serveur_demo_e2e.h"
 #include "support/socle_coeur.h"
-#include "support/temps_factice.h"
 
 #include "core/api/api.h"
 #include "core/outbox/outbox.h"
-#include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
 #include "core/session/offline_provider.h"
-#include "core/storage/base_locale.h"
-#include "core/storage/coffre_secrets.h"
 #include "core/storage/parametres.h"
 #include "ui/customers/page_clients.h"
 #include "ui/widgets/combo_creation.h"
@@ -36,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -102,8 +95,6 @@ struct Chiffres
 class TestE2eCaisseCredits : public QObject
 {
     Q_OBJECT
-
-    QTemporaryDir m_dossier;
 
     // Une vente au comptoir : douchette, mode, client et acompte pour un crédit ; rend l'id.
     static QString vendre(Poste &poste, PagePointDeVente *comptoir, const Medicament &produit, const QString &mode,
@@ -192,18 +183,13 @@ private Q_SLOTS:
 
     void caisseVentesEtCredits()
     {
-        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), m_dossier.filePath(QStringLiteral("serveur.sqlite")),
-                                    tests::optionsServeurDemo(telephoneDemo, motDePasseDemo));
-        QVERIFY2(serveur.lancer(), serveur.journal().constData());
-        ParametresMemoire parametres;
-        auto base = BaseLocale::enMemoire();
-        CoffreMemoire coffre;
-        TempsFactice temps(QDateTime::currentDateTimeUtc());
-        InfoReseauFactice info;
-        auto coeur = attendre(Coeur::creer(
-            tests::configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresseApi())));
-        attendre(coeur->session().login(telephoneDemo, motDePasseDemo));
-        QVERIFY(coeur->session().isAuthed());
+        MondeDemo demo(telephoneDemo, motDePasseDemo);
+        QVERIFY2(demo.lancer(), demo.raison());
+        PosteDemo machine;
+        QVERIFY2(demo.connecter(machine), demo.raison());
+        auto &coeur = machine.coeur;
+        ParametresMemoire &parametres = machine.parametres;
+        TempsFactice &temps = machine.temps;
         Api &api = coeur->api();
         attendre(api.maPharmacie()); // en cache pour les factures faites hors ligne
 
@@ -244,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(poste.texte(QStringLiteral("caisseTheorique")), QStringLiteral("50\u202F000 GNF"));
 
         // En ligne : deux ventes au comptoir.
-        ImprimantePdf imprimante(m_dossier.filePath(QStringLiteral("facture.pdf")));
+        ImprimantePdf imprimante(demo.fichier(QStringLiteral("facture.pdf")));
         DependancesPointDeVente d{.api = api, .synchro = coeur->synchro(), .parametres = parametres};
         d.imprimante = &imprimante;
         auto *comptoir = poste.monter(new PagePointDeVente(d));
@@ -268,7 +254,7 @@ private Q_SLOTS:
         const int creditsAvant = int(attendre(api.credits(client.id)).size());
 
         // Serveur arrêté : les mêmes gestes, servis par le cache et mis en file.
-        serveur.arreter();
+        demo.serveur.arreter();
         // L'horloge du poste avance jusqu'à maintenant : les ventes hors ligne sont datées
         // après l'ouverture de la caisse, comme elles le seraient au comptoir.
         temps.definirMaintenant(QDateTime::currentDateTimeUtc());
@@ -293,7 +279,7 @@ private Q_SLOTS:
         poste.page = nullptr;
 
         // Le serveur revient : la file part dans l'ordre et le serveur rejoint le poste.
-        QVERIFY2(serveur.lancer(), serveur.journal().constData());
+        QVERIFY2(demo.lancer(), demo.raison());
         QVERIFY(attendre(coeur->synchro().sonder()));
         QTRY_COMPARE_WITH_TIMEOUT(coeur->synchro().pending(), 0, delai);
         QCOMPARE(coeur->outbox().operationsRefusees().size(), 0);

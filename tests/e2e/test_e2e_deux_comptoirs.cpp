@@ -5,28 +5,19 @@
 // finissent avec le stock du serveur. Un produit créé des deux côtés sous le même code-barres
 // est refusé au second poste : sa vente dépendante va aux refus avec la raison et son reçu.
 
-#include "serveur_demo_processus.h"
-
 #include "core/api/api.h"
 #include "core/outbox/outbox.h"
-#include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
 #include "core/session/offline_provider.h"
-#include "core/storage/base_locale.h"
 #include "core/storage/cache_lecture.h"
-#include "core/storage/coffre_secrets.h"
-#include "core/storage/parametres.h"
 #include "support/attente.h"
-#include "support/info_reseau_factice.h"
 #include "support/serveur_demo_e2e.h"
 #include "support/socle_coeur.h"
-#include "support/temps_factice.h"
 #include "ui/frame/description_operation.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -39,23 +30,10 @@ namespace {
 const QString telephoneDemo = QStringLiteral("+224620000043");
 const QString motDePasseDemo = QStringLiteral("e2e-comptoirs-43");
 
-// Un poste de l'officine : ses réglages, sa base locale, son coffre, son horloge.
-struct Poste
+// Un poste de l'officine, avec ce que le test lui demande.
+struct Poste : PosteDemo
 {
-    ParametresMemoire parametres;
-    std::unique_ptr<BaseLocale> base;
-    CoffreMemoire coffre;
-    TempsFactice temps{QDateTime::currentDateTimeUtc()};
-    InfoReseauFactice info;
-    std::unique_ptr<Coeur> coeur;
-
-    Poste(const QString &fichier, const QString &adresse)
-        : base(BaseLocale::ouvrirFichier(fichier))
-    {
-        coeur = attendre(Coeur::creer(configurationCoeur(parametres, *base, coffre, temps, info, adresse)));
-    }
-    Api &api() { return coeur->api(); }
-    OfflineProvider &synchro() { return coeur->synchro(); }
+    using PosteDemo::PosteDemo;
     int stockEnCache(const QString &id)
     {
         for (const Medicament &m : attendre(api().catalogue()))
@@ -81,16 +59,12 @@ private Q_SLOTS:
 
 void TestE2eDeuxComptoirs::derniereBoiteVendueDeuxFois()
 {
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                                tests::optionsServeurDemo(telephoneDemo, motDePasseDemo));
-    QVERIFY2(serveur.lancer(), serveur.journal().constData());
-    Poste a(dossier.filePath(QStringLiteral("poste-a.sqlite")), serveur.adresseApi());
-    Poste b(dossier.filePath(QStringLiteral("poste-b.sqlite")), serveur.adresseApi());
+    MondeDemo demo(telephoneDemo, motDePasseDemo);
+    QVERIFY2(demo.lancer(), demo.raison());
+    Poste a(demo.fichier(QStringLiteral("poste-a.sqlite")));
+    Poste b(demo.fichier(QStringLiteral("poste-b.sqlite")));
     for (Poste *p : {&a, &b}) {
-        attendre(p->coeur->session().login(telephoneDemo, motDePasseDemo));
-        QVERIFY(p->coeur->session().isAuthed());
+        QVERIFY2(demo.connecter(*p), demo.raison());
         QTRY_VERIFY_WITH_TIMEOUT(p->coeur->cache().lire(QStringLiteral("/commandes")).has_value(), 30000);
     }
 
@@ -108,7 +82,7 @@ void TestE2eDeuxComptoirs::derniereBoiteVendueDeuxFois()
 
     // Le réseau tombe. Chaque comptoir vend la dernière boîte ; chacun reçoit aussi un produit
     // nouveau sous le même code-barres, et en vend une unité.
-    serveur.arreter();
+    demo.serveur.arreter();
     const QJsonObject nouveau{{"libelle", "Sirop Kinkéliba 125 ml"}, {"prix", 15000}, {"codeBarre", "6119999000017"},
                               {"stock", 5}};
     QString recuB;
@@ -128,7 +102,7 @@ void TestE2eDeuxComptoirs::derniereBoiteVendueDeuxFois()
     QVERIFY(recuB.startsWith(QLatin1String("HL-")));
 
     // Le réseau revient : A rejoue d'abord, puis B.
-    QVERIFY2(serveur.lancer(), serveur.journal().constData());
+    QVERIFY2(demo.lancer(), demo.raison());
     for (Poste *p : {&a, &b}) {
         p->temps.avancer(periodeSondage);
         QTRY_VERIFY_WITH_TIMEOUT(p->synchro().online(), 10000);

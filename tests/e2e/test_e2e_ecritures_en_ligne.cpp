@@ -2,29 +2,20 @@
 // pages qu'elle change, lues du cache, montrent ce que le serveur tient (ou le message
 // « pas encore ouverte »), jamais l'état d'avant l'écriture.
 
-#include "serveur_demo_processus.h"
-
 #include "core/api/api.h"
 #include "core/api/politique_requetes.h"
 #include "core/outbox/outbox.h"
-#include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
-#include "core/storage/base_locale.h"
 #include "core/storage/cache_lecture.h"
-#include "core/storage/coffre_secrets.h"
-#include "core/storage/parametres.h"
 #include "core/transport/connectivite.h"
 #include "core/transport/erreurs.h"
 #include "support/attente.h"
-#include "support/info_reseau_factice.h"
 #include "support/serveur_demo_e2e.h"
 #include "support/socle_coeur.h"
-#include "support/temps_factice.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -104,49 +95,34 @@ private Q_SLOTS:
     void pagesHorsLigneApresEcritureEnLigne();
 
 private:
-    QJsonValue lire(const QString &chemin) { return attendre(m_coeur->politique().lireDonnees(chemin)); }
+    QJsonValue lire(const QString &chemin) { return attendre(m_poste->coeur->politique().lireDonnees(chemin)); }
     QJsonArray liste(const QString &chemin) { return lire(chemin).toArray(); }
     // Un produit vendable du catalogue, différent de ceux déjà pris.
     QJsonObject produit(int rang);
     QString clientAvecCredit(double minimum);
     QList<PageTouchee> ecrire(const QString &genre);
 
-    QTemporaryDir m_dossier;
-    std::unique_ptr<outils::ServeurDemo> m_serveur;
-    ParametresMemoire m_parametres;
-    std::unique_ptr<BaseLocale> m_base;
-    CoffreMemoire m_coffre;
-    std::unique_ptr<TempsFactice> m_temps;
-    InfoReseauFactice m_info;
-    std::unique_ptr<Coeur> m_coeur;
+    MondeDemo m_demo{telephoneDemo, motDePasseDemo};
+    std::unique_ptr<PosteDemo> m_poste;
 };
 
 void TestE2eEcrituresEnLigne::initTestCase()
 {
-    QVERIFY(m_dossier.isValid());
-    m_serveur = std::make_unique<outils::ServeurDemo>(QStringLiteral(CERULIA_SERVEUR_DEMO),
-                                                      m_dossier.filePath(QStringLiteral("serveur.sqlite")),
-                                                      tests::optionsServeurDemo(telephoneDemo, motDePasseDemo));
-    QVERIFY2(m_serveur->lancer(), m_serveur->journal().constData());
-    m_base = BaseLocale::ouvrirFichier(m_dossier.filePath(QStringLiteral("cerulia-local.sqlite")));
-    m_temps = std::make_unique<TempsFactice>(QDateTime::currentDateTimeUtc());
-    m_coeur = attendre(Coeur::creer(
-        tests::configurationCoeur(m_parametres, *m_base, m_coffre, *m_temps, m_info, m_serveur->adresseApi())));
-    attendre(m_coeur->session().login(telephoneDemo, motDePasseDemo));
-    QVERIFY(m_coeur->session().isAuthed());
+    QVERIFY2(m_demo.lancer(), m_demo.raison());
+    m_poste = std::make_unique<PosteDemo>(m_demo.fichier(QStringLiteral("cerulia-local.sqlite")));
+    QVERIFY2(m_demo.connecter(*m_poste), m_demo.raison());
     // La lecture d'avance de la connexion est finie quand le rapport, lu en dernier, est là.
-    const QDateTime maintenant = m_temps->maintenant().toUTC();
+    const QDateTime maintenant = m_poste->temps.maintenant().toUTC();
     const QString rapport = QStringLiteral("/officine/rapports?du=%1&au=%2")
                                 .arg(maintenant.addDays(-29).date().toString(Qt::ISODate),
                                      maintenant.date().toString(Qt::ISODate));
-    QTRY_VERIFY_WITH_TIMEOUT(m_coeur->cache().lire(rapport).has_value(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_poste->coeur->cache().lire(rapport).has_value(), 60000);
 }
 
 void TestE2eEcrituresEnLigne::cleanupTestCase()
 {
-    m_coeur.reset();
-    if (m_serveur)
-        m_serveur->arreter();
+    m_poste.reset();
+    m_demo.serveur.arreter();
 }
 
 QJsonObject TestE2eEcrituresEnLigne::produit(int rang)
@@ -186,7 +162,7 @@ void TestE2eEcrituresEnLigne::pagesHorsLigneApresEcritureEnLigne_data()
 
 QList<PageTouchee> TestE2eEcrituresEnLigne::ecrire(const QString &genre)
 {
-    Api &api = m_coeur->api();
+    Api &api = m_poste->coeur->api();
     const QString catalogue = QStringLiteral("/pharmacies/me/catalogue");
     const QString ventes = QStringLiteral("/officine/ventes");
     const QString credits = QStringLiteral("/officine/credits");
@@ -350,7 +326,7 @@ QList<PageTouchee> TestE2eEcrituresEnLigne::ecrire(const QString &genre)
 void TestE2eEcrituresEnLigne::pagesHorsLigneApresEcritureEnLigne()
 {
     QFETCH(QString, genre);
-    Connectivite &connectivite = m_coeur->connectivite();
+    Connectivite &connectivite = m_poste->coeur->connectivite();
     connectivite.setForce(false);
 
     // État d'avant : chaque page touchée lue du serveur, donc en cache.
@@ -368,7 +344,7 @@ void TestE2eEcrituresEnLigne::pagesHorsLigneApresEcritureEnLigne()
             horsLigne.append(QJsonValue(QJsonValue::Undefined));
         }
     }
-    QCOMPARE(m_coeur->outbox().nombreEnAttente(), 0);
+    QCOMPARE(m_poste->coeur->outbox().nombreEnAttente(), 0);
 
     connectivite.setForce(false);
     for (qsizetype i = 0; i < pages.size(); ++i) {

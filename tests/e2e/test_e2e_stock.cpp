@@ -2,23 +2,16 @@
 // démonstration. Hors ligne : réception d'un lot, ajustement d'un autre produit, création
 // d'un fournisseur et d'un produit, visibles sur les trois pages ; puis rejeu, et le serveur
 // tient chaque écriture une seule fois, avec le bon stock et le bon lot.
-#include "serveur_demo_processus.h"
 #include "support/attente.h"
 #include "support/capture.h"
-#include "support/info_reseau_factice.h"
 #include "support/reponses_boites.h"
 #include "support/serveur_demo_e2e.h"
 #include "support/socle_coeur.h"
-#include "support/temps_factice.h"
 
 #include "core/api/api.h"
 #include "core/outbox/outbox.h"
-#include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
 #include "core/session/offline_provider.h"
-#include "core/storage/base_locale.h"
-#include "core/storage/coffre_secrets.h"
-#include "core/storage/parametres.h"
 #include "ui/widgets/combo_creation.h"
 #include "ui/widgets/theme.h"
 #include "ui/stock/modele_catalogue.h"
@@ -34,7 +27,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -88,27 +80,32 @@ class TestE2eStock : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<MondeDemo> m_demo;
+    std::unique_ptr<PosteDemo> m_poste;
+
 private Q_SLOTS:
     void initTestCase() { appliquerTheme(*qApp); }
 
+    // Chaque cas : un serveur neuf, et un poste connecté devant lui.
+    void init()
+    {
+        m_demo = std::make_unique<MondeDemo>(telephoneDemo, motDePasseDemo);
+        QVERIFY2(m_demo->lancer(), m_demo->raison());
+        m_poste = std::make_unique<PosteDemo>();
+        QVERIFY2(m_demo->connecter(*m_poste), m_demo->raison());
+    }
+    void cleanup()
+    {
+        m_poste.reset();
+        m_demo.reset();
+    }
+
     void horsLignePuisRejeu()
     {
-        QTemporaryDir dossier;
-        QVERIFY(dossier.isValid());
-        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                                    optionsServeurDemo(telephoneDemo, motDePasseDemo));
-        QVERIFY2(serveur.lancer(), serveur.journal().constData());
-        ParametresMemoire parametres;
-        auto base = BaseLocale::enMemoire();
-        CoffreMemoire coffre;
-        TempsFactice temps(QDateTime::currentDateTimeUtc());
-        InfoReseauFactice info;
-        auto coeur = attendre(Coeur::creer(configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresseApi())));
-        attendre(coeur->session().login(telephoneDemo, motDePasseDemo));
-        QVERIFY(coeur->session().isAuthed());
+        auto &coeur = m_poste->coeur;
         Api &api = coeur->api();
         QNetworkAccessManager &reseau = coeur->transport().reseau();
-        const QString images = dossier.filePath(QStringLiteral("images"));
+        const QString images = m_demo->fichier(QStringLiteral("images"));
 
         // En ligne, une première visite des trois pages remplit le cache.
         Medicament recu, ajuste;
@@ -231,19 +228,7 @@ private Q_SLOTS:
     // comptoir (lots du cache), puis le rejeu l'enregistre une seule fois, avec sa date.
     void dateTapeeJusquauComptoir()
     {
-        QTemporaryDir dossier;
-        QVERIFY(dossier.isValid());
-        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                                    optionsServeurDemo(telephoneDemo, motDePasseDemo));
-        QVERIFY2(serveur.lancer(), serveur.journal().constData());
-        ParametresMemoire parametres;
-        auto base = BaseLocale::enMemoire();
-        CoffreMemoire coffre;
-        TempsFactice temps(QDateTime::currentDateTimeUtc());
-        InfoReseauFactice info;
-        auto coeur = attendre(Coeur::creer(configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresseApi())));
-        attendre(coeur->session().login(telephoneDemo, motDePasseDemo));
-        QVERIFY(coeur->session().isAuthed());
+        auto &coeur = m_poste->coeur;
         Api &api = coeur->api();
         // Plus tôt que tous les lots de la démonstration (10 jours au moins) : le premier à prendre.
         const QDate enLigne = QDate::currentDate().addDays(2);
@@ -264,7 +249,7 @@ private Q_SLOTS:
         };
         // Le lot proposé au comptoir pour un produit.
         auto auComptoir = [&](const Medicament &produit) {
-            DependancesPointDeVente d{.api = api, .synchro = coeur->synchro(), .parametres = parametres};
+            DependancesPointDeVente d{.api = api, .synchro = coeur->synchro(), .parametres = m_poste->parametres};
             PagePointDeVente comptoir(d);
             comptoir.show();
             if (!QTest::qWaitFor([&] { return !comptoir.chargementEnCours(); }, 60000))

@@ -2,27 +2,18 @@
 // hors ligne, serveur relancé sur la même base ; le contrôleur rejoue seul, et le
 // serveur tient exactement une vente, à la date où elle a été faite, pour le client créé.
 
-#include "serveur_demo_processus.h"
-
 #include "core/api/api.h"
 #include "core/outbox/outbox.h"
-#include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
 #include "core/session/offline_provider.h"
-#include "core/storage/base_locale.h"
 #include "core/storage/cache_lecture.h"
-#include "core/storage/coffre_secrets.h"
-#include "core/storage/parametres.h"
 #include "support/attente.h"
-#include "support/info_reseau_factice.h"
 #include "support/serveur_demo_e2e.h"
 #include "support/socle_coeur.h"
-#include "support/temps_factice.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace cerulia;
@@ -45,33 +36,27 @@ private Q_SLOTS:
 
 void TestE2eSynchro::venteHorsLigneRejoueeAuRetourDuServeur()
 {
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                        tests::optionsServeurDemo(telephoneDemo, motDePasseDemo));
-    QVERIFY2(serveur.lancer(), serveur.journal().constData());
-
-    ParametresMemoire parametres;
-    auto base = BaseLocale::ouvrirFichier(dossier.filePath(QStringLiteral("cerulia-local.sqlite")));
-    CoffreMemoire coffre;
+    MondeDemo demo(telephoneDemo, motDePasseDemo);
+    QVERIFY2(demo.lancer(), demo.raison());
     // Le poste vit deux heures en retard sur le serveur : une vente datée à son arrivée
     // au lieu de son « effectueLe » se verrait.
-    TempsFactice temps(QDateTime::currentDateTimeUtc().addSecs(-2 * 3600));
-    InfoReseauFactice info;
-    const ConfigurationCoeur config =
-        tests::configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresseApi());
-    auto coeur = attendre(Coeur::creer(config));
-    Api &api = coeur->api();
-    OfflineProvider &synchro = coeur->synchro();
+    PosteDemo poste(demo.fichier(QStringLiteral("cerulia-local.sqlite")),
+                    QDateTime::currentDateTimeUtc().addSecs(-2 * 3600));
+    TempsFactice &temps = poste.temps;
 
     // Connexion, puis la lecture d'avance immédiate remplit le cache.
-    attendre(coeur->session().login(telephoneDemo, motDePasseDemo));
-    QVERIFY(coeur->session().isAuthed());
+    QVERIFY2(demo.connecter(poste), demo.raison());
+    auto &coeur = poste.coeur;
+    Api &api = coeur->api();
+    OfflineProvider &synchro = coeur->synchro();
     QTRY_VERIFY_WITH_TIMEOUT(coeur->cache().lire(QStringLiteral("/officine/stock/mouvements")).has_value(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(coeur->cache().lire(QStringLiteral("/commandes")).has_value(), 30000);
+    // Plus rien en route : une réponse de la lecture d'avance arrivée après la coupure
+    // remettrait le poste en ligne.
+    QVERIFY(coeurAuRepos(*coeur, 30000));
 
     // Le serveur s'arrête.
-    serveur.arreter();
+    demo.serveur.arreter();
 
     // Un client, puis une vente pour lui, faits hors ligne.
     const Client client = attendre(api.creerClient(QJsonObject{{"nom", "Mariama Soumah"},
@@ -96,7 +81,7 @@ void TestE2eSynchro::venteHorsLigneRejoueeAuRetourDuServeur()
     // Quarante secondes plus tard, le serveur revient sur la même base ; au sondage suivant le
     // contrôleur rejoue la file de lui-même.
     temps.avancer(std::chrono::seconds(40));
-    QVERIFY2(serveur.lancer(), serveur.journal().constData());
+    QVERIFY2(demo.lancer(), demo.raison());
     QVERIFY(synchro.offline());
     temps.avancer(periodeSondage);
     QTRY_VERIFY_WITH_TIMEOUT(synchro.online(), 10000);

@@ -4,8 +4,7 @@
 // clé d'idempotence ; de même quand c'est le disque qui refuse une écriture de page.
 #include "../outbox/monde_rejeu.h"
 
-#include "core/outbox/ecriture_hors_ligne.h"
-#include "core/storage/cache_lecture.h"
+#include "monde_disque.h"
 #include "vfs_pannes.h"
 #include "support/attente.h"
 
@@ -131,10 +130,8 @@ private Q_SLOTS:
     void panneDisqueVenteHorsLigne()
     {
         tableDesPannesDisque([](MondeDisque &m) {
-            const QJsonObject vente{{"lignes", QJsonArray{QJsonObject{{"medicamentId", "p1"}, {"quantite", 2}}}},
-                                    {"modePaiement", "ESPECES"}};
-            if (!m.ecriture.ecrireHorsLigne(QStringLiteral("POST"), QStringLiteral("/officine/ventes"), vente,
-                                            QStringLiteral("cle-vente")))
+            if (!m.ecriture.ecrireHorsLigne(QStringLiteral("POST"), QStringLiteral("/officine/ventes"),
+                                            MondeDisque::venteEspeces(2), QStringLiteral("cle-vente")))
                 throw std::runtime_error("aucun applicateur");
         });
     }
@@ -145,8 +142,7 @@ private Q_SLOTS:
     // réussi. Jamais « impossible » pour une vente qui partira, jamais de perte silencieuse.
     void venteHorsLigneApresCoupure()
     {
-        const QJsonObject vente{{"lignes", QJsonArray{QJsonObject{{"medicamentId", "p1"}, {"quantite", 2}}}},
-                                {"modePaiement", "ESPECES"}};
+        const QJsonObject vente = MondeDisque::venteEspeces(2);
         auto cles = [](BaseLocale &b) {
             QStringList c;
             for (const QJsonObject &o : b.tous(Magasin::Outbox))
@@ -212,39 +208,6 @@ private Q_SLOTS:
     }
 
 private:
-    // Le monde hors ligne et son rejeu sur une base dans un fichier, face au faux serveur.
-    struct MondeDisque : MondeTransport
-    {
-        explicit MondeDisque(const QString &fichier) : base(BaseLocale::ouvrirFichier(fichier))
-        {
-            parametres.ecrire(QString::fromLatin1(cles::proprietaire), QStringLiteral("u1"));
-            jetons.set(QStringLiteral("a1"), QStringLiteral("r1"));
-        }
-        std::unique_ptr<BaseLocale> base;
-        Proprietaire proprietaire{parametres};
-        CacheLecture cache{*base, proprietaire};
-        Outbox outbox{*base, proprietaire, connectivite};
-        EcritureHorsLigne ecriture{*base, cache, outbox};
-
-        bool preparer()
-        {
-            if (!demarrer())
-                return false;
-            outbox.definirEnvoyeur(envoyeurTransport(*transport));
-            serveur.programmerToujours("POST", QStringLiteral("/api/officine/ventes"), ReponseScriptee::json(201, "{\"id\":\"v-9\"}"));
-            cache.ecrire(QStringLiteral("/pharmacies/me/catalogue"),
-                         QJsonArray{QJsonObject{{"id", "p1"}, {"libelle", "A"}, {"prix", "1000"}, {"stock", 50}, {"statut", "ACTIF"}}});
-            cache.ecrire(QStringLiteral("/officine/ventes"), QJsonArray{});
-            cache.ecrire(QStringLiteral("/officine/dashboard"), QJsonObject{{"ventesDuJour", QJsonObject{{"total", 0}, {"nombre", 0}}}});
-            // Une vente déjà en file, pour le rejeu.
-            const QJsonObject vente{{"lignes", QJsonArray{QJsonObject{{"medicamentId", "p1"}, {"quantite", 1}}}},
-                                    {"modePaiement", "ESPECES"}};
-            return ecriture.ecrireHorsLigne(QStringLiteral("POST"), QStringLiteral("/officine/ventes"), vente,
-                                            QStringLiteral("cle-en-file"))
-                .has_value();
-        }
-    };
-
     static QByteArray instantane(BaseLocale &base)
     {
         QByteArray t;

@@ -208,20 +208,19 @@ private Q_SLOTS:
         b.attendreLectureDAvance();
         BarreConnectivite *barre = b.cadre()->barre();
         QWidget *bandeau = b.cadre()->bandeau();
-        auto mesurer = [&] {
-            QTest::qWait(50);
-            return std::pair{barre->height(), bandeau->mapTo(b.cadre(), QPoint()).y()};
-        };
+        // Les dispositions passent au fil de la boucle (libellés repliés à leur largeur) : on
+        // attend la hauteur voulue, pas une durée ; une barre qui grandit pour de bon échoue.
+        auto mesure = [&] { return std::pair{barre->height(), bandeau->mapTo(b.cadre(), QPoint()).y()}; };
         QCOMPARE(barre->forme(), Forme::EnLigne);
-        const auto enLigne = mesurer();
-        QCOMPARE(enLigne.first, hauteurBarreConnectivite);
+        QTRY_COMPARE(barre->height(), hauteurBarreConnectivite);
+        const auto enLigne = mesure();
         b.enFile(QStringLiteral("Awa"));
         QTRY_VERIFY(!b.synchro().syncing());
         QCOMPARE(barre->forme(), Forme::Attente);
-        QCOMPARE(mesurer(), enLigne);
+        QTRY_COMPARE(mesure(), enLigne);
         b.synchro().forcerHorsLigne(true);
         QCOMPARE(barre->forme(), Forme::HorsLigne);
-        QCOMPARE(mesurer(), enLigne);
+        QTRY_COMPARE(mesure(), enLigne);
     }
 
     // Trois opérations en file, de deux sortes, la première déjà essayée en vain : la barre
@@ -414,7 +413,8 @@ private Q_SLOTS:
         QCOMPARE(interface.coeur()->synchro().pending(), 1);
         QCOMPARE(interface.operationsBloqueesALaFermeture(), 0);
         QVERIFY(fenetre.close());
-        QVERIFY(!test::boiteOuverte(QStringLiteral("boiteConfirmation"), 100));
+        // La question s'ouvrirait pendant close() : rien à attendre de plus.
+        QVERIFY(!test::boiteOuverte(QStringLiteral("boiteConfirmation"), 0));
     }
 };
 

@@ -201,6 +201,8 @@ class TestMiseAJour : public QObject
             flux = std::make_unique<FluxMiseAJour>(
                 *monde.service, [this](const QString &l) { diagnostics << l; }, &parametres);
         }
+        // Fini, le flux a ouvert ses boîtes (elles s'ouvrent sans délai) : l'absence d'une
+        // boîte se constate alors aussitôt, sans attente fixe.
         bool finir() { return QTest::qWaitFor([this] { return !flux->enCours(); }, 15000); }
     };
 
@@ -295,7 +297,7 @@ private Q_SLOTS:
             QCOMPARE(b.monde.lanceur.quitte, 1);
             QCOMPARE(b.monde.lanceur.redemarre, 0); // l'installateur relance, pas nous
             QVERIFY(b.diagnostics.isEmpty());
-            QVERIFY(!boiteOuverte(QStringLiteral("boiteMessage"), 200));
+            QVERIFY(!boiteOuverte(QStringLiteral("boiteMessage"), 0));
             return;
         }
         // Refus ou rien à faire : rien d'écrit, rien de démarré, pas de fin demandée.
@@ -335,8 +337,8 @@ private Q_SLOTS:
         b.refaireFlux();
         b.flux->controlerMiseAJour(&b.fenetre, true);
         QVERIFY(b.finir());
-        QVERIFY(!boiteOuverte(QStringLiteral("boiteMessage"), 100));
-        QVERIFY(!boiteOuverte(QStringLiteral("boiteConfirmation"), 100));
+        QVERIFY(!boiteOuverte(QStringLiteral("boiteMessage"), 0));
+        QVERIFY(!boiteOuverte(QStringLiteral("boiteConfirmation"), 0));
         const bool echec = Cas(cas) != Cas::Aucune204 && Cas(cas) != Cas::VersionEgale;
         QCOMPARE(b.diagnostics.size(), echec ? 1 : 0);
     }
@@ -352,7 +354,7 @@ private Q_SLOTS:
         QVERIFY(b.flux->controlerMiseAJour(&b.fenetre, true));
         QVERIFY(b.flux->enCours());
         QVERIFY(b.finir());
-        QVERIFY(!boiteOuverte(QStringLiteral("boiteMessage"), 100));
+        QVERIFY(!boiteOuverte(QStringLiteral("boiteMessage"), 0));
         QCOMPARE(b.diagnostics.size(), 1);
     }
 
@@ -371,7 +373,7 @@ private Q_SLOTS:
         QCOMPARE(b.monde.serveur.requetes().size(), 1);
         QVERIFY(b.monde.ecrits().isEmpty());
         QVERIFY(b.monde.lanceur.demarrages.isEmpty());
-        QVERIFY(!boiteOuverte(QStringLiteral("boiteMessage"), 100));
+        QVERIFY(!boiteOuverte(QStringLiteral("boiteMessage"), 0));
         // Rien n'est retenu : le contrôle suivant propose de nouveau.
         b.flux->controlerMiseAJour(&b.fenetre, true);
         QVERIFY(repondreBoite(QStringLiteral("boiteConfirmation"), false));
@@ -420,7 +422,7 @@ private Q_SLOTS:
         QVERIFY(b.monde.ecrits().isEmpty());
         QVERIFY(b.monde.lanceur.demarrages.isEmpty());
         QCOMPARE(b.monde.lanceur.quitte, 0);
-        QVERIFY(!boiteOuverte(QStringLiteral("boiteMessage"), 200)); // l'utilisateur a choisi
+        QVERIFY(!boiteOuverte(QStringLiteral("boiteMessage"), 0)); // l'utilisateur a choisi
         QVERIFY(b.diagnostics.isEmpty());
     }
 
@@ -495,7 +497,7 @@ private Q_SLOTS:
         b.refaireFlux();
         QVERIFY(b.flux->controlerMiseAJour(&b.fenetre, true));
         QVERIFY(b.finir());
-        QVERIFY(!boiteOuverte(QStringLiteral("boiteMessage"), 100));
+        QVERIFY(!boiteOuverte(QStringLiteral("boiteMessage"), 0));
         QCOMPARE(b.monde.serveur.requetes().size(), 2);
 
         // « Vérifier » répond toujours ; une version nouvelle est annoncée au démarrage.
@@ -504,7 +506,7 @@ private Q_SLOTS:
         b.monde.publierManifeste(b.monde.manifesteSigne(exe, QStringLiteral("0.2.2"), QStringLiteral("0.2.2")));
         QVERIFY(avis(true).startsWith(QStringLiteral("La version 0.2.2 de Cerulia est disponible")));
         QVERIFY(b.finir());
-        QVERIFY(!boiteOuverte(QStringLiteral("boiteConfirmation"), 100));
+        QVERIFY(!boiteOuverte(QStringLiteral("boiteConfirmation"), 0));
 
         // Rien téléchargé, écrit ni démarré ; même un appel direct ne télécharge pas.
         const auto d = tests::attendre(b.monde.service->verifierMiseAJour());

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QGeoPositionInfo>
+#include <QGeoPositionInfoSource>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -341,7 +343,16 @@ private Q_SLOTS:
         int reponses = 0;
         source->demander([&](std::optional<QGeoCoordinate>) { ++reponses; });
         QTRY_COMPARE_WITH_TIMEOUT(reponses, 1, 10000);
-        QTest::qWait(2500); // ni la garde ni un greffon tardif ne rappellent une seconde fois
+        // Un greffon tardif répond encore (joué ici, au lieu d'attendre la garde) : le rappel
+        // est déjà servi, personne n'est rappelé une seconde fois. La garde passe par le même
+        // chemin.
+        auto *objet = dynamic_cast<QObject *>(source.get());
+        QVERIFY(objet);
+        if (auto *greffon = objet->findChild<QGeoPositionInfoSource *>()) {
+            Q_EMIT greffon->errorOccurred(QGeoPositionInfoSource::UpdateTimeoutError);
+            Q_EMIT greffon->positionUpdated(QGeoPositionInfo(QGeoCoordinate(9.5, -13.7), QDateTime::currentDateTimeUtc()));
+        }
+        QCoreApplication::processEvents();
         QCOMPARE(reponses, 1);
     }
 

@@ -9,7 +9,7 @@
 #include "core/session/offline_provider.h"
 #include "core/transport/jetons.h"
 #include "core/transport/transport.h"
-#include "support/monde_test.h"
+#include "support/monde_officine.h"
 #include "ui/frame/routeur.h"
 
 #include <QBuffer>
@@ -78,11 +78,8 @@ inline QJsonObject commandeJson(const QString &id, const QString &status, int li
     return c;
 }
 
-struct MondeCommandes
+struct MondeCommandes : MondeOfficine
 {
-    MondeTest monde;
-    FauxServeur &serveur = monde.serveur;
-    std::unique_ptr<Coeur> coeur;
     Routeur routeur{QStringLiteral("/commandes")};
 
     QList<QJsonObject> commandes{
@@ -111,33 +108,16 @@ struct MondeCommandes
     };
     QByteArray pdf = pdfOrdonnance();
     QByteArray png = pngOrdonnance();
-    // Réponse prioritaire ; rien laisse la réponse des commandes, puis celle du monde.
-    std::function<std::optional<ReponseScriptee>(const RequeteRecue &)> avant;
 
     MondeCommandes()
+        : MondeOfficine([this](const RequeteRecue &r) { return repondre(r); })
     {
-        monde.temps.definirMaintenant(QDateTime(QDate(2025, 12, 18), QTime(8, 5, 9), Qt::UTC));
-        monde.avant = [this](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
-            if (avant) {
-                if (auto reponse = avant(r))
-                    return reponse;
-            }
-            return repondre(r);
-        };
-        monde.sessionMemorisee(QStringLiteral("admin"));
-        coeur = monde.creerCoeur();
+        ouvrir();
     }
-    ~MondeCommandes() { coeur.reset(); }
+    ~MondeCommandes() { fermer(); }
 
-    Api &api() { return coeur->api(); }
-    OfflineProvider &synchro() { return coeur->synchro(); }
     std::optional<QString> jeton() const { return coeur->jetons().access(); }
 
-    static ReponseScriptee json(int status, const QJsonValue &v)
-    {
-        return ReponseScriptee::json(status, v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
-                                                         : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    }
     static ReponseScriptee refus(int status, const QString &message)
     {
         return json(status, QJsonObject{{"message", message}});

@@ -5,21 +5,14 @@
 // ordonnance chiffrée validée, préparée, retirée ; une livraison confiée à un livreur,
 // livrée. La liste relue suit chaque étape.
 #include "orders/ecran_commandes.h"
-#include "serveur_demo_processus.h"
 #include "support/attente.h"
 #include "support/capture.h"
-#include "support/info_reseau_factice.h"
 #include "support/serveur_demo_e2e.h"
 #include "support/socle_coeur.h"
-#include "support/temps_factice.h"
 
 #include "core/api/api.h"
-#include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
 #include "core/session/offline_provider.h"
-#include "core/storage/base_locale.h"
-#include "core/storage/coffre_secrets.h"
-#include "core/storage/parametres.h"
 #include "core/transport/jetons.h"
 #include "core/transport/transport.h"
 #include "ui/frame/routeur.h"
@@ -31,7 +24,6 @@
 
 #include <QComboBox>
 #include <QPdfView>
-#include <QTemporaryDir>
 
 using namespace cerulia;
 using namespace cerulia::tests;
@@ -47,13 +39,12 @@ class TestE2eCommandes : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<Coeur> m_coeur;
+    std::unique_ptr<PosteDemo> m_poste;
     Routeur m_routeur{QStringLiteral("/commandes")};
-    std::unique_ptr<TempsFactice> m_temps;
 
     QList<Commande> lireListe()
     {
-        auto *page = new PageCommandes(m_coeur->api(), m_routeur);
+        auto *page = new PageCommandes(m_poste->coeur->api(), m_routeur);
         Fenetre f(page);
         if (!QTest::qWaitFor([page] { return !page->chargementEnCours(); }, 30000))
             return {};
@@ -62,12 +53,12 @@ class TestE2eCommandes : public QObject
 
     PageCommande *ouvrir(const QString &id)
     {
-        return new PageCommande(DependancesCommande{.api = m_coeur->api(),
+        return new PageCommande(DependancesCommande{.api = m_poste->coeur->api(),
                                                     .routeur = m_routeur,
-                                                    .synchro = m_coeur->synchro(),
-                                                    .reseau = m_coeur->transport().reseau(),
-                                                    .jetonAcces = [this] { return m_coeur->jetons().access(); },
-                                                    .temps = m_temps.get(),
+                                                    .synchro = m_poste->coeur->synchro(),
+                                                    .reseau = m_poste->coeur->transport().reseau(),
+                                                    .jetonAcces = [this] { return m_poste->coeur->jetons().access(); },
+                                                    .temps = &m_poste->temps,
                                                     .delaiOrdonnanceMs = 30000},
                                 id);
     }
@@ -85,19 +76,10 @@ private Q_SLOTS:
 
     void parcours()
     {
-        QTemporaryDir dossier;
-        QVERIFY(dossier.isValid());
-        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                                    tests::optionsServeurDemo(telephoneDemo, motDePasseDemo));
-        QVERIFY2(serveur.lancer(), serveur.journal().constData());
-        ParametresMemoire parametres;
-        auto base = BaseLocale::enMemoire();
-        CoffreMemoire coffre;
-        m_temps = std::make_unique<TempsFactice>(QDateTime::currentDateTimeUtc());
-        InfoReseauFactice info;
-        m_coeur = attendre(Coeur::creer(tests::configurationCoeur(parametres, *base, coffre, *m_temps, info, serveur.adresseApi())));
-        attendre(m_coeur->session().login(telephoneDemo, motDePasseDemo));
-        QVERIFY(m_coeur->session().isAuthed());
+        MondeDemo demo(telephoneDemo, motDePasseDemo);
+        QVERIFY2(demo.lancer(), demo.raison());
+        m_poste = std::make_unique<PosteDemo>();
+        QVERIFY2(demo.connecter(*m_poste), demo.raison());
 
         const QList<Commande> liste = lireListe();
         QVERIFY(liste.size() >= 10);
@@ -110,7 +92,7 @@ private Q_SLOTS:
         // 0. Le tableau de bord : ses chiffres sont les sommes du serveur pour la journée.
         {
             auto *page = new PageTableauDeBord(
-                DependancesTableauDeBord{.api = m_coeur->api(), .routeur = m_routeur, .temps = m_temps.get(), .notifier = nullptr});
+                DependancesTableauDeBord{.api = m_poste->coeur->api(), .routeur = m_routeur, .temps = &m_poste->temps, .notifier = nullptr});
             Fenetre f(page);
             QVERIFY(QTest::qWaitFor([page] { return !page->lectureEnCours(); }, 30000));
             QVERIFY2(page->tableau(), qPrintable(page->message()));
@@ -118,7 +100,7 @@ private Q_SLOTS:
             const QString jour = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
             Montant total;
             int nombre = 0;
-            for (const Vente &v : attendre(m_coeur->api().ventes()))
+            for (const Vente &v : attendre(m_poste->coeur->api().ventes()))
                 if (v.createdAt.startsWith(jour) && v.statut != QLatin1String("ANNULEE")) {
                     total += v.montantTotal;
                     ++nombre;
@@ -126,7 +108,7 @@ private Q_SLOTS:
             // (Tôt dans la journée UTC, le serveur peut n'avoir encore aucune vente : 0 = 0.)
             QCOMPARE(t.ventesDuJour.nombre, nombre);
             QVERIFY2(t.ventesDuJour.total == total, qPrintable(t.ventesDuJour.total.texteDecimal() + QStringLiteral(" / ") + total.texteDecimal()));
-            const Rapport duJour = attendre(m_coeur->api().rapports(QDate::fromString(jour, Qt::ISODate), QDate::fromString(jour, Qt::ISODate)));
+            const Rapport duJour = attendre(m_poste->coeur->api().rapports(QDate::fromString(jour, Qt::ISODate), QDate::fromString(jour, Qt::ISODate)));
             QVERIFY(duJour.ca == t.ventesDuJour.total);
             int urgentes = 0;
             for (const Commande &c : liste)
@@ -274,15 +256,15 @@ private Q_SLOTS:
         QCOMPARE(statut(payee->id), QStringLiteral("EN_PREPARATION"));
 
         // Serveur arrêté : la commande ouverte se montre du cache, l'action est refusée.
-        serveur.arreter();
-        m_coeur->synchro().forcerHorsLigne(true);
+        demo.serveur.arreter();
+        m_poste->coeur->synchro().forcerHorsLigne(true);
         {
             PageCommande *page = ouvrir(aLivrer->id);
             Fenetre f(page);
             QVERIFY(attendreCharge(page));
             QCOMPARE(page->logique().commande()->status, QStringLiteral("LIVREE"));
         }
-        m_coeur.reset();
+        m_poste.reset();
     }
 };
 

@@ -131,6 +131,9 @@ private Q_SLOTS:
         QVERIFY(!bouton(page, QStringLiteral("actualiserCommandes"))->isEnabled());
         QTRY_VERIFY(!page->chargementEnCours());
         QCOMPARE(page->commandes().size(), m.commandes.size());
+        // Les pastilles de la lecture précédente sont parties avec leur ligne.
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("statutCommande")).size(), m.commandes.size());
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("marqueRoutage")).size(), 1);
         QTest::mouseClick(bouton(page, QStringLiteral("traiter_prep-ret")), Qt::LeftButton);
         QCOMPARE(m.routeur.chemin(), QStringLiteral("/commandes/prep-ret"));
     }
@@ -429,6 +432,7 @@ private Q_SLOTS:
         QVERIFY(visible(page, QStringLiteral("messageDevis")));
         QVERIFY(texte(page, QStringLiteral("messageDevis")).startsWith(QStringLiteral("Quantité refusée pour « Doliprane 500 mg »")));
         QVERIFY(!bouton(page, QStringLiteral("chiffrer"))->isEnabled());
+        QCOMPARE(texte(page, QStringLiteral("totalDevis")), QStringLiteral("—")); // rien de chiffré
         enregistrerCapture(&f.fenetre, QStringLiteral("commande-devis-quantite-refusee"));
         saisir(QStringLiteral("p2"), QStringLiteral("2"), true);
         QVERIFY(!visible(page, QStringLiteral("messageDevis")));
@@ -493,6 +497,31 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(m.serveur.requetes("PATCH", QStringLiteral("/api/commandes/payee/statut"))[0].corps).object(),
                  QJsonObject({{"status", "EN_PREPARATION"}}));
         QCOMPARE(actionsVisibles(page), QStringList{QStringLiteral("Prête pour retrait")});
+    }
+
+    // Au clavier, le focus reste dans la page après une action, réussie ou refusée : jamais
+    // sur ce qui la précède (le bandeau et son « Passer hors ligne »).
+    void focusApresAction()
+    {
+        MondeCommandes m;
+        auto *cadre = new QWidget;
+        auto *v = new QVBoxLayout(cadre);
+        v->addWidget(new QPushButton(QStringLiteral("Passer hors ligne"), cadre));
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("payee"));
+        v->addWidget(page);
+        Fenetre f(cadre);
+        QVERIFY(attendreCharge(page));
+        QSignalSpy finie(page, &PageCommande::actionFinie);
+        bouton(page, QStringLiteral("action_EN_PREPARATION"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(finie.wait(5000));
+        QCOMPARE(QApplication::focusWidget(), bouton(page, QStringLiteral("action_PRETE_RETRAIT")));
+        m.serveur.programmer("PATCH", QStringLiteral("/api/commandes/payee/statut"),
+                             MondeCommandes::refus(409, QStringLiteral("Transition refusée.")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(finie.wait(5000));
+        QCOMPARE(texte(page, QStringLiteral("messageCommande")), QStringLiteral("Transition refusée."));
+        QCOMPARE(QApplication::focusWidget(), bouton(page, QStringLiteral("action_PRETE_RETRAIT")));
     }
 
     // Page défilée jusqu'aux actions : le message d'échec est ramené sous les yeux.
@@ -714,6 +743,8 @@ private Q_SLOTS:
         QCOMPARE(page->ordonnance(), m.pdf);
         QVERIFY(!visible(page, QStringLiteral("consulterOrdonnance")));
         QVERIFY(visible(page, QStringLiteral("ouvrirOrdonnance")));
+        // Le focus passe au lien, jamais au refus qui suit.
+        QCOMPARE(QApplication::focusWidget(), bouton(page, QStringLiteral("ouvrirOrdonnance")));
         QVERIFY(!visible(page, QStringLiteral("messageCommande")));
 
         QTest::mouseClick(bouton(page, QStringLiteral("ouvrirOrdonnance")), Qt::LeftButton);

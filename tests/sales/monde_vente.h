@@ -7,7 +7,7 @@
 #include "core/outbox/outbox.h"
 #include "core/session/coeur.h"
 #include "core/session/offline_provider.h"
-#include "support/monde_test.h"
+#include "support/monde_officine.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -31,12 +31,9 @@ inline QJsonObject produitJson(const QString &id, const QString &libelle, int st
     return p;
 }
 
-struct MondeVente
+struct MondeVente : MondeOfficine
 {
-    MondeTest monde; // faux serveur, réglages, base, coffre, temps et avis réseau du test
-    FauxServeur &serveur = monde.serveur;
     ParametresMemoire &parametres = monde.parametres;
-    std::unique_ptr<Coeur> coeur;
 
     QJsonArray catalogue{
         produitJson("p1", "Doliprane", 3, "2500.00", {{"dci", "Paracétamol"}, {"dosage", "500 mg"},
@@ -53,35 +50,15 @@ struct MondeVente
         {"6111234567895", produitJson("p9", "Quinine", 8, "7000", {{"codeBarre", "6111234567895"}})}};
     QHash<QString, QJsonObject> ventes; // détail de chaque vente enregistrée, par id
     QJsonArray lots; // lots en stock (« /officine/stock/lots »), vide par défaut
-    // Réponse prioritaire ; rien laisse la réponse de l'officine, puis celle du monde.
-    std::function<std::optional<ReponseScriptee>(const RequeteRecue &)> avant;
 
     MondeVente()
+        : MondeOfficine([this](const RequeteRecue &r) { return repondre(r); })
     {
-        monde.temps.definirMaintenant(QDateTime(QDate(2025, 12, 18), QTime(8, 5, 9), Qt::UTC));
         monde.pharmacie.insert(QStringLiteral("telephone"), QStringLiteral("+224 621 00 00 00"));
         monde.pharmacie.insert(QStringLiteral("numeroAutorisation"), QStringLiteral("AUT-2024-117"));
-        monde.avant = [this](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
-            if (avant) {
-                if (auto reponse = avant(r))
-                    return reponse;
-            }
-            return repondre(r);
-        };
-        // Une session laissée par une exécution précédente : la page s'ouvre connectée.
-        monde.sessionMemorisee(QStringLiteral("admin"));
-        coeur = monde.creerCoeur();
+        ouvrir();
     }
-    ~MondeVente() { coeur.reset(); }
-
-    Api &api() { return coeur->api(); }
-    OfflineProvider &synchro() { return coeur->synchro(); }
-
-    static ReponseScriptee json(int status, const QJsonValue &v)
-    {
-        return ReponseScriptee::json(status, v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
-                                                         : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    }
+    ~MondeVente() { fermer(); }
 
     QJsonObject produit(const QString &id) const
     {

@@ -1,11 +1,10 @@
-// La caisse et le journal des ventes à l'écran, devant le vrai cœur et un faux serveur :
-// ouverture, chiffres (en ligne et, hors ligne, tenus par les ventes faites sans réseau),
-// clôture qui attend un comptage ; journal, crédits en cours, facture et règlement d'un
-// crédit en ligne et hors ligne.
+// Le journal des ventes à l'écran, devant le vrai cœur et un faux serveur : journal,
+// chargement, filtres, crédits en cours, facture et règlement d'un crédit en ligne et hors
+// ligne. (La caisse : test_page_caisse.)
 #include "receipt/imprimante_pdf.h"
 #include "sales/officine_credits.h"
 #include "core/storage/cache_lecture.h"
-#include "support/capture.h"
+#include "sales/fenetre_page.h"
 #include "support/reponses_boites.h"
 #include "ui/widgets/formats.h"
 #include "ui/widgets/modale.h"
@@ -13,9 +12,9 @@
 #include "ui/widgets/theme.h"
 #include "ui/receipt/formats_facture.h"
 #include "ui/receipt/vue_facture.h"
+#include "ui/sales/filtres_journal.h"
 #include "ui/sales/journal_ventes.h"
 #include "ui/widgets/combo_creation.h"
-#include "ui/sales/page_caisse.h"
 #include "ui/sales/page_point_de_vente.h"
 #include "ui/sales/page_ventes.h"
 #include "ui/sales/pages_vente.h"
@@ -35,85 +34,6 @@
 
 using namespace cerulia;
 using namespace cerulia::tests;
-
-namespace {
-
-const QString aucun = QStringLiteral("<aucun>");
-
-// Une fenêtre qui porte une page ; les boîtes se posent sur elle.
-struct Fenetre
-{
-    QWidget fenetre;
-    explicit Fenetre(QWidget *page)
-    {
-        fenetre.resize(1100, 800);
-        auto *v = new QVBoxLayout(&fenetre);
-        v->setContentsMargins(16, 24, 16, 24);
-        page->setParent(&fenetre);
-        v->addWidget(page);
-        fenetre.show();
-    }
-    // Le premier widget montré de ce nom : ceux d'une boîte refermée attendent leur
-    // destruction différée.
-    template <typename T>
-    T *enfant(const QString &nom) const
-    {
-        for (T *w : fenetre.findChildren<T *>(nom))
-            if (w->isVisibleTo(&fenetre))
-                return w;
-        return nullptr;
-    }
-    // Le texte de la première étiquette montrée de ce nom.
-    QString texte(const QString &nom) const
-    {
-        for (const QLabel *l : fenetre.findChildren<QLabel *>(nom))
-            if (l->isVisibleTo(&fenetre))
-                return l->text();
-        return aucun;
-    }
-    // Les textes des étiquettes montrées de ce nom, dans l'ordre.
-    QStringList textes(const QString &nom) const
-    {
-        QStringList t;
-        for (const QLabel *l : fenetre.findChildren<QLabel *>(nom))
-            if (l->isVisibleTo(&fenetre))
-                t << l->text();
-        return t;
-    }
-    void saisir(const QString &champ, const QString &texte)
-    {
-        auto *c = enfant<QLineEdit>(champ);
-        c->selectAll();
-        QTest::keyClicks(c, texte);
-        if (texte.isEmpty())
-            c->clear();
-    }
-    void cliquer(const QString &bouton) { QTest::mouseClick(enfant<QPushButton>(bouton), Qt::LeftButton); }
-};
-
-bool capturer(QWidget *w, const QString &nom)
-{
-    QTest::qWait(50);
-    return !enregistrerCapture(w, nom).isEmpty();
-}
-
-QJsonObject dernierCorps(const FauxServeur &serveur, const QByteArray &methode, const QString &chemin)
-{
-    const auto r = serveur.requetes(methode, chemin);
-    return r.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(r.last().corps).object();
-}
-
-// Le bouton montré d'une ligne (journal ou panneau) portant l'id de la vente ; ceux d'une
-// lecture précédente, cachés, attendent leur destruction différée.
-QPushButton *boutonDe(const QWidget &fenetre, const QString &nom, const QString &id)
-{
-    for (QPushButton *b : fenetre.findChildren<QPushButton *>(nom))
-        if (b->property("ligneId").toString() == id && b->isVisibleTo(&fenetre))
-            return b;
-    return nullptr;
-}
-
-} // namespace
 
 class TestCaisseJournal : public QObject
 {
@@ -156,228 +76,6 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!page->dialogueClient());
         QTRY_COMPARE(QApplication::focusWidget(), choix->champ());
-    }
-
-    // ---- Caisse ----
-
-    // En ligne : un fond vide part comme 0 ; les chiffres sont ceux du serveur ; la clôture
-    // envoie le comptage tapé et la page revient à « Aucune caisse ouverte. ».
-    void caisseEnLigne()
-    {
-        OfficineCredits o;
-        auto *page = new PageCaisse(o.api());
-        Fenetre f(page);
-        QTRY_COMPARE(page->lectures(), 1);
-        QCOMPARE(f.texte("aucuneCaisse"), QStringLiteral("Aucune caisse ouverte."));
-        QCOMPARE(f.enfant<QLineEdit>("fondInitial")->placeholderText(), QStringLiteral("Fond de caisse initial (GNF)"));
-        QVERIFY(f.enfant<QPushButton>("boutonOuvrir")->isEnabled());
-        QVERIFY(capturer(&f.fenetre, QStringLiteral("caisse_fermee")));
-
-        f.cliquer("boutonOuvrir");
-        QTRY_COMPARE(page->lectures(), 2);
-        QCOMPARE(dernierCorps(o.serveur, "POST", "/api/officine/caisse/ouvrir"), (QJsonObject{{"fondInitial", 0}}));
-        QCOMPARE(f.texte("caisseFond"), QStringLiteral("0 GNF"));
-
-        o.caisse = QJsonObject{{"id", "k2"}, {"fondInitial", "50000.00"}, {"ouvertAt", "2025-12-18T07:00:00.000Z"},
-                               {"nombreVentes", 3}, {"totalEncaisse", 27500}, {"totalTheorique", 77500}};
-        auto *relue = new PageCaisse(o.api());
-        Fenetre g(relue);
-        QTRY_COMPARE(relue->lectures(), 1);
-        QCOMPARE(g.texte("caisseOuverteLe"), formaterDateHeure("2025-12-18T07:00:00.000Z"));
-        QCOMPARE(g.texte("caisseFond"), QStringLiteral("50\u202F000 GNF"));
-        QCOMPARE(g.texte("caisseVentes"), QStringLiteral("3 · 27\u202F500 GNF"));
-        QCOMPARE(g.texte("caisseTheorique"), QStringLiteral("77\u202F500 GNF"));
-        QCOMPARE(g.texte("aucuneCaisse"), aucun);
-        QVERIFY(capturer(&g.fenetre, QStringLiteral("caisse_ouverte")));
-
-        QVERIFY(!g.enfant<QPushButton>("boutonCloturer")->isEnabled());
-        g.saisir("montantReel", "48000");
-        // L'écart se lit avant de clôturer, et la clôture demande confirmation : « Annuler »
-        // revient au comptage sans rien envoyer.
-        QCOMPARE(g.texte("ecartCaisse"), QStringLiteral("Écart : -29\u202F500 GNF (manque)"));
-        g.cliquer("boutonCloturer");
-        QDialog *boite = test::boiteOuverte(QStringLiteral("boiteConfirmation"));
-        QVERIFY(boite);
-        QCOMPARE(test::texteBoite(boite),
-                 QStringLiteral("Clôturer la caisse ?\n\nEspèces attendues dans le tiroir : %1\nMontant compté : %2\nÉcart : %3")
-                     .arg(QStringLiteral("77\u202F500 GNF"), QStringLiteral("48\u202F000 GNF"), QStringLiteral("-29\u202F500 GNF (manque)")));
-        QVERIFY(capturer(boite, QStringLiteral("caisse_confirmation_cloture")));
-        QVERIFY(test::repondreBoite(QStringLiteral("boiteConfirmation"), false));
-        QTRY_VERIFY(!test::boiteOuverte(QStringLiteral("boiteConfirmation"), 0));
-        QCOMPARE(o.serveur.nombre("POST", "/api/officine/caisse/fermer"), 0);
-        QVERIFY(relue->caisse());
-        g.cliquer("boutonCloturer");
-        QVERIFY(test::repondreBoite(QStringLiteral("boiteConfirmation"), true));
-        QTRY_COMPARE(relue->lectures(), 2);
-        QCOMPARE(dernierCorps(o.serveur, "POST", "/api/officine/caisse/fermer"), (QJsonObject{{"montantReel", 48000}}));
-        QCOMPARE(g.texte("aucuneCaisse"), QStringLiteral("Aucune caisse ouverte."));
-        QCOMPARE(g.fenetre.findChild<QLineEdit *>("montantReel")->text(), QString()); // vidé, caché
-        // Le résumé de la clôture reste sur la page.
-        QVERIFY(g.enfant<QFrame>("carteResumeCloture"));
-        QVERIFY(g.textes("valeurResume").contains(QStringLiteral("-29\u202F500 GNF (manque)")));
-        QVERIFY(capturer(&g.fenetre, QStringLiteral("caisse_resume_cloture")));
-    }
-
-    // Le tiroir : fond et espèces ; carte et mobile money à côté, quand le serveur les donne.
-    // Une plateforme qui n'envoie que les cinq champs montre son total théorique.
-    void tiroirEtDetail_data()
-    {
-        QTest::addColumn<QJsonObject>("caisse");
-        QTest::addColumn<QString>("tiroir");
-        QTest::addColumn<QStringList>("detail"); // espèces, carte, mobile money ; vide : caché
-        const QJsonObject cinq{{"id", "k"}, {"fondInitial", "200000"}, {"ouvertAt", "2025-12-18T07:00:00.000Z"},
-                               {"nombreVentes", 9}, {"totalEncaisse", 155000}, {"totalTheorique", 355000}};
-        QJsonObject detail = cinq;
-        detail.insert("totalTheorique", 268500);
-        detail.insert("totalEspeces", 68500);
-        detail.insert("totalCarte", 30000);
-        detail.insert("totalMobileMoney", "56500.5");
-        detail.insert("totalReglements", 0);
-        QTest::newRow("cinq champs") << cinq << QStringLiteral("355\u202F000 GNF") << QStringList{};
-        QTest::newRow("détail") << detail << QStringLiteral("268\u202F500 GNF")
-                                << QStringList{QStringLiteral("68\u202F500 GNF"), QStringLiteral("30\u202F000 GNF"),
-                                               QStringLiteral("56\u202F500,5 GNF")};
-    }
-    void tiroirEtDetail()
-    {
-        QFETCH(QJsonObject, caisse);
-        QFETCH(QString, tiroir);
-        QFETCH(QStringList, detail);
-        OfficineCredits o;
-        o.caisse = caisse;
-        auto *page = new PageCaisse(o.api());
-        Fenetre f(page);
-        QTRY_VERIFY(page->caisse());
-        QCOMPARE(f.texte("caisseTheoriqueLibelle"), QStringLiteral("Espèces attendues dans le tiroir"));
-        QCOMPARE(f.texte("caisseTheorique"), tiroir);
-        QStringList montres;
-        for (const char *nom : {"caisseEspeces", "caisseCarte", "caisseMobileMoney"})
-            if (f.fenetre.findChild<QLabel *>(nom)->isVisibleTo(&f.fenetre))
-                montres << f.texte(nom);
-        QCOMPARE(montres, detail);
-        if (!detail.isEmpty())
-            QVERIFY(capturer(&f.fenetre, QStringLiteral("caisse_tiroir")));
-    }
-
-    // Un comptage vide n'est pas 0 : « Clôturer la caisse » attend un montant de 0 ou plus.
-    void clotureAttendUnComptage_data()
-    {
-        QTest::addColumn<QString>("saisie");
-        QTest::addColumn<bool>("actif");
-        QTest::newRow("vide") << "" << false;
-        QTest::newRow("blancs") << "   " << false;
-        QTest::newRow("lettres") << "abc" << false;
-        QTest::newRow("négatif") << "-5" << false;
-        QTest::newRow("zéro") << "0" << true;
-        QTest::newRow("groupé") << "48 000" << true;
-        QTest::newRow("virgule") << "48000,5" << true;
-    }
-    void clotureAttendUnComptage()
-    {
-        QFETCH(QString, saisie);
-        QFETCH(bool, actif);
-        OfficineCredits o;
-        o.caisse = QJsonObject{{"id", "k1"}, {"fondInitial", "0"}, {"ouvertAt", "2025-12-18T07:00:00.000Z"},
-                               {"nombreVentes", 0}, {"totalEncaisse", 0}, {"totalTheorique", 0}};
-        auto *page = new PageCaisse(o.api());
-        Fenetre f(page);
-        QTRY_VERIFY(page->caisse());
-        f.enfant<QLineEdit>("montantReel")->setText(saisie);
-        QCOMPARE(f.enfant<QPushButton>("boutonCloturer")->isEnabled(), actif);
-        // Entrée ne clôture jamais d'emblée : elle ouvre la confirmation, dont Entrée annule.
-        QTest::keyClick(f.enfant<QLineEdit>("montantReel"), Qt::Key_Return);
-        QDialog *boite = test::boiteOuverte(QStringLiteral("boiteConfirmation"), actif ? 2000 : 0);
-        QCOMPARE(boite != nullptr, actif);
-        if (boite) {
-            QTest::keyClick(boite, Qt::Key_Return);
-            QTRY_VERIFY(!boite->isVisible());
-        }
-        QVERIFY(coeurAuRepos(*o.monde.coeur)); // un envoi parti serait arrivé
-        QCOMPARE(o.serveur.nombre("POST", "/api/officine/caisse/fermer"), 0);
-        QVERIFY(page->caisse());
-    }
-
-    // Refus d'ouverture : le message du serveur, et le fond tapé reste dans son champ ;
-    // une lecture impossible montre l'erreur au-dessus du formulaire d'ouverture.
-    void refusEtLectureImpossible()
-    {
-        OfficineCredits o;
-        QVERIFY(lectureDAvanceFinie(*o.monde.coeur, o.serveur)); // la panne scriptée est pour la page
-        o.serveur.programmer("POST", "/api/officine/caisse/ouvrir",
-                             ReponseScriptee::json(409, R"({"message":"Une caisse est déjà ouverte."})"));
-        auto *page = new PageCaisse(o.api());
-        Fenetre f(page);
-        QTRY_COMPARE(f.texte("aucuneCaisse"), QStringLiteral("Aucune caisse ouverte."));
-        f.saisir("fondInitial", "50 000");
-        f.cliquer("boutonOuvrir");
-        QTRY_COMPARE(f.texte("erreurCaisse"), QStringLiteral("Une caisse est déjà ouverte."));
-        QCOMPARE(f.enfant<QLineEdit>("fondInitial")->text(), QStringLiteral("50 000"));
-        QVERIFY(f.enfant<QPushButton>("boutonOuvrir")->isEnabled());
-
-        o.serveur.programmer("GET", "/api/officine/caisse/courante",
-                             ReponseScriptee::json(500, R"({"message":"Base indisponible."})"));
-        auto *autre = new PageCaisse(o.api());
-        Fenetre g(autre);
-        QTRY_COMPARE(g.texte("erreurCaisse"), QStringLiteral("Base indisponible."));
-        QCOMPARE(g.texte("aucuneCaisse"), QStringLiteral("Aucune caisse ouverte."));
-    }
-
-    // Hors ligne : ouverture à 50000, puis une vente de 12000 en espèces et une à crédit avec
-    // 5000 d'acompte faites au comptoir sans réseau ; la page, rouverte, montre les chiffres
-    // du cache ; la clôture à 48000 est mise en file et la page revient au formulaire.
-    void caisseHorsLigne()
-    {
-        OfficineCredits o;
-        attendre(o.api().catalogue());
-        attendre(o.api().clients());
-        attendre(o.api().maPharmacie());
-        QVERIFY(!attendre(o.api().caisseCourante())); // aucune caisse, connue du cache
-        o.synchro().forcerHorsLigne(true);
-        auto ouvrirPage = [&](std::unique_ptr<Fenetre> &f) {
-            f.reset();
-            auto *page = new PageCaisse(o.api());
-            f = std::make_unique<Fenetre>(page);
-            return QTest::qWaitFor([page] { return page->lectures() >= 1; }, 5000);
-        };
-        std::unique_ptr<Fenetre> f;
-        QVERIFY(ouvrirPage(f));
-        f->saisir("fondInitial", "50000");
-        f->cliquer("boutonOuvrir");
-        QTRY_COMPARE(f->texte("caisseFond"), QStringLiteral("50\u202F000 GNF"));
-        QCOMPARE(f->texte("caisseVentes"), QStringLiteral("0 · 0 GNF"));
-        QCOMPARE(f->texte("caisseTheorique"), QStringLiteral("50\u202F000 GNF"));
-
-        DonneesVente especes;
-        especes.lignes = {{"p2", 1}};
-        especes.modePaiement = "ESPECES";
-        attendre(o.api().creerVente(especes.versJson()));
-        QVERIFY(ouvrirPage(f));
-        QCOMPARE(f->texte("caisseVentes"), QStringLiteral("1 · 12\u202F000 GNF"));
-        QCOMPARE(f->texte("caisseTheorique"), QStringLiteral("62\u202F000 GNF"));
-
-        DonneesVente credit = especes;
-        credit.modePaiement = "CREDIT";
-        credit.montantPaye = 5000;
-        credit.clientId = "c1";
-        attendre(o.api().creerVente(credit.versJson()));
-        QVERIFY(ouvrirPage(f));
-        QCOMPARE(f->texte("caisseVentes"), QStringLiteral("2 · 17\u202F000 GNF"));
-        QCOMPARE(f->texte("caisseTheorique"), QStringLiteral("67\u202F000 GNF"));
-        QCOMPARE(f->texte("caisseFond"), QStringLiteral("50\u202F000 GNF"));
-
-        f->saisir("montantReel", "48000");
-        f->cliquer("boutonCloturer");
-        QVERIFY(test::repondreBoite(QStringLiteral("boiteConfirmation"), true));
-        QTRY_COMPARE(f->texte("aucuneCaisse"), QStringLiteral("Aucune caisse ouverte."));
-        const QList<Operation> file = o.monde.coeur->outbox().operationsEnAttente();
-        QCOMPARE(file.size(), 4);
-        // Ouverture et clôture datées du moment où elles ont été faites, comme les ventes.
-        QCOMPARE(file.first().corps->toObject().value("fondInitial"), QJsonValue(50000));
-        QVERIFY(file.first().corps->toObject().value("effectueLe").isString());
-        QCOMPARE(file.last().chemin, QStringLiteral("/officine/caisse/fermer"));
-        QCOMPARE(file.last().corps->toObject().value("montantReel"), QJsonValue(48000));
-        QVERIFY(file.last().corps->toObject().value("effectueLe").isString());
-        QCOMPARE(o.serveur.nombre("POST", "/api/officine/caisse/fermer"), 0);
     }
 
     // ---- Journal des ventes ----
@@ -479,6 +177,108 @@ private Q_SLOTS:
         for (const QString id : {"v1", "v2", "v3", "v4"})
             QCOMPARE(boutonDe(f.fenetre, "lienFacture", id)->text(), QStringLiteral("🧾 Facture"));
         QVERIFY(capturer(&f.fenetre, QStringLiteral("journal_ventes")));
+    }
+
+    // Tant que la lecture n'est pas revenue (et ses lignes bâties), la page dit
+    // « Chargement… », jamais qu'il n'y a aucune vente.
+    void chargementAvantLesLignes()
+    {
+        OfficineCredits o;
+        o.journal.append(venteJournal("v3", "PAYEE", 12000, 12000));
+        QVERIFY(lectureDAvanceFinie(*o.monde.coeur, o.serveur)); // la réponse lente est pour la page
+        ReponseScriptee lente = ReponseScriptee::json(200, QJsonDocument(o.journal).toJson());
+        lente.delaiMs = 400;
+        o.serveur.programmer("GET", "/api/officine/ventes", lente);
+        auto *page = new PageVentes(DependancesVentes{.api = o.api(), .parametres = o.monde.parametres});
+        Fenetre f(page);
+        QTRY_COMPARE(o.serveur.nombre("GET", "/api/officine/ventes"), 1);
+        QCOMPARE(f.texte("chargementVentes"), QStringLiteral("Chargement…"));
+        QCOMPARE(f.texte("aucuneVente"), aucun);
+        QVERIFY(!f.enfant<QTableView>("tableJournal"));
+        QTRY_COMPARE(page->lectures(), 1);
+        QCOMPARE(f.texte("chargementVentes"), aucun);
+        QCOMPARE(f.texte("aucuneVente"), aucun);
+        QVERIFY(f.enfant<QTableView>("tableJournal"));
+        QCOMPARE(page->modeleJournal()->rowCount(), 1);
+    }
+
+    // Les filtres au clavier : Tab de champ en champ, les listes aux flèches ; ils se
+    // combinent, « Aucune vente ne correspond à ces filtres. » quand rien ne passe (pas le
+    // texte du journal vide), Échap efface tout.
+    void filtresAuClavier()
+    {
+        OfficineCredits o;
+        o.ajouterCredit("v1", "c1", 80000, 10000); // Mariama Diallo, crédit
+        o.journal.append(venteJournal("v2", "PAYEE", 9000, 9000, {{"clientNom", "Mariama Diallo"},
+                                                                 {"createdAt", "2025-12-15T12:00:00.000Z"}}));
+        o.journal.append(venteJournal("v3", "PAYEE", 12000, 12000, {{"modePaiement", "MOBILE_MONEY"},
+                                                                   {"clientNom", "Fanta Keïta"}}));
+        o.journal.append(venteJournal("v4", "ANNULEE", 3000, 0, {{"clientNom", "Fanta Keïta"}}));
+        auto *page = new PageVentes(DependancesVentes{.api = o.api(), .parametres = o.monde.parametres});
+        Fenetre f(page);
+        f.fenetre.resize(1366, 768 - 134);
+        QVERIFY(QTest::qWaitForWindowActive(&f.fenetre));
+        QTRY_COMPARE(page->lectures(), 1);
+        const auto ids = [&] {
+            QStringList l;
+            for (int r = 0; r < page->modeleJournal()->rowCount(); ++r)
+                l << page->modeleJournal()->ligne(r).id;
+            return l;
+        };
+        const auto touche = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+        QCOMPARE(ids(), (QStringList{"v1", "v2", "v3", "v4"}));
+        QCOMPARE(f.texte("totauxJournal"), QStringLiteral("4 ventes · 101\u202F000 GNF"));
+        QVERIFY(!f.enfant<QPushButton>("effacerFiltres")->isEnabled());
+
+        // Du 16/12 : la vente du 15 sort.
+        page->barreFiltres()->premierChamp()->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), "16/12/2025");
+        QCOMPARE(ids(), (QStringList{"v1", "v3", "v4"}));
+        touche(Qt::Key_Tab); // au
+        touche(Qt::Key_Tab); // client
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("filtreClient"));
+        QTest::keyClicks(QApplication::focusWidget(), "keita");
+        QCOMPARE(ids(), (QStringList{"v3", "v4"}));
+        touche(Qt::Key_Tab); // mode : Mobile Money est le troisième après « Tous les modes »
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("filtreMode"));
+        while (page->logique().filtres().mode != QLatin1String("MOBILE_MONEY"))
+            touche(Qt::Key_Down);
+        QCOMPARE(ids(), QStringList{"v3"});
+        QCOMPARE(f.texte("totauxJournal"), QStringLiteral("1 vente sur 4 · 12\u202F000 GNF"));
+        touche(Qt::Key_Tab); // statut
+        while (page->logique().filtres().statut != QLatin1String("ANNULEE"))
+            touche(Qt::Key_Down);
+        QCOMPARE(ids(), QStringList{});
+        QCOMPARE(f.texte("aucunResultat"), QStringLiteral("Aucune vente ne correspond à ces filtres."));
+        QCOMPARE(f.texte("aucuneVente"), aucun);
+        QVERIFY(!f.enfant<QTableView>("tableJournal"));
+        QVERIFY(f.enfant<QFrame>("panneauCredits")); // les crédits ne sont pas filtrés
+        QVERIFY(capturer(&f.fenetre, QStringLiteral("journal_aucun_resultat")));
+
+        // La vente annulée de Fanta Keïta est en espèces : elle revient, tous modes remis.
+        touche(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("effacerFiltres"));
+        touche(Qt::Key_Backtab);
+        touche(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("filtreMode"));
+        while (!page->logique().filtres().mode.isEmpty())
+            touche(Qt::Key_Up);
+        QCOMPARE(ids(), QStringList{"v4"});
+        QCOMPARE(f.texte("totauxJournal"), QStringLiteral("1 vente sur 4 · 0 GNF"));
+        QVERIFY(capturer(&f.fenetre, QStringLiteral("journal_filtre")));
+        touche(Qt::Key_Escape);
+        QCOMPARE(ids(), (QStringList{"v1", "v2", "v3", "v4"}));
+        QCOMPARE(page->logique().filtres(), FiltresJournal{});
+        QVERIFY(!f.enfant<QPushButton>("effacerFiltres")->isEnabled());
+
+        // Une date illisible ne filtre pas ; elle est dite une fois le champ quitté, pas
+        // pendant la frappe.
+        page->barreFiltres()->premierChamp()->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), "32/13");
+        QCOMPARE(f.texte("messageFiltres"), aucun);
+        touche(Qt::Key_Tab);
+        QCOMPARE(f.texte("messageFiltres"), QStringLiteral("Date illisible : écrivez jj/mm/aaaa (ex. 19/12/2026)."));
+        QCOMPARE(ids().size(), 4);
     }
 
     // Aucun crédit, ou leur lecture en panne : ni panneau ni message, le tableau reste.

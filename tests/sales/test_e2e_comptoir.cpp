@@ -4,22 +4,15 @@
 // part et la liste relue du serveur compte les deux ventes. Un produit retiré, lu par son
 // code-barres, est vendu en ligne comme au rejeu ; les libellés ne répètent pas le dosage.
 
-#include "serveur_demo_processus.h"
 #include "receipt/imprimante_pdf.h"
 #include "support/attente.h"
-#include "support/info_reseau_factice.h"
 #include "support/serveur_demo_e2e.h"
 #include "support/socle_coeur.h"
-#include "support/temps_factice.h"
 
 #include "core/api/api.h"
-#include "core/session/auth_provider.h"
 #include "core/session/coeur.h"
 #include "ui/widgets/nom_produit.h"
 #include "core/session/offline_provider.h"
-#include "core/storage/base_locale.h"
-#include "core/storage/coffre_secrets.h"
-#include "core/storage/parametres.h"
 #include "ui/widgets/modale.h"
 #include "ui/widgets/theme.h"
 #include "ui/sales/page_point_de_vente.h"
@@ -30,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -61,29 +53,18 @@ private Q_SLOTS:
 
     void venteEnLignePuisHorsLigne()
     {
-        QTemporaryDir dossier;
-        QVERIFY(dossier.isValid());
-        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")),
-                            tests::optionsServeurDemo(telephoneDemo, motDePasseDemo));
-        QVERIFY2(serveur.lancer(), serveur.journal().constData());
-
-        ParametresMemoire parametres;
-        auto base = BaseLocale::enMemoire();
-        CoffreMemoire coffre;
-        TempsFactice temps(QDateTime::currentDateTimeUtc());
-        InfoReseauFactice info;
-        const ConfigurationCoeur config =
-            tests::configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresseApi());
-        auto coeur = attendre(Coeur::creer(config));
-        attendre(coeur->session().login(telephoneDemo, motDePasseDemo));
-        QVERIFY(coeur->session().isAuthed());
+        MondeDemo demo(telephoneDemo, motDePasseDemo);
+        QVERIFY2(demo.lancer(), demo.raison());
+        PosteDemo poste;
+        QVERIFY2(demo.connecter(poste), demo.raison());
+        auto &coeur = poste.coeur;
         attendre(coeur->api().maPharmacie()); // en cache pour la facture faite hors ligne
 
-        ImprimantePdf imprimante(dossier.filePath(QStringLiteral("facture.pdf")));
+        ImprimantePdf imprimante(demo.fichier(QStringLiteral("facture.pdf")));
         QWidget fenetre;
         fenetre.resize(1280, 900);
         auto *v = new QVBoxLayout(&fenetre);
-        DependancesPointDeVente d{.api = coeur->api(), .synchro = coeur->synchro(), .parametres = parametres};
+        DependancesPointDeVente d{.api = coeur->api(), .synchro = coeur->synchro(), .parametres = poste.parametres};
         d.imprimante = &imprimante;
         auto *page = new PagePointDeVente(d, &fenetre);
         v->addWidget(page);
@@ -134,7 +115,7 @@ private Q_SLOTS:
         QTest::mouseClick(fenetre.findChild<QPushButton *>(QStringLiteral("boutonFermerFacture")), Qt::LeftButton);
 
         // Serveur arrêté : la vente est faite hors ligne et la liste relue du cache.
-        serveur.arreter();
+        demo.serveur.arreter();
         QTest::keyClicks(code, *produit->codeBarre);
         QTest::keyClick(code, Qt::Key_Return);
         QTRY_VERIFY(!page->logique().lignes().isEmpty());
@@ -156,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(coeur->synchro().pending(), 1);
 
         // Le serveur revient : la file part, la page se relit du serveur.
-        QVERIFY2(serveur.lancer(), serveur.journal().constData());
+        QVERIFY2(demo.lancer(), demo.raison());
         charges.clear();
         QVERIFY(attendre(coeur->synchro().sonder()));
         QTRY_COMPARE_WITH_TIMEOUT(coeur->synchro().pending(), 0, 30000);

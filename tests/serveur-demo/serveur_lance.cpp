@@ -1,47 +1,31 @@
 #include "serveur_lance.h"
 
-#include <QDeadlineTimer>
+#include "serveur_demo_processus.h"
+
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QSignalSpy>
 
 namespace cerulia::tests {
 
-ServeurLance::~ServeurLance()
-{
-    if (m_processus.state() != QProcess::NotRunning) {
-        m_processus.terminate();
-        if (!m_processus.waitForFinished(5000))
-            m_processus.kill();
-        m_processus.waitForFinished(2000);
-    }
-}
+ServeurLance::ServeurLance() = default;
+ServeurLance::~ServeurLance() = default;
 
 bool ServeurLance::demarrer(const QStringList &options)
 {
-    m_processus.setProgram(QStringLiteral(SERVEUR_DEMO));
-    m_processus.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"),
-                                         QStringLiteral(":memory:"), QStringLiteral("--hachage-leger")}
-                             + options);
-    m_processus.start();
-    if (!m_processus.waitForStarted(10000))
-        return false;
-    QDeadlineTimer limite(30000);
-    while (!m_processus.canReadLine() && !limite.hasExpired() && m_processus.state() == QProcess::Running)
-        m_processus.waitForReadyRead(200);
-    const QByteArray ligne = m_processus.readLine().trimmed();
-    bool ok = false;
-    const int port = ligne.toInt(&ok);
-    if (!ok || port <= 0)
-        return false;
-    m_api = QStringLiteral("http://127.0.0.1:%1/api").arg(port);
-    return true;
+    m_serveur = std::make_unique<outils::ServeurDemo>(QStringLiteral(CERULIA_SERVEUR_DEMO), QStringLiteral(":memory:"),
+                                                      QStringList{QStringLiteral("--hachage-leger")} + options);
+    return m_serveur->lancer();
+}
+
+QString ServeurLance::api() const
+{
+    return m_serveur && m_serveur->port() ? m_serveur->adresseApi() : QString();
 }
 
 QByteArray ServeurLance::erreurs()
 {
-    m_erreurs += m_processus.readAllStandardError();
-    return m_erreurs;
+    return m_serveur ? m_serveur->journal() : QByteArray();
 }
 
 QJsonValue Echange::json() const

@@ -10,22 +10,27 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <memory>
+
+namespace cerulia::outils {
+class ServeurDemo;
+}
+
 namespace cerulia::tests {
 
 // Le vrai serveur de démonstration, lancé comme processus sur un port libre (« --port 0 »).
 class ServeurLance
 {
 public:
+    ServeurLance();
     ~ServeurLance();
     // Base en mémoire, hachage léger ; renvoie false si le port n'a pas été annoncé.
     bool demarrer(const QStringList &options);
-    QString api() const { return m_api; }
+    QString api() const;
     QByteArray erreurs(); // sortie d'erreur lue jusqu'ici
 
 private:
-    QProcess m_processus;
-    QString m_api;
-    QByteArray m_erreurs;
+    std::unique_ptr<outils::ServeurDemo> m_serveur;
 };
 
 struct Echange

@@ -7,7 +7,7 @@
 #include "core/api/api.h"
 #include "core/session/coeur.h"
 #include "core/session/offline_provider.h"
-#include "support/monde_test.h"
+#include "support/monde_officine.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -42,12 +42,8 @@ inline QByteArray imagePng(QColor couleur, int cote = 32)
     return octets;
 }
 
-struct MondeStock
+struct MondeStock : MondeOfficine
 {
-    MondeTest monde;
-    FauxServeur &serveur = monde.serveur;
-    std::unique_ptr<Coeur> coeur;
-
     QJsonArray catalogue{
         produitStock("p1", "Doliprane", 3, 10, {{"dosage", "500 mg"}, {"dci", "Paracétamol"}, {"codeBarre", "3400930000014"}}),
         produitStock("p2", "AMOXICILLINE", 40, 10, {{"dci", "Amoxicilline"}, {"necessiteOrdonnance", true}}),
@@ -63,32 +59,13 @@ struct MondeStock
                             QJsonObject{{"id", "f2"}, {"nom", "Ubipharm"}}};
     QHash<QString, QByteArray> photos; // id produit → image servie
     int crees = 0;
-    // Réponse prioritaire ; rien laisse la réponse de l'officine.
-    std::function<std::optional<ReponseScriptee>(const RequeteRecue &)> avant;
 
     MondeStock()
+        : MondeOfficine([this](const RequeteRecue &r) { return repondre(r); })
     {
-        monde.temps.definirMaintenant(QDateTime(QDate(2025, 12, 18), QTime(8, 5, 9), Qt::UTC));
-        monde.avant = [this](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
-            if (avant) {
-                if (auto reponse = avant(r))
-                    return reponse;
-            }
-            return repondre(r);
-        };
-        monde.sessionMemorisee(QStringLiteral("admin"));
-        coeur = monde.creerCoeur();
+        ouvrir();
     }
-    ~MondeStock() { coeur.reset(); }
-
-    Api &api() { return coeur->api(); }
-    OfflineProvider &synchro() { return coeur->synchro(); }
-
-    static ReponseScriptee json(int status, const QJsonValue &v)
-    {
-        return ReponseScriptee::json(status, v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
-                                                         : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    }
+    ~MondeStock() { fermer(); }
 
     // Corps JSON des requêtes reçues « MÉTHODE chemin ».
     QList<QJsonObject> corps(const QByteArray &methode, const QString &chemin) const

@@ -1,19 +1,12 @@
 // Le chemin des photos devant le vrai serveur de démonstration : envoi depuis la carte,
 // vignette redemandée sous la nouvelle version, puis cache disque à la réouverture de la
 // page (aucune seconde requête pour une image tenue ; l'ancienne photo n'est plus montrée).
-#include "serveur_demo_processus.h"
 #include "stock/monde_stock.h"
 #include "support/attente.h"
 #include "support/capture.h"
-#include "support/info_reseau_factice.h"
 #include "support/serveur_demo_e2e.h"
 #include "support/socle_coeur.h"
-#include "support/temps_factice.h"
 
-#include "core/session/auth_provider.h"
-#include "core/storage/base_locale.h"
-#include "core/storage/coffre_secrets.h"
-#include "core/storage/parametres.h"
 #include "ui/widgets/chargeur_images.h"
 #include "ui/widgets/theme.h"
 #include "ui/stock/modele_catalogue.h"
@@ -22,7 +15,6 @@
 
 #include <QApplication>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -70,23 +62,14 @@ private Q_SLOTS:
 
     void photoEnvoyeeVersionEtCache()
     {
-        QTemporaryDir dossier;
-        QVERIFY(dossier.isValid());
-        QStringList options = optionsServeurDemo(telephoneDemo, motDePasseDemo);
-        options << QStringLiteral("--produits") << QStringLiteral("40");
-        outils::ServeurDemo serveur(QStringLiteral(CERULIA_SERVEUR_DEMO), dossier.filePath(QStringLiteral("serveur.sqlite")), options);
-        QVERIFY2(serveur.lancer(), serveur.journal().constData());
-        ParametresMemoire parametres;
-        auto base = BaseLocale::enMemoire();
-        CoffreMemoire coffre;
-        TempsFactice temps(QDateTime::currentDateTimeUtc());
-        InfoReseauFactice info;
-        auto coeur = attendre(Coeur::creer(configurationCoeur(parametres, *base, coffre, temps, info, serveur.adresseApi())));
-        attendre(coeur->session().login(telephoneDemo, motDePasseDemo));
-        QVERIFY(coeur->session().isAuthed());
+        MondeDemo demo(telephoneDemo, motDePasseDemo, {QStringLiteral("--produits"), QStringLiteral("40")});
+        QVERIFY2(demo.lancer(), demo.raison());
+        PosteDemo poste;
+        QVERIFY2(demo.connecter(poste), demo.raison());
+        auto &coeur = poste.coeur;
 
-        const QString cache = dossier.filePath(QStringLiteral("images"));
-        QFile png(dossier.filePath(QStringLiteral("nouvelle.png")));
+        const QString cache = demo.fichier(QStringLiteral("images"));
+        QFile png(demo.fichier(QStringLiteral("nouvelle.png")));
         QVERIFY(png.open(QIODevice::WriteOnly));
         png.write(imagePng(QColor(255, 0, 0), 80));
         png.close();

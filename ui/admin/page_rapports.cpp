@@ -8,6 +8,7 @@
 #include "ui/widgets/carte_chiffre.h"
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/formats.h"
+#include "ui/widgets/vider_disposition.h"
 
 #include <QCalendarWidget>
 #include <QFileDialog>
@@ -24,14 +25,6 @@ namespace cerulia {
 namespace {
 
 constexpr int largeurLarge = 760; // en deçà : deux cartes par rangée, panneaux l'un sous l'autre
-
-void viderDisposition(QLayout *disposition)
-{
-    while (QLayoutItem *item = disposition->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
 
 QFrame *panneau(const QString &nom, const QString &titre, QWidget *parent, QLabel **titreVu = nullptr)
 {

@@ -70,26 +70,19 @@ QList<ActionStatut> LogiqueCommande::actions() const
 
 QString LogiqueCommande::texteTempsRestant(const QDateTime &maintenant) const
 {
-    if (!afficheRoutage())
+    const std::optional<QDateTime> echeance = m_commande ? echeanceRoutage(*m_commande) : std::nullopt;
+    if (!echeance)
         return {};
-    const QDateTime echeance = QDateTime::fromString(*m_commande->routageExpireAt, Qt::ISODateWithMs);
-    if (!echeance.isValid())
-        return {};
-    const qint64 reste = maintenant.secsTo(echeance);
+    const qint64 reste = maintenant.secsTo(*echeance);
     if (reste <= 0)
         return QStringLiteral("⏱️ Délai de confirmation dépassé : la commande a été redirigée vers une autre pharmacie.");
-    const qint64 h = reste / 3600, m = (reste % 3600) / 60, s = reste % 60;
-    const QString duree = h > 0 ? QStringLiteral("%1 h %2 min").arg(h).arg(m, 2, 10, QLatin1Char('0'))
-                                : QStringLiteral("%1 min %2 s").arg(m).arg(s, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("⏱️ Redirection automatique dans %1.").arg(duree);
+    return QStringLiteral("⏱️ Redirection automatique dans %1.").arg(dureeRestante(reste));
 }
 
 bool LogiqueCommande::routageExpire(const QDateTime &maintenant) const
 {
-    if (!afficheRoutage())
-        return false;
-    const QDateTime echeance = QDateTime::fromString(*m_commande->routageExpireAt, Qt::ISODateWithMs);
-    return echeance.isValid() && maintenant.secsTo(echeance) <= 0;
+    const std::optional<QDateTime> echeance = m_commande ? echeanceRoutage(*m_commande) : std::nullopt;
+    return echeance && maintenant.secsTo(*echeance) <= 0;
 }
 
 bool LogiqueCommande::commencerAction()
@@ -111,22 +104,28 @@ QString LogiqueCommande::nomLivreur(const Livreur &livreur)
     return livreur.user.nomComplet.isEmpty() ? QStringLiteral("Livreur") : livreur.user.nomComplet;
 }
 
-void LogiqueCommande::definirProduits(QList<Medicament> produits)
+LogiqueCommande::CatalogueDevis LogiqueCommande::preparerCatalogue(QList<Medicament> produits)
 {
-    m_produits.clear();
-    m_plies.clear();
-    m_dosages.clear();
-    m_produits.reserve(produits.size());
-    m_plies.reserve(produits.size());
+    CatalogueDevis c;
+    c.produits.reserve(produits.size());
+    c.plies.reserve(produits.size());
     for (Medicament &m : produits) {
         if (m.dosage && !m.dosage->trimmed().isEmpty())
-            m_dosages.insert(m.id, *m.dosage);
+            c.dosages.insert(m.id, *m.dosage);
         // Rupture et retiré ne sont jamais offerts.
         if (m.statut != QLatin1String("ACTIF"))
             continue;
-        m_plies.append(plierTexte(libelleEtDosage(m)));
-        m_produits.append(std::move(m));
+        c.plies.append(plierTexte(libelleEtDosage(m)));
+        c.produits.append(std::move(m));
     }
+    return c;
+}
+
+void LogiqueCommande::definirCatalogue(CatalogueDevis catalogue)
+{
+    m_produits = std::move(catalogue.produits);
+    m_plies = std::move(catalogue.plies);
+    m_dosages = std::move(catalogue.dosages);
     m_offerts.clear();
     m_offerts.reserve(m_produits.size());
     for (qsizetype i = 0; i < m_produits.size(); ++i)

@@ -79,7 +79,16 @@ public:
 
     // Devis d'une ordonnance. Seuls les produits actifs sont gardés, avec leur libellé et
     // dosage pliés une fois pour toutes : une frappe ne fait que comparer des textes.
-    void definirProduits(QList<Medicament> produits);
+    struct CatalogueDevis
+    {
+        QList<Medicament> produits; // actifs seulement
+        QStringList plies; // libellé et dosage pliés, au même rang
+        QHash<QString, QString> dosages; // dosage par produit, tous statuts
+    };
+    // Sans état : un grand catalogue se prépare hors du fil de l'interface (auTravail).
+    static CatalogueDevis preparerCatalogue(QList<Medicament> produits);
+    void definirCatalogue(CatalogueDevis catalogue);
+    void definirProduits(QList<Medicament> produits) { definirCatalogue(preparerCatalogue(std::move(produits))); }
     // Filtre incrémental : une recherche qui prolonge la précédente ne relit que les
     // produits déjà retenus. Accents et casse ignorés (« paracetamol » trouve « Paracétamol »).
     void definirRecherche(const QString &texte);

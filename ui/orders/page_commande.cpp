@@ -1,29 +1,27 @@
 #include "ui/orders/page_commande.h"
 
 #include "core/api/api.h"
-#include "core/session/offline_provider.h"
 #include "core/temps.h"
-#include "core/transport/echange.h"
-#include "core/transport/erreurs.h"
+#include "core/travail.h"
+#include "ui/frame/routeur.h"
+#include "ui/orders/confirmation_refus.h"
+#include "ui/orders/panneau_commande.h"
+#include "ui/orders/vue_actions.h"
+#include "ui/orders/vue_devis.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/disposition_centree.h"
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/formats.h"
-#include "ui/widgets/nom_produit.h"
-#include "ui/frame/routeur.h"
-#include "ui/orders/confirmation_refus.h"
-#include "ui/orders/liste_devis.h"
-#include "ui/orders/visionneuse_ordonnance.h"
+#include "ui/widgets/repolir.h"
+#include "ui/widgets/vider_disposition.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
-#include <QNetworkRequest>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -34,52 +32,11 @@ namespace {
 
 constexpr int largeurColonne = 760; // une colonne étroite, lisible d'un coup d'œil
 
-QFrame *panneau(const QString &nom, QWidget *parent, const char *ton = nullptr)
+// Une lecture que cette commande ne demande pas : une liste vide, tout de suite.
+template <typename T>
+QCoro::Task<QList<T>> listeVide()
 {
-    auto *p = new QFrame(parent);
-    p->setObjectName(nom);
-    p->setProperty("role", "carte");
-    if (ton)
-        p->setProperty("ton", ton);
-    auto *v = new QVBoxLayout(p);
-    v->setContentsMargins(16, 14, 16, 14);
-    v->setSpacing(8);
-    return p;
-}
-
-QLabel *note(const QString &texte, const QString &nom, QWidget *parent)
-{
-    auto *l = etiquetteTexte(texte, nom, parent, "discret");
-    l->setWordWrap(true);
-    return l;
-}
-
-void viderDisposition(QLayout *disposition)
-{
-    while (QLayoutItem *item = disposition->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Le widget peut être celui qui émet (un champ de quantité vidé) : détaché
-            // tout de suite, détruit plus tard.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        else if (QLayout *l = item->layout())
-            viderDisposition(l);
-        delete item;
-    }
-}
-
-std::optional<QString> messageDe(const std::exception_ptr &erreur)
-{
-    try {
-        std::rethrow_exception(erreur);
-    } catch (const ErreurApi &e) {
-        if (!e.message.isEmpty())
-            return e.message;
-    } catch (...) {
-    }
-    return std::nullopt;
+    co_return QList<T>{};
 }
 
 } // namespace
@@ -109,27 +66,24 @@ PageCommande::PageCommande(DependancesCommande dependances, QString id, QWidget 
 
     m_contenu = new QWidget(colonne);
     m_contenu->setObjectName(QStringLiteral("contenuCommande"));
-    auto *c = new QVBoxLayout(m_contenu);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(12);
+    m_pile = new QVBoxLayout(m_contenu);
+    m_pile->setContentsMargins(0, 0, 0, 0);
+    m_pile->setSpacing(12);
     auto *retour = new QPushButton(QStringLiteral("← Retour aux commandes"), m_contenu);
     retour->setObjectName(QStringLiteral("retourCommandes"));
     retour->setProperty("variante", "lien");
     retour->setCursor(Qt::PointingHandCursor);
     connect(retour, &QPushButton::clicked, this, [this] { m_dep.routeur.naviguer(QStringLiteral("/commandes")); });
     m_retour = retour;
-    c->addWidget(retour, 0, Qt::AlignLeft);
+    m_pile->addWidget(retour, 0, Qt::AlignLeft);
     m_titre = etiquetteTexte(QString(), QStringLiteral("titreCommande"), m_contenu, "titre");
-    c->addWidget(m_titre);
+    m_pile->addWidget(m_titre);
     m_message = etiquetteTexte(QString(), QStringLiteral("messageCommande"), m_contenu, "erreur");
     m_message->setWordWrap(true);
-    c->addWidget(m_message);
-    c->addWidget(construireArticles());
-    c->addWidget(construireRoutage());
-    c->addWidget(construireChiffrage());
-    c->addWidget(construireOrdonnance());
-    c->addWidget(construireLivraison());
-    c->addWidget(construireTraitement());
+    m_pile->addWidget(m_message);
+    m_pile->addWidget(construireArticles());
+    m_pile->addWidget(construireRoutage());
+    construireVues();
     v->addWidget(m_contenu);
     v->addStretch(1);
     m_contenu->hide();
@@ -137,17 +91,13 @@ PageCommande::PageCommande(DependancesCommande dependances, QString id, QWidget 
     charger();
 }
 
-PageCommande::~PageCommande()
-{
-    // La visionneuse est une fenêtre à part : elle part avec la page, et l'ordonnance avec.
-    delete m_visionneuse;
-}
+PageCommande::~PageCommande() = default;
 
 QWidget *PageCommande::construireArticles()
 {
-    QFrame *p = panneau(QStringLiteral("panneauArticles"), m_contenu);
-    auto *v = static_cast<QVBoxLayout *>(p->layout());
-    v->addWidget(etiquetteTexte(QStringLiteral("Articles"), QStringLiteral("titreArticles"), p, "sousTitre"));
+    auto *p = new QFrame(m_contenu);
+    QVBoxLayout *v = preparerPanneau(p, QStringLiteral("panneauArticles"), nullptr, QStringLiteral("Articles"),
+                                     QStringLiteral("titreArticles"));
     m_lignes = new QVBoxLayout;
     m_lignes->setSpacing(4);
     v->addLayout(m_lignes);
@@ -164,13 +114,13 @@ QWidget *PageCommande::construireArticles()
 
 QWidget *PageCommande::construireRoutage()
 {
-    QFrame *p = panneau(QStringLiteral("panneauRoutage"), m_contenu, "marque");
+    auto *p = new QFrame(m_contenu);
     m_panneauRoutage = p;
-    auto *v = static_cast<QVBoxLayout *>(p->layout());
-    v->addWidget(etiquetteTexte(QStringLiteral("📍 Commande envoyée par le système"), QStringLiteral("titreRoutage"), p, "sousTitre"));
-    v->addWidget(note(QStringLiteral("Un patient proche a commandé ces produits. Confirmez votre disponibilité, sinon la commande "
-                                     "sera automatiquement redirigée vers une autre pharmacie."),
-                      QStringLiteral("noteRoutage"), p));
+    QVBoxLayout *v = preparerPanneau(p, QStringLiteral("panneauRoutage"), "marque",
+                                     QStringLiteral("📍 Commande envoyée par le système"), QStringLiteral("titreRoutage"));
+    v->addWidget(notePanneau(QStringLiteral("Un patient proche a commandé ces produits. Confirmez votre disponibilité, sinon la "
+                                            "commande sera automatiquement redirigée vers une autre pharmacie."),
+                             QStringLiteral("noteRoutage"), p));
     m_tempsRestant = etiquetteTexte(QString(), QStringLiteral("tempsRestant"), p, "champ");
     v->addWidget(m_tempsRestant);
     auto *boutons = new QHBoxLayout;
@@ -184,113 +134,20 @@ QWidget *PageCommande::construireRoutage()
     boutons->addStretch(1);
     v->addLayout(boutons);
     connect(m_confirmer, &QPushButton::clicked, this, [this] {
-        const QString id = m_id;
-        Api *api = &m_dep.api;
-        agir([api, id] { return api->confirmerCommande(id); }, QStringLiteral("Confirmation impossible."), true);
+        agir([api = &m_dep.api, id = m_id] { return api->confirmerCommande(id); }, QStringLiteral("Confirmation impossible."),
+             true);
     });
     connect(m_refuser, &QPushButton::clicked, this, &PageCommande::refuserRoutage);
     return p;
 }
 
-QWidget *PageCommande::construireChiffrage()
-{
-    QFrame *p = panneau(QStringLiteral("panneauChiffrage"), m_contenu, "ambre");
-    m_panneauChiffrage = p;
-    auto *v = static_cast<QVBoxLayout *>(p->layout());
-    v->addWidget(etiquetteTexte(QStringLiteral("Saisir les produits de l’ordonnance"), QStringLiteral("titreChiffrage"), p, "sousTitre"));
-    v->addWidget(note(QStringLiteral("Lisez l’ordonnance, ajoutez les médicaments prescrits puis chiffrez la commande. "
-                                     "Le patient sera invité à payer."),
-                      QStringLiteral("noteChiffrage"), p));
-    m_recherche = new QLineEdit(p);
-    m_recherche->setObjectName(QStringLiteral("rechercheDevis"));
-    m_recherche->setPlaceholderText(QStringLiteral("Rechercher un médicament…"));
-    m_recherche->setClearButtonEnabled(true);
-    connect(m_recherche, &QLineEdit::textChanged, this, [this](const QString &texte) {
-        m_logique.definirRecherche(texte);
-        actualiserProduits();
-    });
-    v->addWidget(m_recherche);
-
-    // Un modèle et une vue : avec 10 000 produits, une frappe ne refait que le filtre et
-    // les quelques rangées visibles.
-    m_modeleProduits = new ModeleProduitsDevis(m_logique, this);
-    m_listeProduits = new ListeProduitsDevis(p);
-    m_listeProduits->setModel(m_modeleProduits);
-    m_listeProduits->setFixedHeight(220);
-    m_listeProduits->setAccessibleName(QStringLiteral("Produits du catalogue"));
-    connect(m_listeProduits, &ListeProduitsDevis::produitChoisi, this, &PageCommande::choisirProduit);
-    v->addWidget(m_listeProduits);
-    m_aucunProduit = etiquetteTexte(QString(), QStringLiteral("aucunProduitDevis"), p, "discret");
-    m_aucunProduit->setWordWrap(true);
-    m_aucunProduit->hide();
-    v->addWidget(m_aucunProduit);
-    // Entrée dans la recherche : le premier produit offert, comme au comptoir.
-    connect(m_recherche, &QLineEdit::returnPressed, this, [this] {
-        if (!m_logique.indicesOfferts().isEmpty())
-            choisirProduit(m_logique.produitActif(m_logique.indicesOfferts().first()).id);
-    });
-
-    m_boiteSelection = new QFrame(p);
-    m_boiteSelection->setObjectName(QStringLiteral("selectionDevis"));
-    m_boiteSelection->setProperty("role", "carte");
-    auto *vs = new QVBoxLayout(m_boiteSelection);
-    vs->setContentsMargins(12, 10, 12, 10);
-    m_lignesSelection = new QVBoxLayout;
-    m_lignesSelection->setSpacing(4);
-    vs->addLayout(m_lignesSelection);
-    m_messageDevis = etiquetteTexte(QString(), QStringLiteral("messageDevis"), m_boiteSelection, "erreur");
-    m_messageDevis->setWordWrap(true);
-    m_messageDevis->hide();
-    vs->addWidget(m_messageDevis);
-    auto *total = new QHBoxLayout;
-    total->addWidget(etiquetteTexte(QStringLiteral("Total"), QStringLiteral("libelleTotalDevis"), m_boiteSelection, "fort"));
-    m_totalDevis = etiquetteTexte(QString(), QStringLiteral("totalDevis"), m_boiteSelection, "fort");
-    m_totalDevis->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    total->addWidget(m_totalDevis, 1);
-    vs->addLayout(total);
-    v->addWidget(m_boiteSelection);
-
-    m_chiffrer = new QPushButton(QStringLiteral("Chiffrer et envoyer au patient"), p);
-    m_chiffrer->setObjectName(QStringLiteral("chiffrer"));
-    connect(m_chiffrer, &QPushButton::clicked, this, [this] {
-        const QString id = m_id;
-        Api *api = &m_dep.api;
-        const QList<LigneQuantite> lignes = m_logique.lignesDevis();
-        agir([api, id, lignes] { return api->definirLignes(id, lignes); }, QStringLiteral("Enregistrement impossible."), true);
-    });
-    v->addWidget(m_chiffrer, 0, Qt::AlignLeft);
-    return p;
-}
-
-QWidget *PageCommande::construireOrdonnance()
-{
-    QFrame *p = panneau(QStringLiteral("panneauOrdonnance"), m_contenu);
-    m_panneauOrdonnance = p;
-    auto *v = static_cast<QVBoxLayout *>(p->layout());
-    v->addWidget(etiquetteTexte(QStringLiteral("Ordonnance"), QStringLiteral("titreOrdonnance"), p, "sousTitre"));
-    v->addWidget(note(QStringLiteral("Contrôle humain obligatoire avant préparation (document chiffré, accès journalisé)."),
-                      QStringLiteral("noteOrdonnance"), p));
-    m_consulter = new QPushButton(QStringLiteral("Consulter l’ordonnance"), p);
-    m_consulter->setObjectName(QStringLiteral("consulterOrdonnance"));
-    m_consulter->setProperty("variante", "secondaire");
-    connect(m_consulter, &QPushButton::clicked, this, [this] { telechargerOrdonnance(); });
-    v->addWidget(m_consulter, 0, Qt::AlignLeft);
-    m_ouvrir = new QPushButton(QStringLiteral("Ouvrir l’ordonnance téléchargée"), p);
-    m_ouvrir->setObjectName(QStringLiteral("ouvrirOrdonnance"));
-    m_ouvrir->setProperty("variante", "lien");
-    m_ouvrir->setCursor(Qt::PointingHandCursor);
-    connect(m_ouvrir, &QPushButton::clicked, this, &PageCommande::ouvrirOrdonnance);
-    v->addWidget(m_ouvrir, 0, Qt::AlignLeft);
-    return p;
-}
-
 QWidget *PageCommande::construireLivraison()
 {
-    QFrame *p = panneau(QStringLiteral("panneauLivraison"), m_contenu);
+    auto *p = new QFrame(m_contenu);
     m_panneauLivraison = p;
-    auto *v = static_cast<QVBoxLayout *>(p->layout());
-    v->addWidget(etiquetteTexte(QStringLiteral("Livraison"), QStringLiteral("titreLivraison"), p, "sousTitre"));
-    v->addWidget(note(QStringLiteral("Confiez la commande à un livreur du réseau mutualisé."), QStringLiteral("noteLivraison"), p));
+    QVBoxLayout *v = preparerPanneau(p, QStringLiteral("panneauLivraison"), nullptr, QStringLiteral("Livraison"),
+                                     QStringLiteral("titreLivraison"));
+    v->addWidget(notePanneau(QStringLiteral("Confiez la commande à un livreur du réseau mutualisé."), QStringLiteral("noteLivraison"), p));
     auto *ligne = new QHBoxLayout;
     m_choixLivreur = new QComboBox(p);
     m_choixLivreur->setObjectName(QStringLiteral("choixLivreur"));
@@ -302,74 +159,84 @@ QWidget *PageCommande::construireLivraison()
     ligne->addWidget(m_choixLivreur, 1);
     m_confier = new QPushButton(QStringLiteral("Confier au livreur"), p);
     m_confier->setObjectName(QStringLiteral("confierLivreur"));
-    connect(m_confier, &QPushButton::clicked, this, [this] {
-        const QString id = m_id;
-        const QString livreur = m_logique.livreurChoisi();
-        Api *api = &m_dep.api;
-        agir([api, id, livreur] { return api->assignerLivreur(id, livreur); }, QStringLiteral("Assignation impossible."), true);
-    });
+    connect(m_confier, &QPushButton::clicked, this, &PageCommande::confierLivreur);
     ligne->addWidget(m_confier);
     v->addLayout(ligne);
     return p;
 }
 
-QWidget *PageCommande::construireTraitement()
+void PageCommande::construireVues()
 {
-    QFrame *p = panneau(QStringLiteral("panneauTraitement"), m_contenu);
-    auto *v = static_cast<QVBoxLayout *>(p->layout());
-    v->addWidget(etiquetteTexte(QStringLiteral("Traitement"), QStringLiteral("titreTraitement"), p, "sousTitre"));
-    m_statut = etiquetteTexte(QString(), QStringLiteral("statutBrut"), p);
-    v->addWidget(m_statut);
-    m_actions = new QVBoxLayout;
-    m_actions->setSpacing(6);
-    v->addLayout(m_actions);
-    m_aucuneAction = etiquetteTexte(QStringLiteral("Aucune action disponible."), QStringLiteral("aucuneAction"), p, "discret");
-    v->addWidget(m_aucuneAction);
-    return p;
+    m_devis = new VueDevis(m_logique, m_contenu);
+    connect(m_devis, &VueDevis::chiffrerDemande, this, &PageCommande::chiffrer);
+    connect(m_devis, &VueDevis::lignesRebaties, this, &PageCommande::ordonnerTabulation);
+    m_pile->addWidget(m_devis);
+
+    m_ordonnance = new VueOrdonnance(m_dep, m_logique, m_contenu);
+    connect(m_ordonnance, &VueOrdonnance::telechargementCommence, this, &PageCommande::actualiser);
+    connect(m_ordonnance, &VueOrdonnance::telechargementFini, this, &PageCommande::ordonnanceTelechargee);
+    m_pile->addWidget(m_ordonnance);
+
+    m_pile->addWidget(construireLivraison());
+
+    m_actions = new VueActions(m_contenu);
+    connect(m_actions, &VueActions::actionDemandee, this, &PageCommande::demanderTransition);
+    m_pile->addWidget(m_actions);
 }
 
-// --- Serveur ---------------------------------------------------------------------------
+// --- Lecture ---------------------------------------------------------------------------
 
 QCoro::Task<void> PageCommande::charger()
 {
-    QPointer<PageCommande> vivante(this);
     ++m_lectures;
-    std::optional<Commande> lue;
-    std::exception_ptr erreur;
-    try {
-        lue = co_await m_dep.api.commande(m_id);
-    } catch (...) {
-        erreur = std::current_exception();
-    }
-    if (!vivante)
+    auto lue = co_await dans(this, m_dep.api.commande(m_id));
+    if (lue.pageFermee())
         co_return;
     --m_lectures;
     if (lue)
         m_logique.commandeLue(std::move(*lue));
     else
-        m_logique.lectureEchouee(messageDe(erreur));
+        m_logique.lectureEchouee(lue.message(QStringLiteral("Erreur de chargement.")));
     actualiser();
     Q_EMIT charge();
-    if (!lue)
-        co_return;
-    // Livreurs et catalogue arrivent après la commande, sans bloquer la page.
-    if (m_logique.doitLireLivreurs())
-        lireLivreurs();
-    if (m_logique.doitLireCatalogue())
-        lireCatalogue();
+    if (lue)
+        lireAnnexes();
 }
 
-QCoro::Task<void> PageCommande::lireLivreurs()
+QCoro::Task<void> PageCommande::lireAnnexes()
 {
-    QPointer<PageCommande> vivante(this);
-    QList<Livreur> livreurs;
-    try {
-        livreurs = co_await m_dep.api.livreurs();
-    } catch (...) {
-        // Sans la liste, aucun livreur n'est proposé : pas de message.
-    }
-    if (!vivante)
+    const bool livreurs = m_logique.doitLireLivreurs();
+    const bool catalogue = m_logique.doitLireCatalogue();
+    if (!livreurs && !catalogue)
         co_return;
+    // Lus ensemble ; un échec donne une liste vide, sans message.
+    QCoro::Task<QList<Livreur>> lectureLivreurs = livreurs ? m_dep.api.livreurs() : listeVide<Livreur>();
+    QCoro::Task<QList<Medicament>> lectureCatalogue = catalogue ? m_dep.api.catalogue() : listeVide<Medicament>();
+    auto lu = co_await ensemble(this, std::move(lectureLivreurs), std::move(lectureCatalogue));
+    if (lu.pageFermee())
+        co_return;
+    auto &[livreursLus, produitsLus] = lu.issues;
+    if (livreurs) {
+        appliquerLivreurs(std::move(livreursLus).valeurOu({}));
+        actualiser();
+    }
+    if (!catalogue)
+        co_return;
+    // 50 000 produits à plier : hors du fil de l'interface.
+    auto preparer = [produits = std::move(produitsLus).valeurOu({})]() mutable {
+        return LogiqueCommande::preparerCatalogue(std::move(produits));
+    };
+    auto pret = co_await dans(this, auTravail(std::move(preparer)));
+    if (pret.pageFermee())
+        co_return;
+    if (pret)
+        m_logique.definirCatalogue(std::move(*pret));
+    m_devis->actualiserProduits();
+    actualiser(); // les lignes prennent le dosage du catalogue
+}
+
+void PageCommande::appliquerLivreurs(QList<Livreur> livreurs)
+{
     m_logique.definirLivreurs(std::move(livreurs));
     const QString choisi = m_logique.livreurChoisi();
     QSignalBlocker bloque(m_choixLivreur);
@@ -381,156 +248,97 @@ QCoro::Task<void> PageCommande::lireLivreurs()
     const int index = m_choixLivreur->findData(choisi);
     m_choixLivreur->setCurrentIndex(index < 0 ? 0 : index);
     m_logique.choisirLivreur(index < 0 ? QString() : choisi);
-    actualiser();
 }
 
-QCoro::Task<void> PageCommande::lireCatalogue()
-{
-    QPointer<PageCommande> vivante(this);
-    QList<Medicament> produits;
-    try {
-        produits = co_await m_dep.api.catalogue();
-    } catch (...) {
-    }
-    if (!vivante)
-        co_return;
-    m_logique.definirProduits(std::move(produits));
-    actualiserProduits();
-    actualiser(); // les lignes prennent le dosage du catalogue
-}
+// --- Actions ---------------------------------------------------------------------------
 
 QCoro::Task<void> PageCommande::agir(std::function<QCoro::Task<void>()> appel, QString repli, bool relire)
 {
     if (!m_logique.commencerAction())
         co_return;
+    // Désactivé pendant l'action, le bouton cliqué passe le focus au bandeau (« Passer hors
+    // ligne ») : il revient dans la page à la fin.
+    // La boîte de refus compte : elle est fille de la page.
+    QWidget *focus = QApplication::focusWidget();
+    bool focusDansLaPage = false;
+    for (QWidget *w = focus; w && !focusDansLaPage; w = w->parentWidget())
+        focusDansLaPage = w == this;
+    QPointer<QWidget> focusAvant = focusDansLaPage ? focus : nullptr;
     actualiser();
-    QPointer<PageCommande> vivante(this);
-    std::exception_ptr erreur;
-    try {
-        co_await appel();
-    } catch (...) {
-        erreur = std::current_exception();
-    }
-    if (!vivante)
+    auto fait = co_await dans(this, appel());
+    if (fait.pageFermee())
         co_return;
-    if (erreur) {
-        m_logique.actionEchouee(messageDe(erreur), repli);
+    if (!fait) {
+        m_logique.actionEchouee(fait.message(repli), repli);
         m_logique.actionTerminee();
         actualiser();
+        if (focusDansLaPage)
+            rendreFocus(focusAvant);
         montrerMessage();
         Q_EMIT actionFinie();
         co_return;
-    } else if (!relire) {
+    }
+    if (!relire) {
         // La commande routée refusée quitte l'officine : retour à la liste (la page part).
         m_logique.actionTerminee();
         m_dep.routeur.naviguer(QStringLiteral("/commandes"));
         co_return;
-    } else {
-        m_logique.viderSelection(); // le devis envoyé est celui que le serveur renverra
-        co_await charger();
-        if (!vivante)
-            co_return;
     }
+    m_logique.viderSelection(); // le devis envoyé est celui que le serveur renverra
+    auto relue = co_await dans(this, charger());
+    if (relue.pageFermee())
+        co_return;
     m_logique.actionTerminee();
     actualiser();
+    if (focusDansLaPage)
+        rendreFocus(focusAvant);
     Q_EMIT actionFinie();
 }
 
-QCoro::Task<void> PageCommande::telechargerOrdonnance()
+void PageCommande::rendreFocus(QWidget *avant)
 {
-    const std::optional<Commande> &commande = m_logique.commande();
-    // Un seul téléchargement à la fois : un second clic n'en lance pas un autre.
-    if (m_telechargement || !commande || !commande->ordonnanceId)
-        co_return;
-    m_logique.definirMessage(QString());
-    if (m_dep.synchro.offline()) {
-        m_logique.definirMessage(QStringLiteral("Ordonnance indisponible."));
-        actualiser();
-        Q_EMIT telechargementFini();
-        co_return;
+    // Le widget d'avant s'il est encore là (échec, devis gardé), sinon la première action
+    // offerte, sinon le retour à la liste : jamais un refus en premier.
+    QWidget *cible = avant && avant->isVisible() && avant->isEnabled() ? avant : nullptr;
+    if (!cible) {
+        for (QPushButton *b : m_actions->boutons())
+            if (b->isVisible() && b->isEnabled() && b->property("variante").toString() != QLatin1String("danger")) {
+                cible = b;
+                break;
+            }
     }
-    m_telechargement = true;
-    actualiser();
-    QPointer<PageCommande> vivante(this);
-
-    QNetworkRequest requete{QUrl(m_dep.api.ordonnanceUrl(*commande->ordonnanceId))};
-    // Document médical : jamais de copie dans un cache.
-    requete.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    requete.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    if (m_dep.jetonAcces) {
-        if (const std::optional<QString> jeton = m_dep.jetonAcces())
-            requete.setRawHeader("Authorization", "Bearer " + jeton->toUtf8());
-    }
-    // L'échange ne suit aucune redirection : le jeton ne part jamais vers un autre hôte.
-    const ResultatEchange reponse =
-        co_await echangerHttp(m_dep.reseau, requete, QByteArrayLiteral("GET"), std::nullopt, m_dep.delaiOrdonnanceMs,
-                              nullptr, m_dep.plafondOrdonnance);
-    if (!vivante)
-        co_return;
-    m_telechargement = false;
-    if (reponse.tropGros)
-        m_logique.definirMessage(QStringLiteral("Ordonnance trop volumineuse : elle n’est pas affichée."));
-    else if (!reponse.repondu)
-        m_logique.definirMessage(QStringLiteral("Ordonnance indisponible."));
-    else if (reponse.status < 200 || reponse.status > 299)
-        m_logique.definirMessage(QStringLiteral("Téléchargement impossible."));
-    else if (reconnaitreDocument(reponse.corps) == GenreDocument::Inconnu)
-        // Abîmé en route le plus souvent : rien n'est gardé, le bouton reste pour réessayer.
-        m_logique.definirMessage(QStringLiteral("L’ordonnance reçue n’a pas pu être lue (fichier abîmé ou incomplet). "
-                                                "Téléchargez-la de nouveau."));
-    else
-        m_ordonnance = reponse.corps;
-    actualiser();
-    if (!m_logique.message().isEmpty())
-        montrerMessage();
-    Q_EMIT telechargementFini();
+    (cible ? cible : m_retour)->setFocus(Qt::OtherFocusReason);
 }
 
-void PageCommande::ouvrirOrdonnance()
+void PageCommande::chiffrer()
 {
-    if (m_ordonnance.isEmpty())
-        return;
-    if (!m_visionneuse) {
-        const Commande &c = *m_logique.commande();
-        m_visionneuse = new VisionneuseOrdonnance(
-            m_ordonnance, QStringLiteral("Ordonnance — commande du %1").arg(formaterDate(c.createdAt)), this);
-        m_visionneuse->setObjectName(QStringLiteral("visionneuseOrdonnance"));
-        connect(m_visionneuse, &VisionneuseOrdonnance::retelechargementDemande, this, &PageCommande::retelechargerOrdonnance);
-    }
-    m_visionneuse->show();
-    m_visionneuse->raise();
-    m_visionneuse->activateWindow();
+    agir([api = &m_dep.api, id = m_id, lignes = m_logique.lignesDevis()] { return api->definirLignes(id, lignes); },
+         QStringLiteral("Enregistrement impossible."), true);
 }
 
-void PageCommande::retelechargerOrdonnance()
+void PageCommande::confierLivreur()
 {
-    if (m_visionneuse)
-        m_visionneuse->close();
-    m_ordonnance.clear();
-    actualiser();
-    telechargerOrdonnance();
+    agir([api = &m_dep.api, id = m_id, livreur = m_logique.livreurChoisi()] { return api->assignerLivreur(id, livreur); },
+         QStringLiteral("Assignation impossible."), true);
 }
 
+// La boîte de refus est fille de la page : sa suite ne court jamais après la page.
 void PageCommande::refuserRoutage()
 {
     if (m_logique.occupe() || m_routageExpire)
         return;
     // L'API du routage ne porte aucun motif : simple confirmation.
-    QPointer<PageCommande> vivante(this);
     demanderRefus(this,
                   {QStringLiteral("Refuser cette commande ? Elle sera redirigée vers une autre pharmacie et quittera "
                                   "votre officine ; ce choix ne peut pas être annulé."),
                    QStringLiteral("Refuser (rediriger)"), false},
-                  [vivante](std::optional<QString> motif) {
-                      if (!vivante)
-                          return;
+                  [this](std::optional<QString> motif) {
                       if (!motif) {
-                          vivante->m_refuser->setFocus();
+                          m_refuser->setFocus();
                           return;
                       }
-                      const QString id = vivante->m_id;
-                      Api *api = &vivante->m_dep.api;
-                      vivante->agir([api, id] { return api->refuserCommande(id); }, QStringLiteral("Action impossible."), false);
+                      agir([api = &m_dep.api, id = m_id] { return api->refuserCommande(id); }, QStringLiteral("Action impossible."),
+                           false);
                   });
 }
 
@@ -538,38 +346,34 @@ void PageCommande::demanderTransition(const ActionStatut &action)
 {
     if (m_logique.occupe())
         return;
-    const QString id = m_id;
     const QString cible = action.cible;
-    Api *api = &m_dep.api;
     if (!action.danger) {
-        agir([api, id, cible] { return api->transition(id, cible); }, QStringLiteral("Action impossible."), true);
+        agir([api = &m_dep.api, id = m_id, cible] { return api->transition(id, cible); }, QStringLiteral("Action impossible."),
+             true);
         return;
     }
     // Un refus d'ordonnance est définitif et le patient perd sa commande : il se confirme,
     // avec un motif facultatif que le serveur garde (« commentaire »).
-    QPointer<PageCommande> vivante(this);
-    const QString libelle = action.libelle;
     demanderRefus(this,
-                  {QStringLiteral("%1 ? Le patient perd sa commande et ce refus ne peut pas être annulé.").arg(libelle),
-                   libelle, true},
-                  [vivante, api, id, cible](std::optional<QString> motif) {
-                      if (!vivante)
-                          return;
+                  {QStringLiteral("%1 ? Le patient perd sa commande et ce refus ne peut pas être annulé.").arg(action.libelle),
+                   action.libelle, true},
+                  [this, cible](std::optional<QString> motif) {
                       if (!motif) {
-                          if (QPushButton *b = vivante->findChild<QPushButton *>(QStringLiteral("action_") + cible))
-                              b->setFocus();
+                          m_actions->focaliser(cible);
                           return;
                       }
-                      const QString commentaire = *motif;
-                      vivante->agir([api, id, cible, commentaire] { return api->transition(id, cible, commentaire); },
-                                    QStringLiteral("Action impossible."), true);
+                      agir([api = &m_dep.api, id = m_id, cible, commentaire = *motif] {
+                          return api->transition(id, cible, commentaire);
+                      },
+                           QStringLiteral("Action impossible."), true);
                   });
 }
 
-void PageCommande::choisirProduit(const QString &id)
+void PageCommande::ordonnanceTelechargee()
 {
-    m_logique.ajouterProduit(id);
-    actualiserSelection();
+    actualiser();
+    montrerMessage();
+    Q_EMIT telechargementFini();
 }
 
 void PageCommande::montrerMessage()
@@ -584,30 +388,15 @@ void PageCommande::montrerMessage()
         }
 }
 
-void PageCommande::ordonnerTabulation()
-{
-    // Les produits, les lignes du devis et les boutons de statut naissent après la
-    // lecture : sans cela ils finiraient au bout de la chaîne, après les boutons de statut.
-    QList<QWidget *> ordre{m_retour, m_confirmer, m_refuser, m_recherche, m_listeProduits};
-    ordre += m_focalisablesSelection;
-    ordre << m_chiffrer << m_consulter << m_ouvrir << m_choixLivreur << m_confier;
-    for (QPushButton *b : std::as_const(m_boutonsActions))
-        ordre << b;
-    for (qsizetype i = 1; i < ordre.size(); ++i)
-        QWidget::setTabOrder(ordre[i - 1], ordre[i]);
-}
-
 // --- Affichage -------------------------------------------------------------------------
 
 void PageCommande::actualiser()
 {
     const std::optional<Commande> &commande = m_logique.commande();
-    const bool occupe = m_logique.occupe();
     if (!commande) {
         m_avant->setText(m_logique.message().isEmpty() ? QStringLiteral("Chargement…") : m_logique.message());
         m_avant->setProperty("role", m_logique.message().isEmpty() ? "vide" : "erreur");
-        m_avant->style()->unpolish(m_avant);
-        m_avant->style()->polish(m_avant);
+        repolir(m_avant);
         return;
     }
     m_avant->hide();
@@ -615,25 +404,7 @@ void PageCommande::actualiser()
     m_titre->setText(QStringLiteral("Commande · ") + formaterMontant(commande->montantTotal));
     m_message->setText(m_logique.message());
     m_message->setVisible(!m_logique.message().isEmpty());
-
-    viderDisposition(m_lignes);
-    for (const LigneCommande &l : commande->lignes) {
-        auto *ligne = new QHBoxLayout;
-        auto *libelle = etiquetteTexte(QStringLiteral("%1 × %2").arg(m_logique.libelleLigne(l)).arg(l.quantite), QStringLiteral("ligneArticle"),
-                                       m_contenu);
-        libelle->setWordWrap(true);
-        ligne->addWidget(libelle, 1);
-        auto *montant = etiquetteTexte(formaterMontant(l.prix * l.quantite), QStringLiteral("montantArticle"), m_contenu);
-        montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        ligne->addWidget(montant);
-        m_lignes->addLayout(ligne);
-    }
-    m_remise->setText(commande->estLivraison() ? QStringLiteral("Livraison — ") + commande->adresse.value_or(QString())
-                                               : QStringLiteral("Retrait en pharmacie"));
-    m_patient->setText(commande->patientNom ? QStringLiteral("Patient : ") + *commande->patientNom : QString());
-    m_patient->setVisible(commande->patientNom.has_value());
-    m_livreurAssigne->setText(commande->livreurNom ? QStringLiteral("Livreur : ") + *commande->livreurNom : QString());
-    m_livreurAssigne->setVisible(commande->livreurNom.has_value());
+    actualiserArticles(*commande);
 
     m_panneauRoutage->setVisible(m_logique.afficheRoutage());
     if (m_logique.afficheRoutage()) {
@@ -644,21 +415,38 @@ void PageCommande::actualiser()
     }
     actualiserTempsRestant();
 
-    m_panneauChiffrage->setVisible(m_logique.afficheChiffrage());
-    actualiserSelection();
-
-    m_panneauOrdonnance->setVisible(m_logique.afficheOrdonnance());
-    m_consulter->setVisible(m_ordonnance.isEmpty());
-    m_consulter->setEnabled(!m_telechargement);
-    m_ouvrir->setVisible(!m_ordonnance.isEmpty());
+    m_devis->setVisible(m_logique.afficheChiffrage());
+    m_devis->actualiserSelection();
+    m_ordonnance->setVisible(m_logique.afficheOrdonnance());
 
     m_panneauLivraison->setVisible(m_logique.afficheLivraison());
-    m_choixLivreur->setEnabled(!occupe);
+    m_choixLivreur->setEnabled(!m_logique.occupe());
     m_confier->setEnabled(m_logique.peutConfierLivreur());
 
-    m_statut->setText(QStringLiteral("Statut : ") + commande->status);
-    actualiserActions();
+    m_actions->actualiser(commande->status, m_logique.actions(), m_logique.occupe());
     ordonnerTabulation();
+}
+
+void PageCommande::actualiserArticles(const Commande &commande)
+{
+    viderDisposition(m_lignes);
+    for (const LigneCommande &l : commande.lignes) {
+        auto *ligne = new QHBoxLayout;
+        auto *libelle = etiquetteTexte(QStringLiteral("%1 × %2").arg(m_logique.libelleLigne(l)).arg(l.quantite),
+                                       QStringLiteral("ligneArticle"), m_contenu);
+        libelle->setWordWrap(true);
+        ligne->addWidget(libelle, 1);
+        auto *montant = etiquetteTexte(formaterMontant(l.prix * l.quantite), QStringLiteral("montantArticle"), m_contenu);
+        montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        ligne->addWidget(montant);
+        m_lignes->addLayout(ligne);
+    }
+    m_remise->setText(commande.estLivraison() ? QStringLiteral("Livraison — ") + commande.adresse.value_or(QString())
+                                              : QStringLiteral("Retrait en pharmacie"));
+    m_patient->setText(commande.patientNom ? QStringLiteral("Patient : ") + *commande.patientNom : QString());
+    m_patient->setVisible(commande.patientNom.has_value());
+    m_livreurAssigne->setText(commande.livreurNom ? QStringLiteral("Livreur : ") + *commande.livreurNom : QString());
+    m_livreurAssigne->setVisible(commande.livreurNom.has_value());
 }
 
 void PageCommande::actualiserTempsRestant()
@@ -670,152 +458,23 @@ void PageCommande::actualiserTempsRestant()
     // plus de sens (« Commande introuvable. » sinon).
     m_routageExpire = m_logique.routageExpire(maintenant);
     m_tempsRestant->setProperty("role", m_routageExpire ? "erreur" : "champ");
-    m_tempsRestant->style()->unpolish(m_tempsRestant);
-    m_tempsRestant->style()->polish(m_tempsRestant);
+    repolir(m_tempsRestant);
     m_confirmer->setEnabled(!m_logique.occupe() && !m_routageExpire);
     m_refuser->setEnabled(!m_logique.occupe() && !m_routageExpire);
 }
 
-void PageCommande::actualiserActions()
+void PageCommande::ordonnerTabulation()
 {
-    const QList<ActionStatut> actions = m_logique.actions();
-    bool memes = actions.size() == m_boutonsActions.size();
-    for (qsizetype i = 0; memes && i < actions.size(); ++i)
-        memes = m_boutonsActions[i]->property("cible").toString() == actions[i].cible;
-    if (!memes) {
-        viderDisposition(m_actions);
-        m_boutonsActions.clear();
-        for (const ActionStatut &a : actions) {
-            auto *b = new QPushButton(a.libelle, m_contenu);
-            b->setObjectName(QStringLiteral("action_") + a.cible);
-            b->setProperty("cible", a.cible);
-            if (a.danger)
-                b->setProperty("variante", "danger");
-            connect(b, &QPushButton::clicked, this, [this, a] { demanderTransition(a); });
-            m_actions->addWidget(b, 0, Qt::AlignLeft);
-            m_boutonsActions.append(b);
-        }
-    }
-    for (QPushButton *b : std::as_const(m_boutonsActions))
-        b->setEnabled(!m_logique.occupe());
-    m_aucuneAction->setVisible(actions.isEmpty());
-}
-
-void PageCommande::actualiserProduits()
-{
-    m_modeleProduits->actualiser();
-    const bool vide = m_logique.indicesOfferts().isEmpty();
-    if (vide && m_logique.nombreProduitsActifs() > 0)
-        m_aucunProduit->setText(QStringLiteral("Aucun médicament ne correspond à « %1 ».").arg(m_logique.recherche().trimmed()));
-    else if (vide)
-        m_aucunProduit->setText(QStringLiteral("Aucun médicament actif au catalogue."));
-    m_aucunProduit->setVisible(vide);
-}
-
-void PageCommande::actualiserSelection()
-{
-    const QList<LogiqueCommande::Choix> &selection = m_logique.selection();
-    QStringList ids;
-    for (const LogiqueCommande::Choix &c : selection)
-        ids << c.produit.id;
-    // La boîte n'est rebâtie que si les produits changent : le champ en saisie garde le focus.
-    if (ids != m_idsSelection) {
-        // Où était le focus dans le devis : il y reste quand une ligne part (sans quoi il
-        // sauterait au bout de la page, sur « Passer hors ligne »).
-        QWidget *focus = QApplication::focusWidget();
-        const qsizetype rangFocus = m_focalisablesSelection.indexOf(focus);
-        const QString produitFocus = rangFocus >= 0 ? focus->property("produit").toString() : QString();
-        const bool champFocus = rangFocus >= 0 && qobject_cast<QLineEdit *>(focus);
-        viderDisposition(m_lignesSelection);
-        m_montantsSelection.clear();
-        m_champsSelection.clear();
-        m_focalisablesSelection.clear();
-        QHash<QString, QPushButton *> retraits;
-        for (const LogiqueCommande::Choix &c : selection) {
-            auto *ligne = new QHBoxLayout;
-            auto *libelle = etiquetteTexte(libelleEtDosage(c.produit), QStringLiteral("libelleDevis"), m_boiteSelection);
-            libelle->setWordWrap(true);
-            ligne->addWidget(libelle, 1);
-            auto *champ = new QLineEdit(m_boiteSelection);
-            champ->setObjectName(QStringLiteral("quantiteDevis_") + c.produit.id);
-            champ->setProperty("produit", c.produit.id);
-            champ->setAccessibleName(QStringLiteral("Quantité de ") + libelleEtDosage(c.produit));
-            champ->setInputMethodHints(Qt::ImhDigitsOnly);
-            champ->setFixedWidth(72);
-            champ->setAlignment(Qt::AlignRight);
-            const QString id = c.produit.id;
-            connect(champ, &QLineEdit::textEdited, this, [this, id](const QString &texte) {
-                m_logique.saisirQuantite(id, texte);
-                m_champEnSaisie = id;
-                actualiserSelection();
-                m_champEnSaisie.clear();
-            });
-            connect(champ, &QLineEdit::editingFinished, this, [this, id, champ] {
-                m_logique.quitterQuantite(id, champ->text());
-                actualiserSelection();
-            });
-            ligne->addWidget(champ);
-            auto *montant = etiquetteTexte(QString(), QStringLiteral("montantDevis"), m_boiteSelection);
-            montant->setMinimumWidth(110);
-            montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            ligne->addWidget(montant);
-            auto *retirer = new QPushButton(QStringLiteral("✕"), m_boiteSelection);
-            retirer->setObjectName(QStringLiteral("retirerDevis_") + c.produit.id);
-            retirer->setProperty("variante", "retirer");
-            retirer->setProperty("produit", c.produit.id);
-            retirer->setAccessibleName(QStringLiteral("Retirer ") + libelleEtDosage(c.produit));
-            retirer->setToolTip(QStringLiteral("Retirer du devis"));
-            connect(retirer, &QPushButton::clicked, this, [this, id] {
-                m_logique.retirerProduit(id);
-                actualiserSelection();
-            });
-            ligne->addWidget(retirer);
-            m_lignesSelection->addLayout(ligne);
-            m_montantsSelection.insert(id, montant);
-            m_champsSelection.insert(id, champ);
-            retraits.insert(id, retirer);
-            m_focalisablesSelection << champ << retirer;
-            // Montrés tout de suite : le focus peut y revenir dans ce même appel.
-            for (QWidget *w : {static_cast<QWidget *>(libelle), static_cast<QWidget *>(champ), static_cast<QWidget *>(montant),
-                               static_cast<QWidget *>(retirer)})
-                w->show();
-        }
-        m_idsSelection = ids;
-        ordonnerTabulation();
-        if (rangFocus >= 0) {
-            QWidget *cible = nullptr;
-            if (ids.contains(produitFocus))
-                cible = champFocus ? static_cast<QWidget *>(m_champsSelection.value(produitFocus)) : retraits.value(produitFocus);
-            else if (!m_focalisablesSelection.isEmpty())
-                // La ligne est partie : la suivante, ou la dernière.
-                cible = m_focalisablesSelection.at(std::min(rangFocus / 2 * 2, m_focalisablesSelection.size() - 2));
-            else
-                cible = m_listeProduits;
-            cible->setFocus(Qt::OtherFocusReason);
-        }
-    }
-    for (const LogiqueCommande::Choix &c : selection) {
-        QLineEdit *champ = m_champsSelection.value(c.produit.id);
-        const QString texte = QString::number(c.quantite);
-        // Pendant la saisie, le texte tapé reste tel quel ; quitté, le champ montre la
-        // quantité, sauf une saisie refusée qui reste sous les yeux avec son message.
-        if (c.produit.id != m_champEnSaisie && !c.saisieRefusee && champ->text() != texte)
-            champ->setText(texte);
-        if (champ->property("refuse").toBool() != c.saisieRefusee) {
-            champ->setProperty("refuse", c.saisieRefusee);
-            champ->style()->unpolish(champ);
-            champ->style()->polish(champ);
-        }
-        // Refusée, la quantité écrite n'a pas de montant : rien qui ressemble à un chiffrage.
-        m_montantsSelection.value(c.produit.id)->setText(c.saisieRefusee ? QStringLiteral("—")
-                                                                         : formaterMontant(c.produit.prix * c.quantite));
-    }
-    const QString messageQuantite = m_logique.messageQuantite();
-    m_messageDevis->setText(messageQuantite);
-    m_messageDevis->setVisible(!messageQuantite.isEmpty());
-    m_boiteSelection->setVisible(!selection.isEmpty());
-    m_totalDevis->setText(formaterMontant(m_logique.totalDevis()));
-    m_chiffrer->setEnabled(m_logique.peutChiffrer());
+    // Les produits, les lignes du devis et les boutons de statut naissent après la
+    // lecture : sans cela ils finiraient au bout de la chaîne, après les boutons de statut.
+    QList<QWidget *> ordre{m_retour, m_confirmer, m_refuser};
+    ordre += m_devis->focalisables();
+    ordre += m_ordonnance->focalisables();
+    ordre << m_choixLivreur << m_confier;
+    for (QPushButton *b : m_actions->boutons())
+        ordre << b;
+    for (qsizetype i = 1; i < ordre.size(); ++i)
+        QWidget::setTabOrder(ordre[i - 1], ordre[i]);
 }
 
 } // namespace cerulia

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "ui/orders/logique_commande.h"
-#include "ui/orders/visionneuse_ordonnance.h"
+#include "ui/orders/vue_ordonnance.h"
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QHash>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -14,9 +12,7 @@
 #include <optional>
 
 class QComboBox;
-class QFrame;
 class QLabel;
-class QLineEdit;
 class QNetworkAccessManager;
 class QPushButton;
 class QVBoxLayout;
@@ -24,12 +20,13 @@ class QVBoxLayout;
 namespace cerulia {
 
 class Api;
-class ListeProduitsDevis;
 class Minuteur;
-class ModeleProduitsDevis;
 class OfflineProvider;
 class Routeur;
 class SourceTemps;
+class VisionneuseOrdonnance;
+class VueActions;
+class VueDevis;
 
 // Ce que la page d'une commande reçoit ; tout doit lui survivre.
 struct DependancesCommande
@@ -48,7 +45,8 @@ struct DependancesCommande
 
 // Une commande en ligne (« /commandes/:id ») : lignes, routage, ordonnance et son devis,
 // livreur, changements de statut. Tout ce qui est montré suit la commande relue après
-// chaque action ; aucune écriture n'est possible hors ligne.
+// chaque action ; aucune écriture n'est possible hors ligne. Le devis, l'ordonnance et les
+// changements de statut ont leur vue ; la page lit, agit et les tient à jour.
 class PageCommande : public QWidget
 {
     Q_OBJECT
@@ -58,9 +56,9 @@ public:
 
     const LogiqueCommande &logique() const { return m_logique; }
     // L'ordonnance téléchargée (en mémoire seulement) et sa fenêtre, si elle est ouverte.
-    const QByteArray &ordonnance() const { return m_ordonnance; }
-    bool telechargementEnCours() const { return m_telechargement; }
-    VisionneuseOrdonnance *visionneuse() const { return m_visionneuse; }
+    const QByteArray &ordonnance() const { return m_ordonnance->document(); }
+    bool telechargementEnCours() const { return m_ordonnance->telechargementEnCours(); }
+    VisionneuseOrdonnance *visionneuse() const { return m_ordonnance->visionneuse(); }
     bool lectureEnCours() const { return m_lectures > 0; }
 
 Q_SIGNALS:
@@ -73,32 +71,31 @@ Q_SIGNALS:
 private:
     QWidget *construireArticles();
     QWidget *construireRoutage();
-    QWidget *construireChiffrage();
-    QWidget *construireOrdonnance();
     QWidget *construireLivraison();
-    QWidget *construireTraitement();
+    void construireVues();
 
     QCoro::Task<void> charger();
-    QCoro::Task<void> lireLivreurs();
-    QCoro::Task<void> lireCatalogue();
+    // Livreurs et catalogue, après la commande et sans la bloquer.
+    QCoro::Task<void> lireAnnexes();
+    void appliquerLivreurs(QList<Livreur> livreurs);
+
     QCoro::Task<void> agir(std::function<QCoro::Task<void>()> appel, QString repli, bool relire);
-    QCoro::Task<void> telechargerOrdonnance();
-    void ouvrirOrdonnance();
-    void retelechargerOrdonnance();
+    void chiffrer();
+    void confierLivreur();
     // Les refus se confirment (motif transmis quand le serveur en porte un).
     void refuserRoutage();
     void demanderTransition(const ActionStatut &action);
-    void choisirProduit(const QString &id);
+    void ordonnanceTelechargee();
     // Le message rouge, là où l'utilisateur regarde (page défilée).
     void montrerMessage();
-    // Ordre de Tab = ordre visuel, refait chaque fois que des widgets naissent.
-    void ordonnerTabulation();
+    // Après une action, le focus revient dans la page.
+    void rendreFocus(QWidget *avant);
 
     void actualiser();
-    void actualiserProduits();
-    void actualiserSelection();
-    void actualiserActions();
+    void actualiserArticles(const Commande &commande);
     void actualiserTempsRestant();
+    // Ordre de Tab = ordre visuel, refait chaque fois que des widgets naissent.
+    void ordonnerTabulation();
 
     DependancesCommande m_dep;
     QString m_id;
@@ -106,12 +103,11 @@ private:
     std::unique_ptr<SourceTemps> m_tempsPropre;
     std::unique_ptr<Minuteur> m_minuteur;
     int m_lectures = 0;
-    bool m_telechargement = false;
-    QByteArray m_ordonnance;
-    QPointer<VisionneuseOrdonnance> m_visionneuse;
 
     QLabel *m_avant = nullptr; // avant la première lecture : « Chargement… » ou le message
     QWidget *m_contenu = nullptr;
+    QVBoxLayout *m_pile = nullptr;
+    QWidget *m_retour = nullptr;
     QLabel *m_titre = nullptr;
     QLabel *m_message = nullptr;
     // Articles.
@@ -119,42 +115,20 @@ private:
     QLabel *m_remise = nullptr;
     QLabel *m_patient = nullptr;
     QLabel *m_livreurAssigne = nullptr;
-    QWidget *m_retour = nullptr;
     // Routage.
     QWidget *m_panneauRoutage = nullptr;
     QLabel *m_tempsRestant = nullptr;
     bool m_routageExpire = false;
     QPushButton *m_confirmer = nullptr;
     QPushButton *m_refuser = nullptr;
-    // Chiffrage.
-    QWidget *m_panneauChiffrage = nullptr;
-    QLineEdit *m_recherche = nullptr;
-    ModeleProduitsDevis *m_modeleProduits = nullptr;
-    ListeProduitsDevis *m_listeProduits = nullptr;
-    QLabel *m_aucunProduit = nullptr;
-    QFrame *m_boiteSelection = nullptr;
-    QVBoxLayout *m_lignesSelection = nullptr;
-    QHash<QString, QLabel *> m_montantsSelection;
-    QHash<QString, QLineEdit *> m_champsSelection;
-    QList<QWidget *> m_focalisablesSelection; // champ puis « ✕ », ligne par ligne
-    QLabel *m_messageDevis = nullptr;
-    QStringList m_idsSelection; // produits montrés dans la boîte, dans l'ordre
-    QString m_champEnSaisie; // le champ de quantité dont le texte vient d'être tapé
-    QLabel *m_totalDevis = nullptr;
-    QPushButton *m_chiffrer = nullptr;
-    // Ordonnance.
-    QWidget *m_panneauOrdonnance = nullptr;
-    QPushButton *m_consulter = nullptr;
-    QPushButton *m_ouvrir = nullptr;
     // Livraison.
     QWidget *m_panneauLivraison = nullptr;
     QComboBox *m_choixLivreur = nullptr;
     QPushButton *m_confier = nullptr;
-    // Traitement.
-    QLabel *m_statut = nullptr;
-    QVBoxLayout *m_actions = nullptr;
-    QList<QPushButton *> m_boutonsActions;
-    QLabel *m_aucuneAction = nullptr;
+    // Les vues.
+    VueDevis *m_devis = nullptr;
+    VueOrdonnance *m_ordonnance = nullptr;
+    VueActions *m_actions = nullptr;
 };
 
 } // namespace cerulia

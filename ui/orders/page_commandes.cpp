@@ -2,16 +2,16 @@
 
 #include "core/api/api.h"
 #include "core/temps.h"
-#include "core/transport/erreurs.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/formats.h"
+#include "ui/widgets/vider_disposition.h"
 #include "ui/frame/routeur.h"
 #include "ui/orders/statuts_commande.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -22,14 +22,6 @@
 namespace cerulia {
 
 namespace {
-
-std::optional<QDateTime> echeance(const Commande &c)
-{
-    if (!estCommandeRoutee(c))
-        return std::nullopt;
-    const QDateTime e = QDateTime::fromString(*c.routageExpireAt, Qt::ISODateWithMs);
-    return e.isValid() ? std::optional(e) : std::nullopt;
-}
 
 // Jour et heure locaux, sans les secondes : deux commandes du même jour se distinguent.
 QString dateHeure(const QString &instant)
@@ -48,7 +40,7 @@ QList<Commande> ordonnerCommandes(QList<Commande> commandes)
             return ra;
         if (!ra)
             return false;
-        const std::optional<QDateTime> ea = echeance(a), eb = echeance(b);
+        const std::optional<QDateTime> ea = echeanceRoutage(a), eb = echeanceRoutage(b);
         if (ea.has_value() != eb.has_value())
             return ea.has_value();
         return ea && *ea < *eb;
@@ -60,16 +52,13 @@ QString marqueRoutage(const Commande &commande, const QDateTime &maintenant)
 {
     if (!estCommandeRoutee(commande))
         return {};
-    const std::optional<QDateTime> e = echeance(commande);
+    const std::optional<QDateTime> e = echeanceRoutage(commande);
     if (!e)
         return QStringLiteral("⏱️ À confirmer");
     const qint64 reste = maintenant.secsTo(*e);
     if (reste <= 0)
         return QStringLiteral("⏱️ Délai dépassé");
-    const qint64 h = reste / 3600, m = (reste % 3600) / 60, s = reste % 60;
-    const QString duree = h > 0 ? QStringLiteral("%1 h %2 min").arg(h).arg(m, 2, 10, QLatin1Char('0'))
-                                : QStringLiteral("%1 min %2 s").arg(m).arg(s, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("⏱️ À confirmer — %1").arg(duree);
+    return QStringLiteral("⏱️ À confirmer — %1").arg(dureeRestante(reste));
 }
 
 PageCommandes::PageCommandes(Api &api, Routeur &routeur, SourceTemps *temps, QWidget *parent)
@@ -126,24 +115,22 @@ PageCommandes::~PageCommandes() = default;
 
 QCoro::Task<void> PageCommandes::charger()
 {
-    QPointer<PageCommandes> vivante(this);
     m_chargement = true;
+    // Désactivé, le bouton passerait le focus au bandeau (« Passer hors ligne ») : il le
+    // retrouve après la lecture.
+    const bool focus = m_actualiser->hasFocus();
     m_actualiser->setEnabled(false);
-    QString message;
-    QList<Commande> lues;
-    try {
-        lues = co_await m_api.commandes();
-    } catch (const ErreurApi &e) {
-        message = e.message;
-    } catch (...) {
-        message = QStringLiteral("Erreur de chargement.");
-    }
-    if (!vivante)
+    auto lues = co_await dans(this, m_api.commandes());
+    if (lues.pageFermee())
         co_return;
-    if (message.isEmpty())
-        m_commandes = ordonnerCommandes(std::move(lues));
+    // Un échec garde la liste déjà montrée et dit pourquoi.
+    const QString message = lues ? QString() : lues.message(QStringLiteral("Erreur de chargement."));
+    if (lues)
+        m_commandes = ordonnerCommandes(std::move(*lues));
     m_chargement = false;
     m_actualiser->setEnabled(true);
+    if (focus)
+        m_actualiser->setFocus(Qt::OtherFocusReason);
     m_message->setText(message);
     m_message->setVisible(!message.isEmpty());
     afficher();
@@ -152,10 +139,7 @@ QCoro::Task<void> PageCommandes::charger()
 
 void PageCommandes::afficher()
 {
-    while (QLayoutItem *item = m_grille->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    viderDisposition(m_grille);
     m_marques.clear();
     m_etat->setText(QStringLiteral("Aucune commande."));
     m_etat->setVisible(m_commandes.isEmpty());

@@ -2,10 +2,12 @@
 
 #include "core/api/api.h"
 #include "core/temps.h"
-#include "core/transport/erreurs.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/carte_chiffre.h"
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/formats.h"
+#include "ui/widgets/repolir.h"
+#include "ui/widgets/vider_disposition.h"
 #include "ui/frame/routeur.h"
 #include "ui/orders/statuts_commande.h"
 #include "ui/orders/tableau_de_bord.h"
@@ -14,9 +16,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -26,12 +26,6 @@ namespace cerulia {
 namespace {
 
 constexpr int largeurQuatreCartes = 760; // en deçà : deux cartes par rangée
-
-void repolir(QWidget *w)
-{
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-}
 
 // Une carte qui mène à une page : clic, Entrée ou Espace.
 class CarteLien : public QFrame
@@ -189,30 +183,18 @@ PageTableauDeBord::~PageTableauDeBord() = default;
 
 QCoro::Task<void> PageTableauDeBord::lire()
 {
-    QPointer<PageTableauDeBord> vivante(this);
     m_lectureEnCours = true;
     ++m_lecturesLancees;
-    std::optional<TableauDeBord> lu;
-    QString message;
-    try {
-        lu = co_await m_dep.api.dashboard();
-    } catch (const ErreurApi &e) {
-        message = e.message.isEmpty() ? QStringLiteral("Erreur.") : e.message;
-    } catch (...) {
-        message = QStringLiteral("Erreur.");
-    }
-    if (!vivante)
+    auto lu = co_await dans(this, m_dep.api.dashboard());
+    if (lu.pageFermee())
         co_return;
     m_lectureEnCours = false;
     // Une lecture réussie efface le message d'un échec précédent.
-    m_message = message;
+    m_message = lu ? QString() : lu.message(QStringLiteral("Erreur."));
     if (lu) {
-        const int compte = tableau::commandesATraiter(*lu);
-        // Un avis par hausse, jamais à la première lecture.
-        if (m_dernierCompte && compte > *m_dernierCompte && m_dep.notifier)
+        if (m_hausse.lire(tableau::commandesATraiter(*lu)) && m_dep.notifier)
             m_dep.notifier(QStringLiteral("Nouvelle commande en ligne à traiter"));
-        m_dernierCompte = compte;
-        m_tableau = std::move(lu);
+        m_tableau = std::move(*lu);
     }
     afficher();
     Q_EMIT charge();
@@ -238,10 +220,7 @@ void PageTableauDeBord::afficher()
     m_confirmation->setText(tableau::ligneConfirmation(t.commandesAConfirmer));
     m_confirmation->setVisible(t.commandesAConfirmer > 0);
     m_voirAConfirmer->setVisible(t.commandesAConfirmer > 0);
-    while (QLayoutItem *item = m_urgentes->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    viderDisposition(m_urgentes);
     for (const Commande &c : tableau::urgentesAffichees(t)) {
         auto *ligne = new QFrame(m_blocCommandes);
         ligne->setObjectName(QStringLiteral("urgente"));

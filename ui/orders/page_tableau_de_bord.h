@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/enregistrements_commandes.h"
+#include "ui/orders/tableau_de_bord.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -65,7 +66,7 @@ private:
     QString m_message;
     bool m_lectureEnCours = false;
     int m_lecturesLancees = 0;
-    std::optional<int> m_dernierCompte; // commandes à traiter à la lecture précédente
+    tableau::HausseCommandes m_hausse;
 
     QLabel *m_etat = nullptr; // le message, ou « Chargement… »
     QWidget *m_contenu = nullptr;

@@ -87,6 +87,21 @@ bool estCommandeRoutee(const Commande &commande)
     return commande.status == QLatin1String("EN_ATTENTE_PAIEMENT") && commande.routageExpireAt.has_value();
 }
 
+std::optional<QDateTime> echeanceRoutage(const Commande &commande)
+{
+    if (!estCommandeRoutee(commande))
+        return std::nullopt;
+    const QDateTime e = QDateTime::fromString(*commande.routageExpireAt, Qt::ISODateWithMs);
+    return e.isValid() ? std::optional(e) : std::nullopt;
+}
+
+QString dureeRestante(qint64 secondes)
+{
+    const qint64 h = secondes / 3600, m = (secondes % 3600) / 60, s = secondes % 60;
+    return h > 0 ? QStringLiteral("%1 h %2 min").arg(h).arg(m, 2, 10, QLatin1Char('0'))
+                 : QStringLiteral("%1 min %2 s").arg(m).arg(s, 2, 10, QLatin1Char('0'));
+}
+
 QList<ActionStatut> actionsStatut(const QString &status, bool chiffrageNecessaire)
 {
     const ActionStatut refuser{QStringLiteral("Refuser l’ordonnance"), QStringLiteral("ORDONNANCE_REFUSEE"), true};

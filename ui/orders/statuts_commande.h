@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace cerulia {
 
@@ -28,6 +31,10 @@ bool necessiteChiffrage(const QString &status, bool aDesLignes);
 
 // En attente de paiement avec une échéance de routage : à confirmer ou à laisser partir.
 bool estCommandeRoutee(const Commande &commande);
+// L'échéance d'une commande routée ; absente pour les autres ou quand elle est illisible.
+std::optional<QDateTime> echeanceRoutage(const Commande &commande);
+// Un reste positif en secondes, lisible d'un coup d'œil : « 3 h 05 min », « 4 min 07 s ».
+QString dureeRestante(qint64 secondes);
 
 struct ActionStatut
 {

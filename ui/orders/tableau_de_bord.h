@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace cerulia {
 
 // Ce que le tableau de bord montre des commandes en ligne, sans widgets.
@@ -21,6 +23,22 @@ QString enteteCommandes(int nombre);
 QString ligneConfirmation(int aConfirmer);
 // Les cinq premières urgentes, dans l'ordre donné.
 QList<Commande> urgentesAffichees(const TableauDeBord &t);
+
+// Le nombre de commandes à traiter, lecture après lecture : un avis par hausse, jamais à
+// la première lecture (elle ne sert que de référence).
+class HausseCommandes
+{
+public:
+    bool lire(int compte)
+    {
+        const bool hausse = m_dernier && compte > *m_dernier;
+        m_dernier = compte;
+        return hausse;
+    }
+
+private:
+    std::optional<int> m_dernier;
+};
 
 } // namespace tableau
 

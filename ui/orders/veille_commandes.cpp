@@ -3,6 +3,7 @@
 #include "core/api/api.h"
 #include "core/temps.h"
 #include "ui/frame/routeur.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/orders/tableau_de_bord.h"
 
 #include <QEvent>
@@ -45,33 +46,25 @@ VeilleCommandes::~VeilleCommandes() = default;
 
 QCoro::Task<void> VeilleCommandes::lire()
 {
-    QPointer<VeilleCommandes> vivante(this);
     m_enCours = true;
     ++m_lectures;
-    std::optional<int> compte;
-    try {
-        compte = tableau::commandesATraiter(co_await m_api.dashboard());
-    } catch (...) {
-        // Hors ligne ou refusé : rien à signaler, la lecture suivante dira.
-    }
-    if (!vivante)
+    auto lecture = co_await dans(this, m_api.dashboard());
+    if (lecture.pageFermee())
         co_return;
     m_enCours = false;
-    if (compte) {
-        if (m_dernierCompte && *compte > *m_dernierCompte) {
-            const QString texte = QStringLiteral("Nouvelle commande en ligne à traiter");
-            placerAvis();
-            m_avis->show();
-            m_avis->raise();
-            if (m_avisSysteme) {
-                QPointer<VeilleCommandes> veille(this);
-                m_avisSysteme(texte, [veille] {
-                    if (veille)
-                        veille->ouvrirListe();
-                });
-            }
+    // Hors ligne ou refusé : rien à signaler, la lecture suivante dira.
+    if (lecture && m_hausse.lire(tableau::commandesATraiter(*lecture))) {
+        placerAvis();
+        m_avis->show();
+        m_avis->raise();
+        if (m_avisSysteme) {
+            // L'avis du système peut être cliqué après la fin de la session.
+            QPointer<VeilleCommandes> veille(this);
+            m_avisSysteme(QStringLiteral("Nouvelle commande en ligne à traiter"), [veille] {
+                if (veille)
+                    veille->ouvrirListe();
+            });
         }
-        m_dernierCompte = compte;
     }
     Q_EMIT lu();
 }

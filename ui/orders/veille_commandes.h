@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/orders/tableau_de_bord.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QPushButton;
 class QWidget;
@@ -55,7 +56,7 @@ private:
     QPointer<QWidget> m_cadre;
     std::unique_ptr<SourceTemps> m_tempsPropre;
     std::unique_ptr<Minuteur> m_minuteur;
-    std::optional<int> m_dernierCompte;
+    tableau::HausseCommandes m_hausse;
     QPushButton *m_avis = nullptr;
     int m_lectures = 0;
     bool m_enCours = false;

@@ -23,12 +23,7 @@ constexpr double hauteurLogoMax = 64; // px
 
 QString e(const QString &t)
 {
-    // Le séparateur des milliers (espace fine insécable) serait lu comme un blanc ordinaire
-    // par l'analyseur HTML, et « 12 000 GNF » se couperait entre ses chiffres sur un ticket.
-    // De même, le nombre et « GNF » restent ensemble sur la même ligne.
-    return t.toHtmlEscaped()
-        .replace(QChar(0x202F), QStringLiteral("&nbsp;"))
-        .replace(QStringLiteral(" GNF"), QStringLiteral("&nbsp;GNF"));
+    return texteImprime(t);
 }
 
 QString paragraphe(const QString &classe, const QString &texte, bool centre)
@@ -119,17 +114,32 @@ void ajusterColonnes(QTextDocument &doc)
 
 } // namespace
 
+QString texteImprime(const QString &t)
+{
+    // Le séparateur des milliers (espace fine insécable) serait lu comme un blanc ordinaire
+    // par l'analyseur HTML, et « 12 000 GNF » se couperait entre ses chiffres sur un ticket.
+    // De même, le nombre et « GNF » restent ensemble sur la même ligne.
+    return t.toHtmlEscaped()
+        .replace(QChar(0x202F), QStringLiteral("&nbsp;"))
+        .replace(QStringLiteral(" GNF"), QStringLiteral("&nbsp;GNF"));
+}
+
+QString baliseLogo(const QImage &logo, const StyleImpression &style)
+{
+    if (logo.isNull())
+        return {};
+    const QSizeF t = tailleLogo(logo, largeurTexte(style));
+    return QStringLiteral("<p class=\"logo\" align=\"center\"><img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\"></p>\n")
+        .arg(ressourceLogo)
+        .arg(t.width(), 0, 'f', 1)
+        .arg(t.height(), 0, 'f', 1);
+}
+
 QString htmlImpression(const ContenuFacture &c, const QString &titre, const StyleImpression &style)
 {
     QString h = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title>\n<style>\n%2</style></head><body>\n")
                     .arg(e(titre), style.css);
-    if (!c.logo.isNull()) {
-        const QSizeF t = tailleLogo(c.logo, largeurTexte(style));
-        h += QStringLiteral("<p class=\"logo\" align=\"center\"><img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\"></p>\n")
-                 .arg(ressourceLogo)
-                 .arg(t.width(), 0, 'f', 1)
-                 .arg(t.height(), 0, 'f', 1);
-    }
+    h += baliseLogo(c.logo, style);
     if (style.ticket) {
         // Ticket : les deux blocs l'un sous l'autre, chaque ligne centrée.
         h += QStringLiteral("<div class=\"tete\" align=\"center\">\n") + blocPharmacie(c, true)
@@ -187,6 +197,12 @@ QString htmlImpression(const ContenuFacture &c, const QString &titre, const Styl
 }
 
 DocumentFacture::DocumentFacture(const ContenuFacture &contenu, const QString &titre, const StyleImpression &style)
+    : DocumentFacture(htmlImpression(contenu, titre, style), contenu.logo, titre, style)
+{
+}
+
+DocumentFacture::DocumentFacture(const QString &html, const QImage &logo, const QString &titre,
+                                 const StyleImpression &style)
     : m_titre(titre), m_style(style), m_document(std::make_unique<QTextDocument>())
 {
     QTextDocument &doc = *m_document;
@@ -197,9 +213,9 @@ DocumentFacture::DocumentFacture(const ContenuFacture &contenu, const QString &t
     QTextOption option = doc.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc.setDefaultTextOption(option);
-    if (!contenu.logo.isNull())
-        doc.addResource(QTextDocument::ImageResource, QUrl(ressourceLogo), contenu.logo);
-    doc.setHtml(htmlImpression(contenu, titre, style));
+    if (!logo.isNull())
+        doc.addResource(QTextDocument::ImageResource, QUrl(ressourceLogo), logo);
+    doc.setHtml(html);
     ajusterColonnes(doc);
     doc.setMetaInformation(QTextDocument::DocumentTitle, titre);
 
@@ -216,8 +232,14 @@ DocumentFacture::DocumentFacture(const ContenuFacture &contenu, const QString &t
     if (style.ticket) {
         // Un ticket est aussi long que son contenu : une seule page, sans marge.
         doc.setTextWidth(largeur);
-        const double hauteur = std::ceil(doc.size().height()) + 1;
+        double hauteur = std::ceil(doc.size().height()) + 1;
         doc.setPageSize(QSizeF(largeur, hauteur));
+        // Mise en pages, une rangée de tableau qui touche le bas passe à une page suivante
+        // (vu sur 58 mm) : la page s'allonge jusqu'à tout tenir.
+        for (int essai = 0; essai < 4 && doc.pageCount() > 1; ++essai) {
+            hauteur = std::ceil(doc.size().height()) + 1;
+            doc.setPageSize(QSizeF(largeur, hauteur));
+        }
         const QSizeF papier(style.largeurMm, pixelsEnMillimetres(hauteur));
         m_miseEnPage = QPageLayout(QPageSize(papier, QPageSize::Millimeter,
                                              QStringLiteral("Ticket %1").arg(style.format), QPageSize::ExactMatch),

@@ -3,6 +3,7 @@
 #include "ui/receipt/contenu_facture.h"
 #include "ui/receipt/style_impression.h"
 
+#include <QImage>
 #include <QList>
 #include <QPageLayout>
 #include <QString>
@@ -21,6 +22,9 @@ class DocumentFacture
 {
 public:
     DocumentFacture(const ContenuFacture &contenu, const QString &titre, const StyleImpression &style);
+    // Un autre document du poste (résumé de clôture) au balisage fait par baliseLogo et
+    // texteImprime : mêmes règles, même mise en page, même chemin d'impression.
+    DocumentFacture(const QString &html, const QImage &logo, const QString &titre, const StyleImpression &style);
     ~DocumentFacture();
 
     const QString &titre() const { return m_titre; }
@@ -59,6 +63,11 @@ private:
     QPageLayout m_miseEnPage;
     std::unique_ptr<QTextDocument> m_document;
 };
+
+// Une donnée prête pour le balisage : échappée, montants insécables.
+QString texteImprime(const QString &texte);
+// Le logo centré en tête du document (vide sans logo).
+QString baliseLogo(const QImage &logo, const StyleImpression &style);
 
 // Le balisage du document : titre, règles du format et contenu, chaque donnée échappée.
 QString htmlImpression(const ContenuFacture &contenu, const QString &titre, const StyleImpression &style);

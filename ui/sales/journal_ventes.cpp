@@ -25,43 +25,16 @@ QFont reduite(QFont f, double facteur)
 
 } // namespace
 
-QString nomClientVente(const Vente &vente, const QString &repli)
-{
-    if (vente.client && !vente.client->nom.isEmpty())
-        return vente.client->nom;
-    if (vente.clientNom && !vente.clientNom->isEmpty())
-        return *vente.clientNom;
-    return repli;
-}
-
-Montant totalCredits(const QList<Credit> &credits)
-{
-    Montant total;
-    for (const Credit &c : credits)
-        total += c.restant;
-    return total;
-}
-
-QString tonStatut(const QString &statut)
-{
-    if (statut == QLatin1String("CREDIT"))
-        return QStringLiteral("ambre");
-    if (statut == QLatin1String("ANNULEE"))
-        return QStringLiteral("rouge");
-    return QStringLiteral("vert");
-}
-
-void ModeleJournal::definir(QList<Vente> ventes, QSet<QString> avecCredit)
+void ModeleJournal::definir(QList<LigneJournal> lignes)
 {
     beginResetModel();
-    m_ventes = std::move(ventes);
-    m_avecCredit = std::move(avecCredit);
+    m_lignes = std::move(lignes);
     endResetModel();
 }
 
 int ModeleJournal::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_ventes.size());
+    return parent.isValid() ? 0 : int(m_lignes.size());
 }
 
 int ModeleJournal::columnCount(const QModelIndex &parent) const
@@ -71,37 +44,32 @@ int ModeleJournal::columnCount(const QModelIndex &parent) const
 
 QVariant ModeleJournal::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_ventes.size())
+    if (!index.isValid() || index.row() >= m_lignes.size())
         return {};
-    const Vente &v = m_ventes.at(index.row());
+    const LigneJournal &l = m_lignes.at(index.row());
     const int colonne = index.column();
     if (role == RoleId)
-        return v.id;
+        return l.id;
     if (role == Qt::DisplayRole) { // pas d'infobulle : Qt y lirait du texte riche
         switch (colonne) {
-        case Facture: {
-            QString n = v.numeroFacture && !v.numeroFacture->isEmpty() ? *v.numeroFacture : QStringLiteral("—");
-            // Faite hors ligne : le numéro de son ticket papier à côté de celui du serveur.
-            if (v.numeroHorsLigne && !v.numeroHorsLigne->isEmpty() && v.numeroHorsLigne != v.numeroFacture)
-                n += QStringLiteral(" (") + *v.numeroHorsLigne + QLatin1Char(')');
-            return n;
-        }
+        case Facture:
+            return l.facture;
         case Date:
-            return formaterDateHeure(v.createdAt);
+            return l.date;
         case ClientCol:
-            return nomClientVente(v, QStringLiteral("—"));
+            return l.client;
         case Paiement:
-            return libelleModePaiement(v.modePaiement);
+            return l.paiement;
         case Statut:
-            return v.statut;
+            return l.statut;
         case Montant:
-            return formaterMontant(v.montantTotal);
+            return l.montant;
         default:
             return {};
         }
     }
     if (role == RoleTon && colonne == Statut)
-        return tonStatut(v.statut);
+        return l.ton;
     if (role == Qt::TextAlignmentRole) {
         if (colonne == Montant || colonne == Actions)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

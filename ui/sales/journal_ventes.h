@@ -1,23 +1,15 @@
 #pragma once
 
-#include "core/api/enregistrements_ventes.h"
+#include "ui/sales/logique_journal.h"
 
 #include <QAbstractTableModel>
 #include <QList>
-#include <QSet>
 #include <QStyledItemDelegate>
 
 namespace cerulia {
 
-// Nom du client d'une vente ou d'un crédit : le client lié, sinon le nom saisi, sinon repli.
-QString nomClientVente(const Vente &vente, const QString &repli);
-// Somme des restes à payer.
-Montant totalCredits(const QList<Credit> &credits);
-// Ton de la pastille du statut : ambre pour CREDIT, rouge pour ANNULEE, vert sinon.
-QString tonStatut(const QString &statut);
-
 // Le journal des ventes, dans l'ordre du serveur : sept colonnes, la dernière (actions)
-// portée par des boutons posés sur la vue.
+// portée par des boutons posés sur la vue. Les lignes arrivent toutes bâties.
 class ModeleJournal : public QAbstractTableModel
 {
     Q_OBJECT
@@ -27,9 +19,9 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void definir(QList<Vente> ventes, QSet<QString> avecCredit);
-    const Vente &vente(int rang) const { return m_ventes.at(rang); }
-    bool creditOuvert(int rang) const { return m_avecCredit.contains(m_ventes.at(rang).id); }
+    void definir(QList<LigneJournal> lignes);
+    const LigneJournal &ligne(int rang) const { return m_lignes.at(rang); }
+    bool creditOuvert(int rang) const { return m_lignes.at(rang).creditOuvert; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -37,8 +29,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<Vente> m_ventes;
-    QSet<QString> m_avecCredit;
+    QList<LigneJournal> m_lignes;
 };
 
 // Dessine le statut en petite pastille colorée.

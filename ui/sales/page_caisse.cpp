@@ -1,11 +1,11 @@
 #include "ui/sales/page_caisse.h"
 
 #include "core/api/api.h"
+#include "ui/receipt/impression_facture.h"
 #include "ui/widgets/boites_dialogue.h"
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/formats.h"
-#include "core/transport/erreurs.h"
-#include "ui/widgets/saisie_nombres.h"
+#include "ui/widgets/vider_disposition.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -24,9 +24,13 @@ constexpr int largeurColonne = 512;
 
 } // namespace
 
-PageCaisse::PageCaisse(Api &api, std::shared_ptr<std::optional<ResumeCloture>> resume, QWidget *parent)
-    : QWidget(parent), m_api(api),
-      m_resume(resume ? std::move(resume) : std::make_shared<std::optional<ResumeCloture>>())
+PageCaisse::PageCaisse(Api &api, LogiqueCaisse::MemoireResume resume, QWidget *parent)
+    : PageCaisse(DependancesCaisse{.api = api, .resume = std::move(resume)}, parent)
+{
+}
+
+PageCaisse::PageCaisse(DependancesCaisse dependances, QWidget *parent)
+    : QWidget(parent), m_dep(std::move(dependances)), m_logique(m_dep.resume)
 {
     setObjectName(QStringLiteral("pageCaisse"));
     auto *exterieur = new QHBoxLayout(this);
@@ -138,44 +142,6 @@ QFrame *PageCaisse::construireCarteFermee()
     return carte;
 }
 
-QCoro::Task<void> PageCaisse::charger()
-{
-    QPointer<PageCaisse> vivante(this);
-    m_erreur.reset();
-    actualiser();
-    std::exception_ptr echec;
-    std::optional<Caisse> lue;
-    try {
-        lue = co_await m_api.caisseCourante();
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!vivante)
-        co_return;
-    if (echec)
-        m_erreur = messagePourUtilisateur(echec, QStringLiteral("Erreur."));
-    else
-        m_caisse = lue;
-    ++m_lectures;
-    actualiser();
-    Q_EMIT charge();
-}
-
-QCoro::Task<void> PageCaisse::ouvrir()
-{
-    // Vide : un fond de 0, comme le serveur l'entend.
-    const QString saisie = m_fondSaisi->text();
-    const std::optional<Montant> fond = saisie.trimmed().isEmpty() ? std::optional<Montant>(Montant()) : lireMontant(saisie);
-    if (m_occupee || !fond || *fond < Montant())
-        co_return;
-    const Montant montant = *fond;
-    auto garde = m_resume;
-    // Une caisse ouverte : le résumé de la clôture d'avant n'a plus lieu d'être.
-    if (co_await envoyer([this, montant] { return m_api.ouvrirCaisse(montant); }, QStringLiteral("Ouverture impossible."),
-                         m_fondSaisi))
-        garde->reset();
-}
-
 QFrame *PageCaisse::construireCarteResume()
 {
     auto *carte = new QFrame(this);
@@ -190,117 +156,172 @@ QFrame *PageCaisse::construireCarteResume()
     new QGridLayout(m_lignesResume);
     m_lignesResume->layout()->setContentsMargins(0, 0, 0, 0);
     v->addWidget(m_lignesResume);
+    m_imprimerResume = new QPushButton(QStringLiteral("🖨️ Imprimer le résumé"), carte);
+    m_imprimerResume->setObjectName(QStringLiteral("boutonImprimerResume"));
+    m_imprimerResume->setProperty("variante", "secondaire");
+    m_imprimerResume->setCursor(Qt::PointingHandCursor);
+    // Sans réglages du poste, pas de format de ticket : pas d'impression.
+    m_imprimerResume->setVisible(m_dep.parametres != nullptr);
+    connect(m_imprimerResume, &QPushButton::clicked, this, &PageCaisse::imprimerResume);
+    v->addWidget(m_imprimerResume);
     return carte;
+}
+
+PageCaisse::~PageCaisse() = default;
+
+// La caisse, et à la première lecture le nom de la pharmacie (tête du résumé imprimé),
+// qui peut manquer sans gêner.
+QCoro::Task<void> PageCaisse::charger()
+{
+    m_logique.effacerErreur();
+    actualiser();
+    if (!m_pharmacieLue) {
+        auto lu = co_await ensemble(this, m_dep.api.caisseCourante(), m_dep.api.maPharmacie());
+        if (lu.pageFermee())
+            co_return;
+        auto &[caisse, pharmacie] = lu.issues;
+        if (pharmacie) {
+            m_pharmacieLue = true;
+            m_logique.definirPharmacie(pharmacie->nom);
+        }
+        recevoir(caisse);
+        co_return;
+    }
+    auto lue = co_await dans(this, m_dep.api.caisseCourante());
+    if (lue.pageFermee())
+        co_return;
+    recevoir(lue);
+}
+
+void PageCaisse::recevoir(const Issue<std::optional<Caisse>> &lue)
+{
+    if (lue)
+        m_logique.caisseLue(*lue);
+    else
+        m_logique.lectureEchouee(lue.message(QStringLiteral("Erreur.")));
+    actualiser();
+    Q_EMIT charge();
+}
+
+QCoro::Task<void> PageCaisse::ouvrir()
+{
+    const std::optional<Montant> fond = LogiqueCaisse::lireFond(m_fondSaisi->text());
+    if (m_logique.occupee() || !fond)
+        co_return;
+    m_logique.commencerEnvoi();
+    actualiser();
+    const LogiqueCaisse::MemoireResume memoire = m_logique.memoire();
+    auto fait = co_await dans(this, m_dep.api.ouvrirCaisse(*fond));
+    // Une caisse ouverte : le résumé de la clôture d'avant n'a plus lieu d'être.
+    if (fait)
+        memoire->reset();
+    if (fait.pageFermee() || !envoiFini(fait, QStringLiteral("Ouverture impossible."), m_fondSaisi))
+        co_return;
+    co_await charger();
 }
 
 void PageCaisse::demanderCloture()
 {
-    const std::optional<Montant> compte = lireMontant(m_compte->text());
-    if (m_occupee || !m_caisse || !compte || *compte < Montant())
+    const std::optional<Montant> compte = LogiqueCaisse::lireComptage(m_compte->text());
+    if (!m_logique.peutCloturer(m_compte->text()) || !compte)
         return;
-    // Annuler par défaut : on revient au comptage.
-    QPointer<PageCaisse> vivante(this);
+    // Annuler par défaut : on revient au comptage. La boîte part avec la page.
+    QPointer<PageCaisse> page(this);
     const Montant montant = *compte;
-    demanderConfirmation(this, questionCloture(*m_caisse, montant), [this, vivante, montant](bool ok) {
-        if (vivante && ok)
-            cloturer(montant);
+    demanderConfirmation(this, m_logique.question(montant), [page, montant](bool ok) {
+        if (page && ok)
+            page->cloturer(montant);
     });
 }
 
 QCoro::Task<void> PageCaisse::cloturer(Montant compte)
 {
-    if (m_occupee || !m_caisse)
+    if (m_logique.occupee() || !m_logique.caisse())
         co_return;
-    // Le résumé est fait de la caisse telle qu'à la clôture ; gardé si elle réussit.
-    ResumeCloture resume{*m_caisse, compte, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)};
-    auto garde = m_resume;
-    QPointer<PageCaisse> vivante(this);
-    const bool reussie = co_await envoyer([this, compte] { return m_api.fermerCaisse(compte); },
-                                          QStringLiteral("Clôture impossible."), m_compte);
-    if (!reussie)
+    const ResumeCloture resume = m_logique.resumePour(compte, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    const LogiqueCaisse::MemoireResume memoire = m_logique.memoire();
+    m_logique.commencerEnvoi();
+    actualiser();
+    auto fait = co_await dans(this, m_dep.api.fermerCaisse(compte));
+    // Gardé pour la session même si la page est partie entre-temps.
+    if (fait)
+        *memoire = resume;
+    if (fait.pageFermee() || !envoiFini(fait, QStringLiteral("Clôture impossible."), m_compte))
         co_return;
-    *garde = resume;
-    if (vivante)
-        actualiser();
+    co_await charger();
 }
 
-// Ouverture et clôture : page occupée avant que l'envoi parte, message en cas d'échec,
-// sinon le champ est vidé et la caisse relue.
-QCoro::Task<bool> PageCaisse::envoyer(std::function<QCoro::Task<void>()> envoi, QString messageEchec,
-                                      QLineEdit *champ)
+// Après un envoi : le message de l'échec (faux), sinon le champ vidé (vrai : relire la caisse).
+bool PageCaisse::envoiFini(const Issue<Fait> &fait, const QString &repli, QLineEdit *champ)
 {
-    QPointer<PageCaisse> vivante(this);
-    m_occupee = true;
-    m_erreur.reset();
+    m_logique.envoiFini(fait ? std::nullopt : std::optional<QString>(fait.message(repli)));
+    if (fait)
+        champ->clear();
     actualiser();
-    std::exception_ptr echec;
-    try {
-        co_await envoi();
-    } catch (...) {
-        echec = std::current_exception();
+    return fait.reussie();
+}
+
+void PageCaisse::imprimerResume()
+{
+    const std::optional<ContenuResume> contenu = m_logique.contenuImprime();
+    if (!contenu || !m_dep.parametres)
+        return;
+    if (!m_dep.imprimante) {
+        m_imprimantePropre = std::make_unique<ImprimanteSysteme>(window(), m_dep.parametres);
+        m_dep.imprimante = m_imprimantePropre.get();
     }
-    if (!vivante)
-        co_return !echec;
-    m_occupee = false;
-    if (echec) {
-        m_erreur = messagePourUtilisateur(echec, messageEchec);
-        actualiser();
-        co_return false;
-    }
-    champ->clear();
-    co_await charger();
-    co_return true;
+    cerulia::imprimerResume(*contenu, m_logique.titreImprime(), *m_dep.parametres, *m_dep.imprimante);
 }
 
 void PageCaisse::actualiser()
 {
-    m_ligneErreur->setText(m_erreur.value_or(QString()));
-    m_ligneErreur->setVisible(m_erreur.has_value());
-    m_carteOuverte->setVisible(m_caisse.has_value());
-    m_carteFermee->setVisible(!m_caisse.has_value());
-    if (m_caisse) {
-        m_ouverteLe->setText(formaterDateHeure(m_caisse->ouvertAt));
-        m_fond->setText(formaterMontant(m_caisse->fondInitial));
-        m_ventes->setText(QString::number(m_caisse->nombreVentes) + QStringLiteral(" · ")
-                          + formaterMontant(m_caisse->totalEncaisse));
+    const std::optional<QString> &erreur = m_logique.erreur();
+    m_ligneErreur->setText(erreur.value_or(QString()));
+    m_ligneErreur->setVisible(erreur.has_value());
+    const std::optional<Caisse> &caisse = m_logique.caisse();
+    m_carteOuverte->setVisible(caisse.has_value());
+    m_carteFermee->setVisible(!caisse.has_value());
+    if (caisse) {
+        m_ouverteLe->setText(formaterDateHeure(caisse->ouvertAt));
+        m_fond->setText(formaterMontant(caisse->fondInitial));
+        m_ventes->setText(QString::number(caisse->nombreVentes) + QStringLiteral(" · ")
+                          + formaterMontant(caisse->totalEncaisse));
         const auto montrer = [](QLabel *valeur, const std::optional<Montant> &m) {
             valeur->setText(m ? formaterMontant(*m) : QString());
             valeur->setVisible(m.has_value());
             qobject_cast<QWidget *>(valeur->property("libelle").value<QObject *>())->setVisible(m.has_value());
         };
-        montrer(m_especes, m_caisse->totalEspeces);
-        montrer(m_carte, m_caisse->totalCarte);
-        montrer(m_mobile, m_caisse->totalMobileMoney);
-        m_theorique->setText(formaterMontant(m_caisse->attenduTiroir()));
+        montrer(m_especes, caisse->totalEspeces);
+        montrer(m_carte, caisse->totalCarte);
+        montrer(m_mobile, caisse->totalMobileMoney);
+        m_theorique->setText(formaterMontant(caisse->attenduTiroir()));
     }
-    // Le résumé de la dernière clôture, tant qu'aucune caisse n'est ouverte.
-    const std::optional<ResumeCloture> &resume = *m_resume;
-    m_carteResume->setVisible(!m_caisse && resume.has_value());
-    if (resume && m_lignesResume->property("resumeMontre").toString() != resume->fermeAt) {
-        m_lignesResume->setProperty("resumeMontre", resume->fermeAt);
-        auto *grille = static_cast<QGridLayout *>(m_lignesResume->layout());
-        while (QLayoutItem *item = grille->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        int rang = 0;
-        for (const auto &[libelle, valeur] : resume->lignes()) {
-            grille->addWidget(etiquetteTexte(libelle, QStringLiteral("libelleResume"), m_lignesResume, "libelleCaisse"),
-                              rang, 0);
-            auto *v = etiquetteTexte(valeur, QStringLiteral("valeurResume"), m_lignesResume, "valeurCaisse");
-            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            grille->addWidget(v, rang++, 1);
-        }
-    }
-    const std::optional<Montant> compte = lireMontant(m_compte->text());
-    const bool lisible = compte && *compte >= Montant();
-    m_cloturer->setEnabled(!m_occupee && lisible);
-    m_ecart->setText(m_caisse && lisible ? QStringLiteral("Écart : ") + texteEcart(*compte, m_caisse->attenduTiroir())
-                                         : QString());
+    montrerResume();
+    m_cloturer->setEnabled(m_logique.peutCloturer(m_compte->text()));
+    m_ecart->setText(m_logique.ligneEcart(m_compte->text()));
     m_ecart->setVisible(!m_ecart->text().isEmpty());
-    const QString fond = m_fondSaisi->text();
-    const std::optional<Montant> fondLu = fond.trimmed().isEmpty() ? std::optional<Montant>(Montant()) : lireMontant(fond);
-    m_ouvrir->setEnabled(!m_occupee && fondLu && *fondLu >= Montant());
+    m_ouvrir->setEnabled(m_logique.peutOuvrir(m_fondSaisi->text()));
+}
+
+// Le résumé de la dernière clôture, tant qu'aucune caisse n'est ouverte ; ses lignes ne
+// sont refaites que pour une autre clôture.
+void PageCaisse::montrerResume()
+{
+    m_carteResume->setVisible(m_logique.resumeMontre());
+    const std::optional<ResumeCloture> &resume = m_logique.resume();
+    if (!resume || m_lignesResume->property("resumeMontre").toString() == resume->fermeAt)
+        return;
+    m_lignesResume->setProperty("resumeMontre", resume->fermeAt);
+    auto *grille = static_cast<QGridLayout *>(m_lignesResume->layout());
+    viderDisposition(grille);
+    int rang = 0;
+    for (const auto &[libelle, valeur] : resume->lignes()) {
+        grille->addWidget(etiquetteTexte(libelle, QStringLiteral("libelleResume"), m_lignesResume, "libelleCaisse"), rang,
+                          0);
+        auto *v = etiquetteTexte(valeur, QStringLiteral("valeurResume"), m_lignesResume, "valeurCaisse");
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grille->addWidget(v, rang++, 1);
+    }
 }
 
 } // namespace cerulia

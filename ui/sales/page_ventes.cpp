@@ -1,16 +1,19 @@
 #include "ui/sales/page_ventes.h"
 
 #include "core/api/api.h"
-#include "ui/widgets/etiquette.h"
-#include "ui/widgets/formats.h"
-#include "core/transport/erreurs.h"
-#include "ui/widgets/modale.h"
-#include "ui/widgets/saisie_nombres.h"
-#include "ui/widgets/table_liste.h"
+#include "core/travail.h"
 #include "ui/receipt/impression_facture.h"
 #include "ui/receipt/lecture_facture.h"
 #include "ui/receipt/vue_facture.h"
+#include "ui/sales/filtres_journal.h"
 #include "ui/sales/journal_ventes.h"
+#include "ui/widgets/attente_page.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/modale.h"
+#include "ui/widgets/saisie_nombres.h"
+#include "ui/widgets/table_liste.h"
+#include "ui/widgets/vider_disposition.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -44,8 +47,32 @@ PageVentes::PageVentes(DependancesVentes dependances, QWidget *parent) : QWidget
     v->addWidget(m_ligneErreur);
     m_ligneSucces = etiquetteTexte(QString(), QStringLiteral("succesVentes"), this, "info");
     v->addWidget(m_ligneSucces);
+    v->addWidget(construirePanneauCredits());
+    m_filtres = new BarreFiltresJournal(this);
+    connect(m_filtres, &BarreFiltresJournal::filtresChanges, this, [this] {
+        m_logique.definirFiltres(m_filtres->filtres());
+        actualiserJournal();
+    });
+    v->addWidget(m_filtres);
+    v->addWidget(construireCarteJournal());
+    v->addStretch(1);
 
-    // Crédits en cours, sur fond ambre.
+    actualiserMessages();
+    actualiserCredits();
+    actualiserJournal();
+    charger();
+}
+
+PageVentes::~PageVentes()
+{
+    // Les boîtes sont posées sur la fenêtre : elles partent avec la page.
+    delete m_modaleFacture;
+    delete m_modaleReglement;
+}
+
+// Crédits en cours, sur fond ambre.
+QFrame *PageVentes::construirePanneauCredits()
+{
     m_panneauCredits = new QFrame(this);
     m_panneauCredits->setObjectName(QStringLiteral("panneauCredits"));
     m_panneauCredits->setProperty("role", "panneauAmbre");
@@ -73,88 +100,81 @@ PageVentes::PageVentes(DependancesVentes dependances, QWidget *parent) : QWidget
     m_lignesCredits->setSpacing(6);
     m_defilementCredits->setWidget(contenuCredits);
     vc->addWidget(m_defilementCredits);
-    v->addWidget(m_panneauCredits);
+    return m_panneauCredits;
+}
 
-    // Le journal.
+// Le journal : ses totaux, puis un seul de chargement, vide, aucun résultat ou la table.
+QFrame *PageVentes::construireCarteJournal()
+{
     auto *carte = new QFrame(this);
     carte->setObjectName(QStringLiteral("carteJournal"));
     carte->setProperty("role", "carte");
     auto *vj = new QVBoxLayout(carte);
     vj->setContentsMargins(1, 1, 1, 1);
-    m_aucuneVente = etiquetteTexte(QStringLiteral("Aucune vente enregistrée."), QStringLiteral("aucuneVente"), carte, "vide");
-    m_aucuneVente->setAlignment(Qt::AlignCenter);
-    vj->addWidget(m_aucuneVente);
+    m_totaux = etiquetteTexte(QString(), QStringLiteral("totauxJournal"), carte, "discret");
+    m_totaux->setContentsMargins(12, 8, 12, 0);
+    vj->addWidget(m_totaux);
+    const auto etat = [&](const QString &texte, const QString &nom) {
+        QLabel *l = etiquetteTexte(texte, nom, carte, "vide");
+        l->setAlignment(Qt::AlignCenter);
+        vj->addWidget(l);
+        return l;
+    };
+    m_chargement = etat(QStringLiteral("Chargement…"), QStringLiteral("chargementVentes"));
+    m_aucuneVente = etat(QStringLiteral("Aucune vente enregistrée."), QStringLiteral("aucuneVente"));
+    m_aucunResultat = etat(QStringLiteral("Aucune vente ne correspond à ces filtres."), QStringLiteral("aucunResultat"));
     m_modele = new ModeleJournal(this);
     m_table = creerTableListe(QStringLiteral("tableJournal"), m_modele, ModeleJournal::ClientCol, carte);
     m_table->setItemDelegateForColumn(ModeleJournal::Statut, new DeleguePastille(m_table));
     vj->addWidget(m_table);
-    v->addWidget(carte);
-    v->addStretch(1);
-
-    actualiserMessages();
-    actualiserListes();
-    charger();
-}
-
-PageVentes::~PageVentes()
-{
-    // Les boîtes sont posées sur la fenêtre : elles partent avec la page.
-    delete m_modaleFacture;
-    delete m_modaleReglement;
+    setTabOrder(m_filtres->dernierChamp(), m_table);
+    return carte;
 }
 
 // Ventes et crédits lus ensemble ; un échec des crédits vaut une liste vide, sans message.
+// Les lignes se bâtissent sur un fil de travail, à partir de copies : la fenêtre ne gèle
+// pas sur un long journal, et la page reste « Chargement… » jusqu'à leur retour.
 QCoro::Task<void> PageVentes::charger()
 {
-    QPointer<PageVentes> vivante(this);
-    auto lectureVentes = m_dep.api.ventes();
-    auto lectureCredits = m_dep.api.credits();
-    std::exception_ptr echec;
-    QList<Vente> ventes;
-    QList<Credit> credits;
-    try {
-        ventes = co_await lectureVentes;
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!vivante)
+    const quint64 generation = ++m_generation;
+    auto lu = co_await ensemble(this, m_dep.api.ventes(), m_dep.api.credits());
+    if (lu.pageFermee())
         co_return;
-    try {
-        credits = co_await lectureCredits;
-    } catch (...) {
-    }
-    if (!vivante)
+    auto &[lectureVentes, lectureCredits] = lu.issues;
+    if (!lectureVentes) {
+        if (generation == m_generation) {
+            m_logique.lectureEchouee(lectureVentes.message(QStringLiteral("Erreur.")));
+            actualiserMessages();
+            actualiserJournal();
+            Q_EMIT charge();
+        }
         co_return;
-    if (echec) {
-        m_erreur = messagePourUtilisateur(echec, QStringLiteral("Erreur."));
-    } else {
-        m_ventes = std::move(ventes);
-        m_credits = std::move(credits);
     }
-    ++m_lectures;
+    QList<Vente> ventes = std::move(*lectureVentes);
+    QList<Credit> credits = std::move(lectureCredits).valeurOu({});
+    auto batir = [ventes, credits] { return LogiqueJournal::batirLignes(ventes, credits); };
+    auto lignes = co_await dans(this, auTravail(std::move(batir)));
+    if (lignes.pageFermee() || generation != m_generation)
+        co_return; // une lecture plus récente est partie : elle seule compte
+    m_logique.definir(std::move(ventes), std::move(credits), std::move(lignes).valeurOu({}));
     actualiserMessages();
-    actualiserListes();
+    actualiserCredits();
+    actualiserJournal();
     Q_EMIT charge();
 }
 
 QCoro::Task<void> PageVentes::montrerFacture(QString venteId)
 {
-    QPointer<PageVentes> vivante(this);
-    std::exception_ptr echec;
-    Vente lue;
-    try {
-        lue = co_await lireVentePourFacture(m_dep.api, venteId); // dosages compris
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!vivante)
+    // Les dosages que la plateforme ne donne pas sur la ligne sont pris au catalogue.
+    auto lue = co_await dans(this, lireVentePourFacture(m_dep.api, venteId));
+    if (lue.pageFermee())
         co_return;
-    if (echec) {
-        m_erreur = messagePourUtilisateur(echec, QStringLiteral("Facture indisponible."));
+    if (!lue) {
+        m_logique.definirErreur(lue.message(QStringLiteral("Facture indisponible.")));
         actualiserMessages();
         co_return;
     }
-    m_venteFacture = lue;
+    m_venteFacture = *lue;
     if (!m_modaleFacture) {
         m_modaleFacture = new Modale(this);
         m_modaleFacture->setLarge(true);
@@ -167,7 +187,7 @@ QCoro::Task<void> PageVentes::montrerFacture(QString venteId)
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(16);
     m_vue = new VueFacture(m_dep.parametres, contenu);
-    m_vue->setVente(lue);
+    m_vue->setVente(*lue);
     v->addWidget(m_vue);
     // Le bouton reste en vue sous une longue vente : pied de la boîte, hors du défilement.
     auto *imprimer = new QPushButton(QStringLiteral("🖨️ Imprimer la facture"));
@@ -204,12 +224,10 @@ void PageVentes::imprimer()
 
 void PageVentes::ouvrirReglement(const QString &venteId)
 {
-    const auto it = std::find_if(m_credits.cbegin(), m_credits.cend(),
-                                 [&](const Credit &c) { return c.vente.id == venteId; });
-    if (it == m_credits.cend())
+    m_aRegler = m_logique.credit(venteId);
+    if (!m_aRegler)
         return;
-    m_aRegler = *it;
-    m_succes.reset();
+    m_logique.definirSucces(std::nullopt);
     actualiserMessages();
     const Credit &credit = *m_aRegler;
     const QString restant = formaterMontant(credit.restant);
@@ -296,30 +314,24 @@ QCoro::Task<void> PageVentes::enregistrerReglement()
     const std::optional<Montant> montant = lireMontant(m_montant->text());
     if (!montant || *montant <= Montant())
         co_return;
-    QPointer<PageVentes> vivante(this);
     const QString id = m_aRegler->vente.id;
     m_occupee = true;
-    m_erreur.reset();
+    m_logique.definirErreur(std::nullopt);
     actualiserMessages();
     actualiserReglement();
-    std::exception_ptr echec;
-    try {
-        co_await m_dep.api.reglerCredit(id, *montant);
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!vivante)
+    auto fait = co_await dans(this, m_dep.api.reglerCredit(id, *montant));
+    if (fait.pageFermee())
         co_return;
     m_occupee = false;
-    if (echec) {
+    if (!fait) {
         // La boîte reste ouverte avec le montant saisi.
-        m_erreur = messagePourUtilisateur(echec, QStringLiteral("Règlement impossible."));
+        m_logique.definirErreur(fait.message(QStringLiteral("Règlement impossible.")));
         actualiserMessages();
         actualiserReglement();
         co_return;
     }
     fermerReglement();
-    m_succes = QStringLiteral("Règlement enregistré.");
+    m_logique.definirSucces(QStringLiteral("Règlement enregistré."));
     actualiserMessages();
     co_await charger();
 }
@@ -334,28 +346,24 @@ void PageVentes::actualiserReglement()
 
 void PageVentes::actualiserMessages()
 {
-    m_ligneErreur->setText(m_erreur.value_or(QString()));
-    m_ligneErreur->setVisible(m_erreur.has_value());
-    m_ligneSucces->setText(m_succes.value_or(QString()));
-    m_ligneSucces->setVisible(m_succes.has_value());
+    const std::optional<QString> &erreur = m_logique.erreur();
+    const std::optional<QString> &succes = m_logique.succes();
+    m_ligneErreur->setText(erreur.value_or(QString()));
+    m_ligneErreur->setVisible(erreur.has_value());
+    m_ligneSucces->setText(succes.value_or(QString()));
+    m_ligneSucces->setVisible(succes.has_value());
 }
 
-void PageVentes::actualiserListes()
+void PageVentes::actualiserCredits()
 {
-    // Le panneau des crédits, refait à chaque lecture : il en compte peu.
-    while (QLayoutItem *item = m_lignesCredits->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater(); // différé : un de ses boutons peut être l'émetteur en cours
-        }
-        delete item;
-    }
-    m_panneauCredits->setVisible(!m_credits.isEmpty());
-    m_teteCredits->setText(QStringLiteral("💳 Crédits en cours (%1)").arg(m_credits.size()));
-    m_totalCredits->setText(formaterMontant(totalCredits(m_credits)));
-    QSet<QString> avecCredit;
-    for (const Credit &c : std::as_const(m_credits)) {
-        avecCredit.insert(c.vente.id);
+    // Le panneau des crédits, refait à chaque lecture : il en compte peu (un de ses boutons
+    // peut être l'émetteur en cours : détruit plus tard).
+    viderDisposition(m_lignesCredits);
+    const QList<Credit> &credits = m_logique.credits();
+    m_panneauCredits->setVisible(!credits.isEmpty());
+    m_teteCredits->setText(m_logique.teteCredits());
+    m_totalCredits->setText(formaterMontant(m_logique.totalDesCredits()));
+    for (const Credit &c : credits) {
         auto *ligne = new QFrame(m_defilementCredits->widget());
         ligne->setObjectName(QStringLiteral("ligneCredit"));
         ligne->setProperty("ligneId", c.vente.id);
@@ -388,11 +396,20 @@ void PageVentes::actualiserListes()
     // Hauteur : celle des lignes, au plus hauteurMaxCredits ; au-delà, elles défilent.
     m_defilementCredits->widget()->adjustSize();
     m_defilementCredits->setFixedHeight(std::min(m_defilementCredits->widget()->sizeHint().height(), hauteurMaxCredits));
+}
 
-    m_modele->definir(m_ventes, avecCredit);
-    const bool vide = m_ventes.isEmpty();
-    m_aucuneVente->setVisible(vide);
-    m_table->setVisible(!vide);
+// La table suit les filtres ; un seul état à la fois sous les totaux.
+void PageVentes::actualiserJournal()
+{
+    const LogiqueJournal::Etat etat = m_logique.etat();
+    m_chargement->setVisible(etat == LogiqueJournal::Etat::Chargement);
+    m_aucuneVente->setVisible(etat == LogiqueJournal::Etat::Vide);
+    m_aucunResultat->setVisible(etat == LogiqueJournal::Etat::AucunResultat);
+    m_table->setVisible(etat == LogiqueJournal::Etat::Lignes);
+    m_totaux->setVisible(etat == LogiqueJournal::Etat::Lignes || etat == LogiqueJournal::Etat::AucunResultat);
+    m_totaux->setText(m_logique.texteTotaux());
+    m_filtres->definirMessage(m_logique.messageFiltres());
+    m_modele->definir(m_logique.lignesFiltrees());
     poserActions();
     ajusterTable(m_table, ModeleJournal::Actions);
 }
@@ -400,10 +417,9 @@ void PageVentes::actualiserListes()
 void PageVentes::poserActions()
 {
     for (int rang = 0; rang < m_modele->rowCount(); ++rang) {
-        const Vente &v = m_modele->vente(rang);
         QWidget *actions = celluleActions();
         auto *h = static_cast<QHBoxLayout *>(actions->layout());
-        const QString id = v.id;
+        const QString id = m_modele->ligne(rang).id;
         if (m_modele->creditOuvert(rang)) {
             auto *regler = boutonLien(QStringLiteral("Régler"), QStringLiteral("lienRegler"), id, actions);
             connect(regler, &QPushButton::clicked, this, [this, id] { ouvrirReglement(id); });

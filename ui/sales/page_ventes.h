@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/api/enregistrements_ventes.h"
-#include "ui/widgets/modale.h"
 #include "ui/receipt/vue_facture.h"
+#include "ui/sales/logique_journal.h"
+#include "ui/widgets/modale.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,6 +24,7 @@ class QVBoxLayout;
 namespace cerulia {
 
 class Api;
+class BarreFiltresJournal;
 class Imprimante;
 class ModeleJournal;
 class Parametres;
@@ -35,8 +37,8 @@ struct DependancesVentes
     Imprimante *imprimante = nullptr; // nul : le dialogue d'impression du système
 };
 
-// Le journal des ventes (« /ventes ») : les ventes du serveur, les crédits en cours avec
-// leur total, la facture de chaque vente et le règlement d'un crédit.
+// Le journal des ventes (« /ventes ») : les ventes du serveur, filtrées sur le poste, les
+// crédits en cours avec leur total, la facture de chaque vente et le règlement d'un crédit.
 class PageVentes : public QWidget
 {
     Q_OBJECT
@@ -44,8 +46,10 @@ public:
     explicit PageVentes(DependancesVentes dependances, QWidget *parent = nullptr);
     ~PageVentes() override;
 
-    const QList<Vente> &ventes() const { return m_ventes; }
-    const QList<Credit> &credits() const { return m_credits; }
+    const LogiqueJournal &logique() const { return m_logique; }
+    const QList<Vente> &ventes() const { return m_logique.ventes(); }
+    const QList<Credit> &credits() const { return m_logique.credits(); }
+    BarreFiltresJournal *barreFiltres() const { return m_filtres; }
     ModeleJournal *modeleJournal() const { return m_modele; }
     QTableView *tableJournal() const { return m_table; }
     // Boîtes ouvertes, nulles sinon.
@@ -54,7 +58,7 @@ public:
     Modale *modaleReglement() const { return m_modaleReglement; }
     bool occupee() const { return m_occupee; }
     // Lectures des listes terminées depuis l'ouverture (réussies ou non).
-    int lectures() const { return m_lectures; }
+    int lectures() const { return m_logique.lectures(); }
 
     // Ouvre le règlement du crédit de cette vente (sans crédit ouvert : rien).
     void ouvrirReglement(const QString &venteId);
@@ -66,26 +70,29 @@ Q_SIGNALS:
     void charge();
 
 private:
+    // Construire.
+    QFrame *construirePanneauCredits();
+    QFrame *construireCarteJournal();
+    // Charger.
     QCoro::Task<void> charger();
+    // Agir.
     QCoro::Task<void> montrerFacture(QString venteId);
     QCoro::Task<void> enregistrerReglement();
     void fermerReglement();
     void fermerFacture();
     void imprimer();
     void actualiserMessages();
-    void actualiserListes();
+    void actualiserCredits();
+    void actualiserJournal();
     void actualiserReglement();
     void poserActions();
 
     DependancesVentes m_dep;
     std::unique_ptr<Imprimante> m_imprimantePropre;
-    QList<Vente> m_ventes;
-    QList<Credit> m_credits;
+    LogiqueJournal m_logique;
     std::optional<Credit> m_aRegler;
     bool m_occupee = false;
-    int m_lectures = 0;
-    std::optional<QString> m_erreur;
-    std::optional<QString> m_succes;
+    quint64 m_generation = 0;
 
     QLabel *m_ligneErreur = nullptr;
     QLabel *m_ligneSucces = nullptr;
@@ -94,7 +101,11 @@ private:
     QLabel *m_totalCredits = nullptr;
     QVBoxLayout *m_lignesCredits = nullptr;
     QScrollArea *m_defilementCredits = nullptr;
+    BarreFiltresJournal *m_filtres = nullptr;
+    QLabel *m_totaux = nullptr;
+    QLabel *m_chargement = nullptr;
     QLabel *m_aucuneVente = nullptr;
+    QLabel *m_aucunResultat = nullptr;
     ModeleJournal *m_modele = nullptr;
     QTableView *m_table = nullptr;
 

@@ -49,7 +49,8 @@ void enregistrerPagesVente(RegistreRoutes &registre)
         AuthProvider &session = services.session;
         if (!session.isAuthed())
             resume->reset();
-        return new PageCaisse(services.api, resume);
+        // Le résumé s'imprime au format de ticket du poste, par le dialogue du système.
+        return new PageCaisse(DependancesCaisse{.api = services.api, .parametres = &services.parametres, .resume = resume});
     });
     registre.enregistrer(QString::fromLatin1(motifs::ventes), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
         return new PageVentes(DependancesVentes{.api = services.api, .parametres = services.parametres});

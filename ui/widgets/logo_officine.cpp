@@ -36,7 +36,11 @@ QCoro::Task<QImage> lireLogoOfficine(QNetworkAccessManager &reseau, QString adre
     const int statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reponse->error() != QNetworkReply::NoError || statut < 200 || statut > 299)
         throw ErreurMessage(texteLogoIntrouvable.toStdString());
-    auto decodage = [octets = corps.lire()] { return decoderImage(octets, tailleLogoDecode); };
+    // En couleurs vraies : une image à palette (PNG d'une ou deux couleurs) serait sinon
+    // réduite dans son propre format, tramée en noir et blanc.
+    auto decodage = [octets = corps.lire()] {
+        return decoderImage(octets, tailleLogoDecode).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
     QImage image = co_await auTravail(std::move(decodage));
     if (image.isNull())
         throw ErreurMessage(texteLogoIntrouvable.toStdString());
