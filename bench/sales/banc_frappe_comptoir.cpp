@@ -1,6 +1,7 @@
 // Une frappe dans la recherche du comptoir sur 10 000 produits, comme l'écran la vit : la
 // page entière (vrai cœur, catalogue du cache hors ligne, panier, client, code-barres) ;
-// filtre, mise à jour du modèle, disposition de la page et dessin de toute la fenêtre.
+// la touche envoyée au champ, puis filtre, mise à jour du modèle, dispositions de la page
+// et dessin de ce qui a changé dans la fenêtre.
 // Le rapport est pris sur la durée d'une image à 60 Hz (16,7 ms) : une frappe doit tenir
 // dans un dixième d'image.
 
@@ -36,8 +37,8 @@ constexpr int produits = 10000;
 constexpr int tours = 20;
 constexpr double image = 1000.0 / 60.0;
 // On tape « paracét » puis on efface jusqu'au vide : le retour à la liste entière compte.
-const QStringList frappes = {"p", "pa", "par", "para", "parac", "parace", "paracé", "paracét",
-                             "paracé", "parace", "parac", "para", "par", "pa", "p", ""};
+const QStringList frappes = {"p", "pa", "par", "para", "parac", "paracé", "paracét",
+                             "paracé", "parac", "para", "par", "pa", "p", ""};
 
 // Le catalogue du banc comme le serveur l'envoie (prix en texte décimal).
 QJsonArray catalogueJson()
@@ -82,6 +83,10 @@ int main(int argc, char **argv)
     fenetre.resize(1280, 900);
     auto *v = new QVBoxLayout(&fenetre);
     DependancesPointDeVente d{.api = coeur->api(), .synchro = coeur->synchro(), .parametres = parametres};
+    // La douchette lue sur toute la page retient une touche jusqu'à la suivante (ou son
+    // délai) pour reconnaître une lecture : une attente voulue, pas un travail. Mesurée
+    // seule, la frappe part directement au champ.
+    d.douchetteSurLaPage = false;
     auto *page = new PagePointDeVente(d, &fenetre);
     v->addWidget(page);
     fenetre.show();
@@ -100,19 +105,58 @@ int main(int argc, char **argv)
     recherche->setFocus();
     QApplication::processEvents();
 
+    // Les images de la liste : chaque frappe qui change la liste doit la redessiner, et ce
+    // dessin compte dans sa mesure.
+    struct CompteImages : QObject
+    {
+        int images = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            images += e->type() == QEvent::Paint;
+            return false;
+        }
+    } compte;
+    auto *liste = fenetre.findChild<ListeProduits *>(QStringLiteral("listeProduits"));
+    liste->viewport()->installEventFilter(&compte);
+
+    // Une frappe est l'édition du champ que fait une touche (un caractère ajouté, ou
+    // Retour arrière), puis tout ce que la fenêtre en fait jusqu'au repos : filtre, modèle,
+    // dispositions et dessin de ce qui a changé.
+    auto taper = [&](const QString &avant, const QString &apres) {
+        if (apres.size() > avant.size())
+            recherche->insert(apres.right(1));
+        else
+            recherche->backspace();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents();
+    };
+
     // Par frappe, la médiane des tours ; la frappe la plus lourde fait le rapport.
     std::vector<std::vector<double>> mesures(frappes.size());
     qsizetype garde = 0;
+    int sansImage = 0;
     for (int t = 0; t < tours; ++t) {
+        QString texte = recherche->text();
         for (qsizetype i = 0; i < frappes.size(); ++i) {
+            const int imagesAvant = compte.images;
+            const qsizetype lignesAvant = page->modeleProduits()->rowCount();
             QElapsedTimer chrono;
             chrono.start();
-            recherche->setText(frappes[i]);
-            QApplication::processEvents(); // dispositions différées (liste, page)
-            fenetre.repaint(); // l'image de toute la fenêtre, dessinée tout de suite
+            taper(texte, frappes[i]);
             mesures[i].push_back(chrono.nsecsElapsed() / 1e6);
+            texte = recherche->text();
+            if (texte != frappes[i]) {
+                std::fprintf(stderr, "frappe perdue : « %s » au lieu de « %s »\n", qPrintable(texte), qPrintable(frappes[i]));
+                return 1;
+            }
+            if (page->modeleProduits()->rowCount() != lignesAvant && compte.images == imagesAvant)
+                ++sansImage;
             garde += page->modeleProduits()->rowCount();
         }
+    }
+    if (sansImage > 0) {
+        std::fprintf(stderr, "%d frappes ont changé la liste sans la redessiner : mesure sans dessin\n", sansImage);
+        return 1;
     }
     double pire = 0;
     QString laPlusLourde;
