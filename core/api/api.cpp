@@ -49,15 +49,19 @@ QCoro::Task<R> enregistrementsAuTravail(QJsonValue valeur, R (*convertir)(const 
 
 } // namespace
 
-Api::Api(PolitiqueRequetes &politique) : m_politique(politique) {}
+Api::Api(PolitiqueRequetes &politique, Lectures lectures) : m_politique(politique), m_lectures(lectures) {}
 
 QCoro::Task<QJsonValue> Api::lire(QString chemin)
 {
+    if (m_lectures == Lectures::CopieSeule)
+        co_return co_await m_politique.copieSeule(std::move(chemin));
     co_return co_await m_politique.lireDonnees(std::move(chemin), true);
 }
 
 QCoro::Task<QJsonValue> Api::ecrire(QString methode, QString chemin, std::optional<QJsonValue> corps)
 {
+    if (m_lectures == Lectures::CopieSeule)
+        throw std::logic_error("écriture sur une vue des copies en cache");
     co_return co_await m_politique.ecrireDonnees(std::move(methode), std::move(chemin),
                                                  std::move(corps), true);
 }

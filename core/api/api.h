@@ -28,7 +28,10 @@ QString encoderComposant(const QString &texte);
 class Api
 {
 public:
-    explicit Api(PolitiqueRequetes &politique);
+    // CopieSeule : chaque lecture rend la copie en cache, sans le serveur (ErreurApi pour
+    // une page jamais lue) ; les écritures sont refusées.
+    enum class Lectures { Serveur, CopieSeule };
+    explicit Api(PolitiqueRequetes &politique, Lectures lectures = Lectures::Serveur);
     PolitiqueRequetes &politique() { return m_politique; }
     Api(const Api &) = delete;
     Api &operator=(const Api &) = delete;
@@ -109,6 +112,7 @@ private:
                                    std::optional<QJsonValue> corps = std::nullopt);
 
     PolitiqueRequetes &m_politique;
+    Lectures m_lectures;
 };
 
 } // namespace cerulia

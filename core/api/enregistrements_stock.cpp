@@ -8,10 +8,15 @@ using namespace cerulia::json;
 
 void Lot::partagerTextes(ReserveTextes &reserve)
 {
-    medicament.partagerTextes(reserve);
-    reserve.partager(medicament.libelle);
-    if (fournisseur)
+    // Produits, fournisseurs, numéros et dates se répètent d'un lot à l'autre.
+    for (QString *t : {&medicament.id, &medicament.libelle})
+        reserve.partager(*t);
+    reserve.partager(numeroLot);
+    reserve.partager(datePeremption);
+    if (fournisseur) {
+        reserve.partager(fournisseur->id);
         reserve.partager(fournisseur->nom);
+    }
 }
 
 Lot Lot::depuisJson(const QJsonValue &v)
@@ -22,7 +27,8 @@ Lot Lot::depuisJson(const QJsonValue &v)
     l.numeroLot = texteOuRien(o.value(u"numeroLot"));
     l.datePeremption = texteOuRien(o.value(u"datePeremption"));
     l.quantite = entier(o.value(u"quantite"));
-    l.medicament = Medicament::depuisJson(o.value(u"medicament"));
+    const QJsonObject produit = objet(o.value(u"medicament"));
+    l.medicament = {texte(produit.value(u"id")), texte(produit.value(u"libelle"))};
     l.fournisseur = objetOuRien<Fournisseur>(o.value(u"fournisseur"));
     return l;
 }

@@ -11,13 +11,22 @@
 // Lots reçus et alertes de stock.
 namespace cerulia {
 
+// Un lot ne nomme son produit que par id et libellé : pas une fiche entière par lot (une
+// grande officine en a des dizaines de milliers).
+struct ProduitDuLot
+{
+    QString id;
+    QString libelle;
+    bool operator==(const ProduitDuLot &) const = default;
+};
+
 struct Lot
 {
     QString id;
     std::optional<QString> numeroLot;
     std::optional<QString> datePeremption; // année-mois-jour
     int quantite = 0;
-    Medicament medicament; // seul libelle est envoyé
+    ProduitDuLot medicament;
     std::optional<Fournisseur> fournisseur; // seul nom est envoyé
 
     static Lot depuisJson(const QJsonValue &v);

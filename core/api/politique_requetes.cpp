@@ -159,6 +159,16 @@ QCoro::Task<QJsonValue> PolitiqueRequetes::lireDonnees(QString chemin, bool auth
     co_return copie;
 }
 
+QCoro::Task<QJsonValue> PolitiqueRequetes::copieSeule(QString chemin)
+{
+    std::optional<EntreeLue> lue;
+    if (m_cache.existe(chemin))
+        lue = co_await m_horsLigne.lireCache(chemin);
+    if (!lue)
+        throw erreurMessage(messages::jamaisOuverte);
+    co_return std::move(lue->data);
+}
+
 QCoro::Task<QJsonValue> PolitiqueRequetes::copieEnCache(QString chemin, bool enCache, const char *sinon)
 {
     std::optional<EntreeLue> lue;

@@ -65,6 +65,10 @@ public:
     // réponse (ou la copie en cache, ou la réponse fabriquée hors ligne), null sans contenu.
     QCoro::Task<QJsonValue> requeteApi(QString chemin, OptionsApi options = {});
     QCoro::Task<QJsonValue> lireDonnees(QString chemin, bool auth = true);
+    // La copie en cache seule, relue hors du fil de l'interface, sans rien demander au
+    // serveur ni prévenir les abonnés : de quoi montrer une grande page pendant sa relecture.
+    // Sans copie : ErreurApi « pas encore été ouverte ».
+    QCoro::Task<QJsonValue> copieSeule(QString chemin);
     QCoro::Task<QJsonValue> ecrireDonnees(QString methode, QString chemin,
                                           std::optional<QJsonValue> corps, bool auth = true);
 

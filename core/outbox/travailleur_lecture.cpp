@@ -1,10 +1,12 @@
 #include "core/outbox/travailleur_lecture.h"
 
 #include "core/journal.h"
+#include "core/memoire.h"
 #include "core/outbox/ecriture_hors_ligne.h"
 #include "core/storage/base_locale.h"
 #include "core/travail.h"
 
+#include <QJsonArray>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace cerulia {
@@ -48,11 +50,15 @@ void TravailleurLecture::ecrireEnArriere(QString proprietaire, QString chemin, Q
 {
     (void)QtConcurrent::run(&m_fil, [this, proprietaire = std::move(proprietaire), chemin = std::move(chemin),
                                      valeur = std::move(valeur), maintenant]() mutable {
+        // Une grande page écrite laisse des dizaines de Mo libérés : rendus au système.
+        const bool grande = valeur.isArray() && valeur.toArray().size() > 1000;
         try {
             (void)ecrireLectureDans(base(), proprietaire, chemin, std::move(valeur), maintenant);
         } catch (const std::exception &e) {
             qCWarning(journalCache) << "page lue non écrite au cache :" << journal::cheminJournal(chemin) << e.what();
         }
+        if (grande)
+            rendreMemoireLibre();
     });
 }
 

@@ -293,6 +293,17 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(b.imprimante->chemin()).size() > 0);
     }
 
+    // Le bas de la colonne, bâti après l'ouverture, garde sa place au clavier : après « Vérifier ».
+    void basDeColonneALaSuiteAuClavier()
+    {
+        BancParametres b;
+        QTRY_VERIFY(b.enfant<QWidget>(QStringLiteral("panneauServeur")));
+        QWidget *suivant = b.enfant<QPushButton>(QStringLiteral("boutonVerifier"))->nextInFocusChain();
+        while (!(suivant->focusPolicy() & Qt::TabFocus))
+            suivant = suivant->nextInFocusChain();
+        QVERIFY(b.enfant<QWidget>(QStringLiteral("panneauServeur"))->isAncestorOf(suivant));
+    }
+
     void verifier_data()
     {
         QTest::addColumn<int>("statut");

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace cerulia;
 using namespace cerulia::tests;
@@ -190,6 +191,28 @@ private Q_SLOTS:
         b.fichierChoisi = b.ecrire(QStringLiteral("logo.png"), imagePng(120));
         QTest::mouseClick(b.enfant<QPushButton>(QStringLiteral("boutonChangerLogo")), Qt::LeftButton);
         QTRY_VERIFY(bandeau->logoAffiche());
+    }
+
+    // Au clavier : le bouton, inactif le temps de l'envoi, retrouve le focus ensuite (il
+    // n'atterrit pas sur un autre élément de la fenêtre, où Entrée ferait autre chose).
+    void focusGardeAuClavier()
+    {
+        QWidget fenetre;
+        auto *avant = new QPushButton(QStringLiteral("Passer hors ligne"), &fenetre);
+        auto *disposition = new QVBoxLayout(&fenetre);
+        disposition->addWidget(avant);
+        BancProfil b;
+        QVERIFY(b.ouvrir());
+        disposition->addWidget(b.page.get());
+        fenetre.show();
+        QVERIFY(QTest::qWaitForWindowActive(&fenetre));
+        b.bouton()->setFocus();
+        QTest::keyClick(b.bouton(), Qt::Key_Space);
+        QVERIFY(!b.bouton()->isEnabled());
+        QVERIFY(!avant->hasFocus());
+        QTRY_VERIFY(b.enregistre()->isVisible());
+        QVERIFY(b.bouton()->hasFocus());
+        b.page->setParent(nullptr); // la page reste au banc
     }
 
     void nomTropCourt()

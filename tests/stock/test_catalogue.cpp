@@ -127,6 +127,33 @@ private Q_SLOTS:
         QCOMPARE(obtenus, attendus);
     }
 
+    // Taper, effacer, retaper : chaque recherche donne ce que donne la même recherche sur une
+    // liste neuve, quel que soit le chemin (résultats précédents réutilisés).
+    void rechercheFrappeParFrappe()
+    {
+        MondeStock monde;
+        QList<Medicament> produits;
+        for (const QJsonValue &v : monde.catalogue)
+            produits.append(Medicament::depuisJson(v));
+        auto ids = [](const ModeleCatalogue &m) {
+            QStringList l;
+            for (int i = 0; i < m.rowCount(); ++i)
+                l << m.produit(i).id;
+            return l;
+        };
+        ModeleCatalogue suivi;
+        suivi.definirProduits(produits);
+        const QStringList frappes{"p", "pa", "par", "para", "parac", "para", "pa", "pA", "pAr", "",
+                                  "3", "34", "3", "30", "", "é", "ér", "e", "", "toux", "tou", "to"};
+        for (const QString &texte : frappes) {
+            suivi.definirRecherche(texte);
+            ModeleCatalogue neuf;
+            neuf.definirProduits(produits);
+            neuf.definirRecherche(texte);
+            QCOMPARE(ids(suivi), ids(neuf));
+        }
+    }
+
     void codeBarreSensibleALaCasse()
     {
         Medicament m;

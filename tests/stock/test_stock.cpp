@@ -845,6 +845,57 @@ private Q_SLOTS:
         QVERIFY(f.page->tableProduits()->isVisible());
     }
 
+    // Rouverte, la page montre sa copie en cache pendant que le serveur répond (il ne répond
+    // pas ici) ; elle reste « en chargement » jusqu'à lui.
+    void copieMontreePendantLaRelecture()
+    {
+        MondeStock monde;
+        {
+            FenetreStock f(monde.api(), &monde.monde.temps);
+            QVERIFY(f.attendreChargement());
+        }
+        monde.avant = [](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (r.chemin.startsWith(QLatin1String("/api/pharmacies/me/catalogue")))
+                return ReponseScriptee::blocage();
+            return std::nullopt;
+        };
+        FenetreStock f(monde.api(), &monde.monde.temps);
+        // Les produits d'abord, puis lots et alertes.
+        QTRY_VERIFY(f.page->tableProduits()->isVisible());
+        QCOMPARE(f.page->tableProduits()->model()->rowCount(), 4);
+        QTRY_VERIFY(f.enfant<QTableView>(QStringLiteral("tableLots"))->isVisible());
+        QVERIFY(!f.enfant<QLabel>(QStringLiteral("chargementStock"))->isVisible());
+        QVERIFY(!f.enfant<QLabel>(QStringLiteral("chargementLots"))->isVisible());
+        QVERIFY(f.enfant<QWidget>(QStringLiteral("blocAlertes"))->isVisible());
+        QVERIFY(monde.serveur.nombre("GET", QStringLiteral("/api/pharmacies/me/catalogue")) >= 2);
+        QVERIFY(f.page->chargementEnCours());
+    }
+
+    // Un refus du serveur n'est pas masqué par la copie montrée en attendant : la page
+    // revient à ce qu'elle avait avant (rien, à l'ouverture) et dit le refus.
+    void refusApresCopie()
+    {
+        MondeStock monde;
+        {
+            FenetreStock f(monde.api(), &monde.monde.temps);
+            QVERIFY(f.attendreChargement());
+        }
+        monde.avant = [](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (!r.chemin.startsWith(QLatin1String("/api/officine/stock/lots")))
+                return std::nullopt;
+            ReponseScriptee refus = ReponseScriptee::json(500, R"({"message":"Panne des lots."})");
+            refus.delaiMs = 300; // la copie a le temps d'être montrée
+            return refus;
+        };
+        FenetreStock f(monde.api(), &monde.monde.temps);
+        QVERIFY(f.attendreChargement());
+        QCOMPARE(f.page->message(), std::optional<QString>(QStringLiteral("Panne des lots.")));
+        QCOMPARE(f.page->tableProduits()->model()->rowCount(), 0);
+        QVERIFY(f.page->produits().isEmpty());
+        QVERIFY(f.enfant<QLabel>(QStringLiteral("aucunLot"))->isVisible());
+        QVERIFY(!f.enfant<QWidget>(QStringLiteral("blocAlertes"))->isVisible());
+    }
+
     void premiereOuvertureHorsLigneSansCache()
     {
         MondeStock monde;

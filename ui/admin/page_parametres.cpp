@@ -89,22 +89,23 @@ PageParametres::PageParametres(DependancesParametres dependances, QWidget *paren
     // Colonne de gauche : elle défile ; l'aperçu, à droite, reste en vue.
     auto *gauche = new QWidget;
     gauche->setObjectName(QStringLiteral("colonneReglages"));
-    auto *g = new QVBoxLayout(gauche);
+    auto *g = m_reglages = new QVBoxLayout(gauche);
     g->setContentsMargins(0, 0, 8, 0);
     g->setSpacing(14);
     g->addWidget(construireFormats());
     g->addWidget(construirePersonnalisation());
     g->addWidget(construireMisesAJour());
-    g->addWidget(construireTiroir());
-    QVBoxLayout *serveur = nullptr;
-    QFrame *panneauServeur = panneauAdministration(QStringLiteral("Serveur Orvalis"), QStringLiteral("panneauServeur"), serveur);
-    serveur->addWidget(new PanneauAdresseServeur(m_dep.adresse, m_dep.reseau, m_dep.redemarrerInterface, panneauServeur));
-    g->addWidget(panneauServeur);
     g->addStretch(1);
+    // Sous le pli à l'ouverture : bâtis à part et posés au tour suivant de la boucle
+    // d'événements ; mesuré, l'ouverture de la page coûte alors moitié moins.
+    QTimer::singleShot(0, this, &PageParametres::construireSousLePli);
     auto *defilement = new QScrollArea;
     defilement->setObjectName(QStringLiteral("defilementReglages"));
     defilement->setWidgetResizable(true);
     defilement->setFrameShape(QFrame::NoFrame);
+    // La barre est là dès l'ouverture : les panneaux bâtis au tour suivant ne rétrécissent
+    // pas la colonne sous le pointeur.
+    defilement->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     defilement->setWidget(gauche);
 
     m_colonnes = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -224,6 +225,27 @@ QWidget *PageParametres::construireMisesAJour()
     ligne->addWidget(m_verifier);
     v->addLayout(ligne);
     return p;
+}
+
+void PageParametres::construireSousLePli()
+{
+    QVBoxLayout *serveur = nullptr;
+    QFrame *panneauServeur = panneauAdministration(QStringLiteral("Serveur Orvalis"), QStringLiteral("panneauServeur"), serveur);
+    serveur->addWidget(new PanneauAdresseServeur(m_dep.adresse, m_dep.reseau, m_dep.redemarrerInterface, panneauServeur));
+    const QList<QWidget *> panneaux{construireTiroir(), panneauServeur};
+    QList<QWidget *> auClavier;
+    for (QWidget *p : panneaux) {
+        m_reglages->insertWidget(m_reglages->count() - 1, p); // avant le ressort
+        for (QWidget *w = p->nextInFocusChain(); p->isAncestorOf(w); w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus)
+                auClavier.append(w);
+    }
+    // Venus après l'aperçu dans l'ordre de Tab, ils reprennent leur place après « Vérifier ».
+    QWidget *precedent = m_verifier;
+    for (QWidget *w : auClavier) {
+        setTabOrder(precedent, w);
+        precedent = w;
+    }
 }
 
 QWidget *PageParametres::construireTiroir()

@@ -68,6 +68,7 @@ private:
     QWidget *construirePersonnalisation();
     QWidget *construireMisesAJour();
     QWidget *construireTiroir();
+    void construireSousLePli();
     QWidget *construireApercu();
     void choisirFormat(const QString &code);
     void texteModifie();
@@ -83,6 +84,7 @@ private:
     int m_versionConstruite = -1; // la version de l'aperçu affiché
 
     QBoxLayout *m_colonnes = nullptr;
+    QBoxLayout *m_reglages = nullptr; // la colonne de gauche, qui défile
     QLabel *m_enregistre = nullptr;
     QLabel *m_message = nullptr;
     QTimer *m_finFlash = nullptr;

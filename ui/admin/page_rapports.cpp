@@ -7,17 +7,16 @@
 #include "ui/widgets/attente_page.h"
 #include "ui/widgets/carte_chiffre.h"
 #include "ui/widgets/etiquette.h"
+#include "ui/widgets/export_fichier.h"
 #include "ui/widgets/formats.h"
 #include "ui/widgets/vider_disposition.h"
 
 #include <QCalendarWidget>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace cerulia {
@@ -237,40 +236,19 @@ void PageRapports::exporter()
     // le fichier porterait une période et en contiendrait une autre.
     if (!rapportAJour())
         return;
-    const Rapport rapport = *m_rapport;
-    const QString nom = rapports::nomFichierCsv(rapport);
-    // Le choix peut revenir après la fermeture de la page : rien ne s'écrit alors.
-    auto suite = [garde = QPointer<PageRapports>(this), rapport](const QString &chemin) {
-        if (garde && !chemin.isEmpty())
-            garde->ecrireExport(rapport, chemin);
-    };
-    if (m_dep.choisirFichier) {
-        m_dep.choisirFichier(this, nom, suite);
-        return;
-    }
-    // Dialogue ouvert sans boucle imbriquée ; il part quand il se ferme.
-    auto *dialogue = new QFileDialog(this, QStringLiteral("Exporter le rapport"), QString(),
-                                     QStringLiteral("Fichier CSV (*.csv)"));
-    dialogue->setAcceptMode(QFileDialog::AcceptSave);
-    dialogue->setDefaultSuffix(QStringLiteral("csv"));
-    dialogue->selectFile(nom);
-    dialogue->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialogue, &QFileDialog::fileSelected, this, suite);
-    dialogue->open();
-}
-
-void PageRapports::ecrireExport(const Rapport &rapport, const QString &chemin)
-{
-    QSaveFile fichier(chemin);
-    const QByteArray csv = rapports::csvRapport(rapport);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(csv) != csv.size() || !fichier.commit()) {
-        m_message = QStringLiteral("Export impossible : le fichier ne peut pas être écrit.");
-        afficher();
-        return;
-    }
-    m_info->setText(QStringLiteral("Rapport exporté : ") + chemin);
-    m_info->show();
-    Q_EMIT exporte(chemin);
+    const Rapport &rapport = *m_rapport;
+    exporterFichier(
+        this, m_dep.choisirFichier, QStringLiteral("Exporter le rapport"), rapports::nomFichierCsv(rapport),
+        rapports::csvRapport(rapport),
+        [this](const QString &chemin) {
+            m_info->setText(QStringLiteral("Rapport exporté : ") + chemin);
+            m_info->show();
+            Q_EMIT exporte(chemin);
+        },
+        [this](const QString &message) {
+            m_message = message;
+            afficher();
+        });
 }
 
 void PageRapports::afficher()

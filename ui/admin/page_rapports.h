@@ -70,7 +70,6 @@ private:
     void ouvrirCalendrier(bool debut);
     QCoro::Task<void> charger();
     void exporter();
-    void ecrireExport(const Rapport &rapport, const QString &chemin);
     void afficher();
     void disposer();
 

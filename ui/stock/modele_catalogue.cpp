@@ -22,15 +22,23 @@ bool correspondRecherche(const Medicament &m, const QString &recherche)
     return correspond(m, plierTexte(m.libelle), plierTexte(m.dci.value_or(QString())), recherche, plierTexte(recherche));
 }
 
-void ModeleCatalogue::definirProduits(QList<Medicament> produits)
+ModeleCatalogue::Preparation ModeleCatalogue::preparer(QList<Medicament> produits)
+{
+    Preparation p;
+    p.plies.reserve(produits.size());
+    for (const Medicament &m : std::as_const(produits))
+        p.plies.append({plierTexte(m.libelle), plierTexte(m.dci.value_or(QString()))});
+    p.produits = std::move(produits);
+    return p;
+}
+
+void ModeleCatalogue::definir(Preparation preparation)
 {
     beginResetModel();
-    m_produits = std::move(produits);
-    m_plies.clear();
-    m_plies.reserve(m_produits.size());
-    for (const Medicament &m : std::as_const(m_produits))
-        m_plies.append({plierTexte(m.libelle), plierTexte(m.dci.value_or(QString()))});
-    m_affiches = filtrer();
+    m_produits = std::move(preparation.produits);
+    m_plies = std::move(preparation.plies);
+    m_precedentes.clear();
+    m_affiches = filtrer(m_recherche, nullptr);
     endResetModel();
 }
 
@@ -39,7 +47,18 @@ void ModeleCatalogue::definirRecherche(const QString &recherche)
     if (recherche == m_recherche)
         return;
     m_recherche = recherche;
-    QList<int> affiches = filtrer();
+    // Ce qui répond à « amox » répond à « amo » (plié ou code-barre, le texte plus court est
+    // contenu dans le plus long) : seules les cartes de la recherche prolongée sont relues.
+    while (!m_precedentes.isEmpty() && !recherche.startsWith(m_precedentes.last().recherche))
+        m_precedentes.removeLast();
+    QList<int> affiches;
+    if (!m_precedentes.isEmpty() && m_precedentes.last().recherche == recherche) {
+        affiches = m_precedentes.last().affiches;
+    } else {
+        affiches = filtrer(recherche, m_precedentes.isEmpty() ? nullptr : &m_precedentes.last().affiches);
+        if (!recherche.isEmpty())
+            m_precedentes.append({recherche, affiches});
+    }
     // Mêmes cartes (une lettre de plus dans un préfixe commun) : la grille n'a rien à refaire.
     if (affiches == m_affiches)
         return;
@@ -48,14 +67,17 @@ void ModeleCatalogue::definirRecherche(const QString &recherche)
     endResetModel();
 }
 
-QList<int> ModeleCatalogue::filtrer() const
+QList<int> ModeleCatalogue::filtrer(const QString &recherche, const QList<int> *base) const
 {
     QList<int> affiches;
-    affiches.reserve(m_produits.size());
-    const QString recherchePliee = plierTexte(m_recherche);
-    for (int i = 0; i < int(m_produits.size()); ++i)
-        if (correspond(m_produits.at(i), m_plies.at(i).first, m_plies.at(i).second, m_recherche, recherchePliee))
+    const qsizetype n = base ? base->size() : m_produits.size();
+    affiches.reserve(n);
+    const QString recherchePliee = plierTexte(recherche);
+    for (qsizetype k = 0; k < n; ++k) {
+        const int i = base ? base->at(k) : int(k);
+        if (correspond(m_produits.at(i), m_plies.at(i).first, m_plies.at(i).second, recherche, recherchePliee))
             affiches.append(i);
+    }
     return affiches;
 }
 

@@ -22,7 +22,16 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    void definirProduits(QList<Medicament> produits);
+    // La liste et ses textes pliés, préparés hors du fil de l'interface (une grande
+    // officine a 50 000 produits) puis posés d'un coup.
+    struct Preparation
+    {
+        QList<Medicament> produits;
+        QList<std::pair<QString, QString>> plies; // libellé et DCI pliés
+    };
+    static Preparation preparer(QList<Medicament> produits);
+    void definir(Preparation preparation);
+    void definirProduits(QList<Medicament> produits) { definir(preparer(std::move(produits))); }
     void definirRecherche(const QString &recherche);
     const QList<Medicament> &produits() const { return m_produits; }
     const Medicament &produit(int ligne) const { return m_produits.at(m_affiches.at(ligne)); }
@@ -31,12 +40,21 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<int> filtrer() const;
+    // Les produits qui répondent parmi ceux de base (tous quand base est nul).
+    QList<int> filtrer(const QString &recherche, const QList<int> *base) const;
 
     QList<Medicament> m_produits;
     QList<std::pair<QString, QString>> m_plies; // libellé et DCI pliés, une fois par liste
     QList<int> m_affiches;
     QString m_recherche;
+    // Les résultats des recherches tapées dont la recherche courante prolonge le texte :
+    // une lettre de plus ne filtre que les derniers, une lettre effacée les retrouve.
+    struct Precedente
+    {
+        QString recherche;
+        QList<int> affiches;
+    };
+    QList<Precedente> m_precedentes;
 };
 
 } // namespace cerulia

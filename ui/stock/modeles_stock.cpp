@@ -6,9 +6,24 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QHeaderView>
 #include <QPainter>
+#include <QTableView>
 
 namespace cerulia {
+
+namespace {
+
+constexpr int hauteurLigne = 34;
+
+QFont policeGrasse()
+{
+    QFont f = QApplication::font();
+    f.setBold(true);
+    return f;
+}
+
+} // namespace
 
 void ModeleStock::definir(const QList<Medicament> &produits)
 {
@@ -40,11 +55,8 @@ QVariant ModeleStock::data(const QModelIndex &index, int role) const
             return QColor(2, 128, 144);
         return {};
     case Qt::FontRole:
-        if (index.column() == ColStock || index.column() == ColInventaire) {
-            QFont f = QApplication::font();
-            f.setBold(true);
-            return f;
-        }
+        if (index.column() == ColStock || index.column() == ColInventaire)
+            return policeGrasse();
         return {};
     case Qt::TextAlignmentRole:
         if (index.column() == ColInventaire)
@@ -92,13 +104,41 @@ QVariant ModeleLignes::data(const QModelIndex &index, int role) const
     if (index.column() == 1 && rouge(index.row())) {
         if (role == Qt::ForegroundRole)
             return QColor(0xdc, 0x26, 0x26);
-        if (role == Qt::FontRole) {
-            QFont f = QApplication::font();
-            f.setBold(true);
-            return f;
-        }
+        if (role == Qt::FontRole)
+            return policeGrasse();
     }
     return {};
+}
+
+void ModeleLots::definir(QList<Lot> lots, QDate jour)
+{
+    beginResetModel();
+    m_lots = std::move(lots);
+    m_jour = jour;
+    endResetModel();
+}
+
+QVariant ModeleLots::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_lots.size())
+        return {};
+    const Lot &l = m_lots.at(index.row());
+    const bool droite = index.column() == 1;
+    switch (role) {
+    case Qt::DisplayRole:
+        return droite ? texteLotDroite(l, estPerime(l.datePeremption.value_or(QString()), m_jour)) : texteLotGauche(l);
+    case Qt::TextAlignmentRole:
+        return int((droite ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+    case Qt::FontRole:
+        if (!droite || !estPerime(l.datePeremption.value_or(QString()), m_jour))
+            return {};
+        if (role == Qt::ForegroundRole)
+            return QColor(0xdc, 0x26, 0x26);
+        return policeGrasse();
+    default:
+        return {};
+    }
 }
 
 void DelegueMedicament::paint(QPainter *peintre, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -123,6 +163,30 @@ void DelegueMedicament::paint(QPainter *peintre, const QStyleOptionViewItem &opt
                           opt.fontMetrics.elidedText(QStringLiteral(" · ") + dosage, Qt::ElideRight, reste.width()));
     }
     peintre->restore();
+}
+
+QTableView *nouvelleTableStock(QWidget *parent, const QString &nom)
+{
+    auto *t = new QTableView(parent);
+    t->setObjectName(nom);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(hauteurLigne);
+    t->setShowGrid(false);
+    t->setWordWrap(false);
+    t->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
+    t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return t;
+}
+
+void ajusterHauteur(QTableView *t, int plafond)
+{
+    const int entete = t->horizontalHeader()->isHidden() ? 0 : t->horizontalHeader()->sizeHint().height();
+    const int lignes = t->model() ? t->model()->rowCount() : 0;
+    t->setFixedHeight(std::min(plafond, entete + lignes * hauteurLigne + 2 * t->frameWidth() + 2));
 }
 
 } // namespace cerulia

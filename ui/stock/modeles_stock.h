@@ -3,8 +3,12 @@
 #include "core/api/enregistrements.h"
 
 #include <QAbstractTableModel>
+#include <QDate>
 #include <QList>
 #include <QStyledItemDelegate>
+
+class QTableView;
+class QWidget;
 
 namespace cerulia {
 
@@ -50,6 +54,24 @@ private:
     QList<int> m_rouges;
 };
 
+// Les lots en stock, à deux textes (gauche, droite) comme ModeleLignes, écrits à la demande
+// de la vue : seules les lignes montrées coûtent un texte, pas les dizaines de milliers de
+// lots d'une grande officine. Un lot périmé (avant jour) a sa droite en gras rouge.
+class ModeleLots : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void definir(QList<Lot> lots, QDate jour);
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_lots.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<Lot> m_lots;
+    QDate m_jour;
+};
+
 // Le libellé, suivi en gris de « · dosage » ; dessiné en texte brut.
 class DelegueMedicament : public QStyledItemDelegate
 {
@@ -58,5 +80,11 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *peintre, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
+
+// Les tables de la page Stock : rangs entiers choisis, sans grille ni édition, hauteur fixée
+// par ajusterHauteur (la table ne réclame pas la place libre de la page).
+QTableView *nouvelleTableStock(QWidget *parent, const QString &nom);
+// La table prend la hauteur de ses lignes, au plus plafond, puis défile.
+void ajusterHauteur(QTableView *table, int plafond = 440);
 
 } // namespace cerulia

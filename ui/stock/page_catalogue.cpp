@@ -1,8 +1,9 @@
 #include "ui/stock/page_catalogue.h"
 
 #include "core/api/api.h"
+#include "core/travail.h"
 #include "core/transport/erreurs.h"
-#include "ui/widgets/attente_taches.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/chargeur_images.h"
 #include "ui/widgets/etiquette.h"
 #include "ui/widgets/modale.h"
@@ -109,23 +110,29 @@ void PageCatalogue::actualiserVide()
 
 QCoro::Task<void> PageCatalogue::charger()
 {
-    QPointer<PageCatalogue> vivante(this);
     const quint64 generation = ++m_generation;
     ++m_chargements;
-    std::exception_ptr echec;
-    QList<Medicament> produits;
-    co_await attendreDans(m_dep.api.catalogue(), produits, echec);
-    if (!vivante)
+    auto lu = co_await dans(this, m_dep.api.catalogue());
+    if (lu.pageFermee())
         co_return;
+    // Les textes pliés de la recherche se préparent sur un fil de travail.
+    std::optional<ModeleCatalogue::Preparation> preparation;
+    if (lu && generation == m_generation) {
+        auto preparer = [produits = std::move(*lu)]() mutable { return ModeleCatalogue::preparer(std::move(produits)); };
+        auto prete = co_await dans(this, auTravail(std::move(preparer)));
+        if (prete.pageFermee())
+            co_return;
+        preparation = std::move(prete).valeurOu({});
+    }
     --m_chargements;
     if (generation != m_generation)
         co_return;
     m_charge = true;
     // La lecture ne vide pas un message déjà affiché ; un échec garde la liste.
-    if (echec)
-        definirMessage(messagePourUtilisateur(echec, QStringLiteral("Erreur de chargement.")));
+    if (!lu)
+        definirMessage(lu.message(QStringLiteral("Erreur de chargement.")));
     else
-        m_modele->definirProduits(std::move(produits));
+        m_modele->definir(std::move(*preparation));
     actualiserVide();
     Q_EMIT charge();
 }
@@ -257,44 +264,46 @@ QCoro::Task<void> PageCatalogue::enregistrer()
         m_formulaire->definirErreur(erreur);
         co_return;
     }
-    QPointer<PageCatalogue> vivante(this);
     m_occupe = true;
     definirMessage(std::nullopt);
     m_formulaire->definirErreur(QString());
     m_formulaire->definirOccupe(true);
+    // Trois envois de suite (création ou modification, puis photo) ; le premier échec arrête.
     std::exception_ptr echec;
-    try {
-        if (creation) {
-            const Medicament cree = co_await m_dep.api.createMedicament(corps->versJson());
-            if (!vivante)
-                co_return;
+    if (creation) {
+        auto cree = co_await dans(this, m_dep.api.createMedicament(corps->versJson()));
+        if (cree.pageFermee())
+            co_return;
+        if (cree) {
             // Dès ici la fiche est celle du produit créé : un nouvel essai ne le recrée pas.
-            m_edite = cree.id;
+            m_edite = cree->id;
             m_enregistre = f;
             if (m_dialogue)
                 m_dialogue->setTitre(QStringLiteral("Modifier le médicament"));
-        } else if (!m_enregistre || !(*m_enregistre == f)) {
-            DonneesMedicament maj = *corps;
-            maj.stock.reset(); // une modification n'envoie jamais le stock
-            co_await m_dep.api.updateMedicament(*m_edite, maj.versJson());
-            if (!vivante)
-                co_return;
-            m_enregistre = f;
         }
-        if (m_photo) {
-            const QString id = m_dep.resoudreId ? m_dep.resoudreId(*m_edite) : *m_edite;
-            co_await m_dep.api.uploadPhotoMedicament(id, *m_photo);
-            if (!vivante)
-                co_return;
+        echec = cree.echec();
+    } else if (!m_enregistre || !(*m_enregistre == f)) {
+        DonneesMedicament maj = *corps;
+        maj.stock.reset(); // une modification n'envoie jamais le stock
+        auto fait = co_await dans(this, m_dep.api.updateMedicament(*m_edite, maj.versJson()));
+        if (fait.pageFermee())
+            co_return;
+        if (fait)
+            m_enregistre = f;
+        echec = fait.echec();
+    }
+    if (!echec && m_photo) {
+        const QString id = m_dep.resoudreId ? m_dep.resoudreId(*m_edite) : *m_edite;
+        auto envoi = co_await dans(this, m_dep.api.uploadPhotoMedicament(id, *m_photo));
+        if (envoi.pageFermee())
+            co_return;
+        if (envoi) {
             m_chargeur->oublier(m_dep.api.photoUrl(id), m_version);
             ++m_version;
             m_photo.reset();
         }
-    } catch (...) {
-        echec = std::current_exception();
+        echec = envoi.echec();
     }
-    if (!vivante)
-        co_return;
     m_occupe = false;
     if (m_formulaire)
         m_formulaire->definirOccupe(false);
@@ -308,8 +317,7 @@ QCoro::Task<void> PageCatalogue::enregistrer()
     }
     if (m_dialogue)
         m_dialogue->setOpen(false);
-    co_await charger();
-    if (!vivante)
+    if ((co_await dans(this, charger())).pageFermee())
         co_return;
     Q_EMIT actionTerminee();
 }
@@ -336,22 +344,19 @@ QCoro::Task<void> PageCatalogue::envoyerPhotoCarte(QString id, FichierEnvoye fic
 {
     if (m_occupe)
         co_return;
-    QPointer<PageCatalogue> vivante(this);
     m_occupe = true;
     definirMessage(std::nullopt);
     const QString cible = m_dep.resoudreId ? m_dep.resoudreId(id) : id;
-    std::exception_ptr echec;
-    co_await attendreDans(m_dep.api.uploadPhotoMedicament(cible, std::move(fichier)), echec);
-    if (!vivante)
+    auto envoi = co_await dans(this, m_dep.api.uploadPhotoMedicament(cible, std::move(fichier)));
+    if (envoi.pageFermee())
         co_return;
     m_occupe = false;
-    if (echec) {
-        definirMessage(messagePourUtilisateur(echec, QStringLiteral("Envoi de la photo impossible.")));
+    if (!envoi) {
+        definirMessage(envoi.message(QStringLiteral("Envoi de la photo impossible.")));
     } else {
         m_chargeur->oublier(m_dep.api.photoUrl(cible), m_version);
         ++m_version;
-        co_await charger();
-        if (!vivante)
+        if ((co_await dans(this, charger())).pageFermee())
             co_return;
     }
     Q_EMIT actionTerminee();
@@ -364,16 +369,13 @@ QCoro::Task<void> PageCatalogue::basculerStatut(int ligne)
     const Medicament m = m_modele->produit(ligne);
     const QJsonObject corps{{QStringLiteral("statut"),
                              m.statut == QLatin1String("ACTIF") ? QStringLiteral("RETIRE") : QStringLiteral("ACTIF")}};
-    QPointer<PageCatalogue> vivante(this);
-    std::exception_ptr echec;
-    co_await attendreDans(m_dep.api.updateMedicament(m.id, corps), echec);
-    if (!vivante)
+    auto fait = co_await dans(this, m_dep.api.updateMedicament(m.id, corps));
+    if (fait.pageFermee())
         co_return;
-    if (echec) {
-        definirMessage(messagePourUtilisateur(echec, QStringLiteral("Action impossible.")));
+    if (!fait) {
+        definirMessage(fait.message(QStringLiteral("Action impossible.")));
     } else {
-        co_await charger();
-        if (!vivante)
+        if ((co_await dans(this, charger())).pageFermee())
             co_return;
     }
     Q_EMIT actionTerminee();

@@ -1,17 +1,14 @@
 #include "ui/stock/page_fournisseurs.h"
 
 #include "core/api/api.h"
-#include "core/transport/erreurs.h"
-#include "ui/widgets/attente_taches.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/etiquette.h"
-#include "ui/stock/saisies_stock.h"
+#include "ui/stock/formulaire_fournisseur.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace cerulia {
@@ -45,29 +42,9 @@ PageFournisseurs::PageFournisseurs(Api &api, QWidget *parent) : QWidget(parent),
     pv->setContentsMargins(16, 14, 16, 14);
     pv->setSpacing(10);
     pv->addWidget(etiquetteTexte(QStringLiteral("Nouveau fournisseur"), QStringLiteral("titreNouveauFournisseur"), panneau, "sousTitre"));
-    auto *champs = new QHBoxLayout;
-    champs->setSpacing(8);
-    auto champ = [&](const QString &indication, const QString &nom) {
-        auto *c = new QLineEdit(panneau);
-        c->setObjectName(nom);
-        c->setPlaceholderText(indication);
-        champs->addWidget(c, 1);
-        connect(c, &QLineEdit::textChanged, this, &PageFournisseurs::actualiserBouton);
-        connect(c, &QLineEdit::returnPressed, this, [this] {
-            if (m_ajouter->isEnabled())
-                ajouter();
-        });
-        return c;
-    };
-    m_nom = champ(QStringLiteral("Nom"), QStringLiteral("champNom"));
-    m_telephone = champ(QStringLiteral("Téléphone"), QStringLiteral("champTelephone"));
-    m_adresse = champ(QStringLiteral("Adresse"), QStringLiteral("champAdresse"));
-    pv->addLayout(champs);
-    m_ajouter = new QPushButton(QStringLiteral("Ajouter"), panneau);
-    m_ajouter->setObjectName(QStringLiteral("boutonAjouter"));
-    m_ajouter->setCursor(Qt::PointingHandCursor);
-    connect(m_ajouter, &QPushButton::clicked, this, [this] { ajouter(); });
-    pv->addWidget(m_ajouter, 0, Qt::AlignLeft);
+    m_formulaire = new FormulaireFournisseur(FormulaireFournisseur::Presentation::Panneau, panneau);
+    connect(m_formulaire, &FormulaireFournisseur::enregistrement, this, [this] { ajouter(); });
+    pv->addWidget(m_formulaire);
     v->addWidget(panneau);
 
     m_liste = new QFrame(colonne);
@@ -82,7 +59,6 @@ PageFournisseurs::PageFournisseurs(Api &api, QWidget *parent) : QWidget(parent),
     v->addStretch(1);
 
     actualiserListe();
-    actualiserBouton();
     charger();
 }
 
@@ -93,29 +69,21 @@ void PageFournisseurs::definirMessage(std::optional<QString> message)
     m_banniere->setVisible(m_message.has_value());
 }
 
-void PageFournisseurs::actualiserBouton()
-{
-    m_ajouter->setEnabled(!m_occupe && m_nom->text().trimmed().size() >= 2);
-}
-
 // La lecture ne vide pas un message déjà affiché.
 QCoro::Task<void> PageFournisseurs::charger()
 {
-    QPointer<PageFournisseurs> vivante(this);
     const quint64 generation = ++m_generation;
     ++m_chargements;
-    std::exception_ptr echec;
-    QList<Fournisseur> liste;
-    co_await attendreDans(m_api.fournisseurs(), liste, echec);
-    if (!vivante)
+    auto lu = co_await dans(this, m_api.fournisseurs());
+    if (lu.pageFermee())
         co_return;
     --m_chargements;
     if (generation != m_generation)
         co_return;
-    if (echec) {
-        definirMessage(messagePourUtilisateur(echec, QStringLiteral("Erreur.")));
+    if (!lu) {
+        definirMessage(lu.message(QStringLiteral("Erreur.")));
     } else {
-        m_fournisseurs = std::move(liste);
+        m_fournisseurs = std::move(*lu);
         actualiserListe();
     }
     Q_EMIT charge();
@@ -123,31 +91,24 @@ QCoro::Task<void> PageFournisseurs::charger()
 
 QCoro::Task<void> PageFournisseurs::ajouter()
 {
-    const QString nom = m_nom->text().trimmed();
-    if (m_occupe || nom.size() < 2)
+    if (m_occupe || !m_formulaire->valide())
         co_return;
-    QPointer<PageFournisseurs> vivante(this);
     m_occupe = true;
     definirMessage(std::nullopt);
-    actualiserBouton();
-    const DonneesFournisseur corps{nom, m_telephone->text(), m_adresse->text()};
-    std::exception_ptr echec;
-    co_await attendreDans(m_api.creerFournisseur(corps.versJson()), echec);
-    if (!vivante)
+    m_formulaire->definirOccupe(true);
+    auto fait = co_await dans(this, m_api.creerFournisseur(m_formulaire->donnees().versJson()));
+    if (fait.pageFermee())
         co_return;
     m_occupe = false;
-    if (echec) {
-        definirMessage(messagePourUtilisateur(echec, QStringLiteral("Ajout impossible.")));
+    if (!fait) {
+        definirMessage(fait.message(QStringLiteral("Ajout impossible.")));
     } else {
-        m_nom->clear();
-        m_telephone->clear();
-        m_adresse->clear();
-        m_nom->setFocus();
-        co_await charger();
-        if (!vivante)
+        m_formulaire->remplir(QString());
+        m_formulaire->nom()->setFocus();
+        if ((co_await dans(this, charger())).pageFermee())
             co_return;
     }
-    actualiserBouton();
+    m_formulaire->definirOccupe(false);
     Q_EMIT ajoutTermine();
 }
 

@@ -9,13 +9,12 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 
 namespace cerulia {
 
 class Api;
+class FormulaireFournisseur;
 
 // Les fournisseurs (« /fournisseurs ») : la liste et l'ajout d'un fournisseur.
 class PageFournisseurs : public QWidget
@@ -38,7 +37,6 @@ private:
     QCoro::Task<void> ajouter();
     void definirMessage(std::optional<QString> message);
     void actualiserListe();
-    void actualiserBouton();
 
     Api &m_api;
     QList<Fournisseur> m_fournisseurs;
@@ -48,10 +46,7 @@ private:
     quint64 m_generation = 0;
 
     QLabel *m_banniere = nullptr;
-    QLineEdit *m_nom = nullptr;
-    QLineEdit *m_telephone = nullptr;
-    QLineEdit *m_adresse = nullptr;
-    QPushButton *m_ajouter = nullptr;
+    FormulaireFournisseur *m_formulaire = nullptr;
     QWidget *m_liste = nullptr;
     QVBoxLayout *m_lignes = nullptr;
     QLabel *m_aucun = nullptr;

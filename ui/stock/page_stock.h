@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/api/api.h"
 #include "core/api/enregistrements.h"
-#include "ui/widgets/combo_creation.h"
 #include "ui/widgets/modale.h"
 #include "ui/stock/saisies_stock.h"
 #include "ui/stock/vue_formulaire_produit.h"
@@ -13,23 +13,18 @@
 #include <QWidget>
 
 #include <optional>
-#include <utility>
 
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTableView;
-class QVBoxLayout;
 
 namespace cerulia {
 
-class Api;
-class ChampDate;
-class ComboCreation;
-class ModeleLignes;
+class FormulaireFournisseur;
 class ModeleStock;
+class PanneauLots;
+class PanneauxAlertes;
 class SourceTemps;
+class VueReception;
 
 // Le stock (« /stock ») : alertes, réception d'un lot (produit et fournisseur créables sur
 // place), tableau des produits avec « Ajuster », lots en stock. En ligne ou hors ligne, la
@@ -48,9 +43,10 @@ public:
     const QList<Fournisseur> &fournisseurs() const { return m_fournisseurs; }
     std::optional<QString> message() const { return m_message; }
     bool occupe() const { return m_occupe; }
+    // Vrai jusqu'à la réponse du serveur, même quand la copie en cache est déjà montrée.
     bool chargementEnCours() const { return m_chargements > 0; }
-    QString produitChoisi() const { return m_produitChoisi; }
-    QString fournisseurChoisi() const { return m_fournisseurChoisi; }
+    QString produitChoisi() const;
+    QString fournisseurChoisi() const;
 
     Modale *dialogueProduit() const { return m_dialogueProduit; }
     Modale *dialogueFournisseur() const { return m_dialogueFournisseur; }
@@ -68,9 +64,19 @@ Q_SIGNALS:
     void ecritureTerminee(); // réception, ajustement ou création terminés
 
 private:
-    QWidget *construireReception();
-    QWidget *construireDialogueFournisseur();
+    // Les quatre listes lues ensemble, et les options des choix de la réception.
+    struct Lecture
+    {
+        QList<Medicament> produits;
+        QList<Lot> lots;
+        AlertesStock alertes;
+        QList<Fournisseur> fournisseurs;
+    };
+    QCoro::Task<Lecture> lire(Api &api);
     QCoro::Task<void> charger();
+    QCoro::Task<void> montrer(Lecture lecture);
+    void poserListes();
+    void actualiserListes();
     QCoro::Task<void> receptionner();
     QCoro::Task<void> envoyerReception(DonneesReception corps);
     QCoro::Task<void> envoyerAjustement(Medicament produit, qint64 quantite);
@@ -80,22 +86,11 @@ private:
     void ouvrirCreationProduit(const QString &texte);
     void ouvrirCreationFournisseur(const QString &texte);
     void definirMessage(std::optional<QString> message);
-    void actualiserAlertes();
-    // Les lignes des listes se bâtissent à part (sur un fil de travail au chargement : des
-    // dizaines de milliers de produits et de lots), puis se posent d'un coup.
-    struct Lignes
-    {
-        QList<std::pair<QString, QString>> lots;
-        QList<int> rouges; // lots périmés
-        QList<OptionCombo> produits; // en ordre français
-    };
-    static Lignes batirLignes(const QList<Medicament> &produits, const QList<Lot> &lots, QDate jour);
-    void actualiserListes();
-    void poserLignes(Lignes lignes);
-    void actualiserBoutons();
+    void definirOccupe(bool occupe);
     QDate aujourdhui() const;
 
     Api &m_api;
+    Api m_copies; // les mêmes lectures, servies par le cache seul
     SourceTemps *m_temps = nullptr;
     QList<Medicament> m_produits;
     QList<Lot> m_lots;
@@ -104,53 +99,26 @@ private:
     std::optional<QString> m_message;
     bool m_occupe = false;
     int m_chargements = 0;
-    bool m_dejaCharge = false; // avant : « Chargement… », jamais les listes vides
+    // Ce qui est montré : avant, « Chargement… », jamais des listes vides qui diraient qu'il
+    // n'y a pas de stock ; les produits (copie en cache) peuvent paraître avant les lots.
+    enum class Montre { Rien, Produits, Tout };
+    Montre m_montre = Montre::Rien;
     quint64 m_generation = 0;
-    QString m_produitChoisi;
-    QString m_fournisseurChoisi;
 
     QLabel *m_banniere = nullptr;
-    QWidget *m_blocAlertes = nullptr;
-    ModeleLignes *m_modeleStockBas = nullptr;
-    ModeleLignes *m_modelePeremption = nullptr;
-    ModeleLignes *m_modelePerimes = nullptr;
-    QTableView *m_tableStockBas = nullptr;
-    QTableView *m_tablePeremption = nullptr;
-    QTableView *m_tablePerimes = nullptr;
-    QWidget *m_panneauPerimes = nullptr;
-    // Vendus au-delà du stock connu (deux comptoirs hors ligne) : le rayon est à compter.
-    ModeleLignes *m_modeleSurvendus = nullptr;
-    QTableView *m_tableSurvendus = nullptr;
-    QWidget *m_panneauSurvendus = nullptr;
-    QLabel *m_aucunSurvendu = nullptr;
-    QLabel *m_aucunStockBas = nullptr;
-    QLabel *m_aucunePeremption = nullptr;
-    QLabel *m_aucunPerime = nullptr;
-    ComboCreation *m_choixProduit = nullptr;
-    ComboCreation *m_choixFournisseur = nullptr;
-    QLineEdit *m_quantite = nullptr;
-    QLineEdit *m_numeroLot = nullptr;
-    ChampDate *m_date = nullptr;
-    QLineEdit *m_prixAchat = nullptr;
-    QPushButton *m_receptionner = nullptr;
+    PanneauxAlertes *m_alertesVues = nullptr;
+    VueReception *m_reception = nullptr;
     ModeleStock *m_modele = nullptr;
     QTableView *m_table = nullptr;
-    ModeleLignes *m_modeleLots = nullptr;
-    QTableView *m_tableLots = nullptr;
-    QLabel *m_aucunLot = nullptr;
+    PanneauLots *m_panneauLots = nullptr;
     QLabel *m_chargementStock = nullptr;
-    QLabel *m_chargementLots = nullptr;
 
     // Posées sur la fenêtre : détruites avec la page.
     QPointer<Modale> m_dialogueProduit;
     QPointer<VueFormulaireProduit> m_formProduit;
     QPointer<Modale> m_dialogueFournisseur;
+    QPointer<FormulaireFournisseur> m_formFournisseur;
     QPointer<Modale> m_dialogueRapport;
-    QLineEdit *m_nomFournisseur = nullptr;
-    QLineEdit *m_telFournisseur = nullptr;
-    QLineEdit *m_adresseFournisseur = nullptr;
-    QLabel *m_erreurFournisseur = nullptr;
-    QPushButton *m_enregistrerFournisseur = nullptr;
 };
 
 } // namespace cerulia

@@ -1,9 +1,9 @@
 #include "ui/stock/vue_rapport_peremption.h"
 
 #include "ui/widgets/etiquette.h"
+#include "ui/widgets/export_fichier.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,7 +13,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTextDocument>
@@ -120,34 +119,18 @@ void VueRapportPeremption::actualiser()
 
 void VueRapportPeremption::exporter()
 {
-    const QByteArray contenu = peremption::csvRapport(m_lignes, m_aujourdhui, m_au);
-    QPointer<VueRapportPeremption> vivante(this);
-    auto suite = [vivante, contenu](const QString &chemin) {
-        if (!vivante || chemin.isEmpty())
-            return;
-        QSaveFile fichier(chemin);
-        if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenu) != contenu.size() || !fichier.commit()) {
-            vivante->m_message->setText(QStringLiteral("Export impossible : le fichier ne peut pas être écrit."));
-            vivante->m_message->show();
-            return;
-        }
-        vivante->m_message->hide();
-        Q_EMIT vivante->exporte(chemin);
-    };
     const QString nom = QStringLiteral("peremption-%1-%2.csv").arg(m_aujourdhui.toString(Qt::ISODate), m_au.toString(Qt::ISODate));
-    if (choisirFichier) {
-        choisirFichier(this, nom, suite);
-        return;
-    }
-    // Dialogue ouvert sans boucle imbriquée ; il part quand il se ferme.
-    auto *dialogue = new QFileDialog(this, QStringLiteral("Exporter le rapport de péremption"), QString(),
-                                     QStringLiteral("Fichier CSV (*.csv)"));
-    dialogue->setAcceptMode(QFileDialog::AcceptSave);
-    dialogue->setDefaultSuffix(QStringLiteral("csv"));
-    dialogue->selectFile(nom);
-    dialogue->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialogue, &QFileDialog::fileSelected, this, suite);
-    dialogue->open();
+    exporterFichier(
+        this, choisirFichier, QStringLiteral("Exporter le rapport de péremption"), nom,
+        peremption::csvRapport(m_lignes, m_aujourdhui, m_au),
+        [this](const QString &chemin) {
+            m_message->hide();
+            Q_EMIT exporte(chemin);
+        },
+        [this](const QString &message) {
+            m_message->setText(message);
+            m_message->show();
+        });
 }
 
 void VueRapportPeremption::imprimerSur(QPrinter &imprimante) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/enregistrements.h"
+#include "ui/widgets/export_fichier.h"
 #include "ui/stock/rapport_peremption.h"
 
 #include <QDate>
@@ -24,8 +25,7 @@ class VueRapportPeremption : public QWidget
 {
     Q_OBJECT
 public:
-    // Choix du fichier d'export, sans boucle imbriquée ; nul : le dialogue du système.
-    using ChoixFichier = std::function<void(QWidget *parent, const QString &nomPropose, std::function<void(QString)> suite)>;
+    using ChoixFichier = ChoixFichierExport; // nul : le dialogue du système
 
     VueRapportPeremption(QList<Lot> lots, QDate aujourdhui, QWidget *parent = nullptr);
 

@@ -87,11 +87,23 @@ ComboCreation::~ComboCreation()
 
 void ComboCreation::setOptions(const QList<OptionCombo> &options)
 {
-    m_options = options;
-    m_plies.clear();
-    m_plies.reserve(options.size());
-    for (const OptionCombo &o : options)
-        m_plies.append({QString(), plierTexte(o.label), plierTexte(o.sub)});
+    setOptions(plier(options));
+}
+
+ComboCreation::OptionsPliees ComboCreation::plier(QList<OptionCombo> options)
+{
+    OptionsPliees p;
+    p.plies.reserve(options.size());
+    for (const OptionCombo &o : std::as_const(options))
+        p.plies.append({QString(), plierTexte(o.label), plierTexte(o.sub)});
+    p.options = std::move(options);
+    return p;
+}
+
+void ComboCreation::setOptions(OptionsPliees options)
+{
+    m_options = std::move(options.options);
+    m_plies = std::move(options.plies);
     if (m_ouverte)
         reconstruireListe();
     else

@@ -34,6 +34,15 @@ public:
     ~ComboCreation() override;
 
     void setOptions(const QList<OptionCombo> &options);
+    // Options et textes pliés préparés à l'avance, hors du fil de l'interface (les
+    // dizaines de milliers de produits d'une grande officine) : rien n'est plié ici.
+    struct OptionsPliees
+    {
+        QList<OptionCombo> options;
+        QList<OptionCombo> plies;
+    };
+    static OptionsPliees plier(QList<OptionCombo> options);
+    void setOptions(OptionsPliees options);
     const QList<OptionCombo> &options() const { return m_options; }
     // Identifiant de l'option choisie ; vide : aucune.
     void setValue(const QString &id);

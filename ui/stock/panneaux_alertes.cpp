@@ -1,0 +1,83 @@
+#include "ui/stock/panneaux_alertes.h"
+
+#include "ui/widgets/etiquette.h"
+#include "ui/stock/modeles_stock.h"
+#include "ui/stock/saisies_stock.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace cerulia {
+
+namespace {
+constexpr int hauteurMaxAlertes = 200;
+} // namespace
+
+PanneauxAlertes::PanneauxAlertes(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("blocAlertes"));
+    auto *h = new QHBoxLayout(this);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(16);
+    m_stockBas = ajouterPanneau(QStringLiteral("Stock bas / rupture"), QStringLiteral("panneauStockBas"), true);
+    m_peremption = ajouterPanneau(QStringLiteral("Proche péremption"), QStringLiteral("panneauPeremption"), false);
+    m_perimes = ajouterPanneau(QStringLiteral("Périmé"), QStringLiteral("panneauPerimes"), true);
+    m_survendus = ajouterPanneau(QStringLiteral("Survendu : comptez le rayon"), QStringLiteral("panneauSurvendus"), true);
+    hide();
+    // Les panneaux gardent leur hauteur naturelle, la place libre va au bas de la page.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+PanneauxAlertes::Panneau PanneauxAlertes::ajouterPanneau(const QString &titre, const QString &nom, bool droiteRouge)
+{
+    Panneau p;
+    auto *cadre = new QFrame(this);
+    cadre->setObjectName(nom);
+    cadre->setProperty("role", "carte");
+    auto *v = new QVBoxLayout(cadre);
+    v->setContentsMargins(16, 12, 16, 12);
+    v->setSpacing(6);
+    v->addWidget(etiquetteTexte(titre, nom + QStringLiteral("Titre"), cadre, "sousTitre"));
+    p.modele = new ModeleLignes(droiteRouge, this);
+    p.table = nouvelleTableStock(cadre, nom + QStringLiteral("Lignes"));
+    p.table->setModel(p.modele);
+    p.table->horizontalHeader()->hide();
+    p.table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    p.table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    v->addWidget(p.table);
+    p.aucune = etiquetteTexte(QStringLiteral("Aucune."), QStringLiteral("aucuneAlerte"), cadre, "vide");
+    v->addWidget(p.aucune);
+    static_cast<QHBoxLayout *>(layout())->addWidget(cadre, 1, Qt::AlignTop);
+    p.cadre = cadre;
+    return p;
+}
+
+void PanneauxAlertes::definir(const std::optional<AlertesStock> &alertes, QDate jour)
+{
+    setVisible(alertes && (!alertes->stockBas.isEmpty() || !alertes->peremption.isEmpty() || !alertes->survendus.isEmpty()));
+    QList<std::pair<QString, QString>> bas, peremption, perimes, survendus;
+    if (alertes) {
+        for (const AlerteStockBas &a : alertes->stockBas)
+            bas.append({a.libelle, QString::number(a.stock)});
+        for (const AlertePeremption &a : alertes->peremption)
+            (estPerime(a.datePeremption, jour) ? perimes : peremption)
+                .append({textePeremptionGauche(a), textePeremptionDroite(a)});
+        for (const AlerteSurvendu &a : alertes->survendus)
+            survendus.append({a.libelle, QStringLiteral("%1 en trop").arg(a.unites)});
+    }
+    m_perimes.cadre->setVisible(!perimes.isEmpty());
+    m_survendus.cadre->setVisible(!survendus.isEmpty());
+    for (auto [p, lignes] : {std::pair{&m_stockBas, &bas}, std::pair{&m_peremption, &peremption},
+                             std::pair{&m_perimes, &perimes}, std::pair{&m_survendus, &survendus}}) {
+        p->table->setVisible(!lignes->isEmpty());
+        p->aucune->setVisible(lignes->isEmpty());
+        p->modele->definir(std::move(*lignes));
+        ajusterHauteur(p->table, hauteurMaxAlertes);
+    }
+}
+
+} // namespace cerulia
