@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QToolTip>
 
 #include <algorithm>
@@ -60,6 +61,7 @@ void ModeleProduits::actualiser()
     if (m_version != m_logique.versionProduits()) {
         beginResetModel();
         m_version = m_logique.versionProduits();
+        m_intitules.clear();
         m_indices = nouveaux;
         endResetModel();
         return;
@@ -109,8 +111,14 @@ QVariant ModeleProduits::data(const QModelIndex &index, int role) const
         return {};
     const Medicament &m = produit(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return intituleProduit(m);
+    case Qt::DisplayRole: {
+        // Plié et composé une fois par produit : la vue le redemande à chaque image.
+        const qsizetype rang = m_indices.at(index.row());
+        auto it = m_intitules.constFind(rang);
+        if (it == m_intitules.constEnd())
+            it = m_intitules.insert(rang, intituleProduit(m));
+        return *it;
+    }
     case Qt::AccessibleTextRole:
         return intituleProduit(m) + QStringLiteral(", ") + formaterMontant(m.prix) + QStringLiteral(", ")
             + marquesProduit(m).texte;
@@ -139,6 +147,8 @@ ListeProduits::ListeProduits(QWidget *parent) : QListView(parent)
 {
     setObjectName(QStringLiteral("listeProduits"));
     setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
     setSelectionMode(QAbstractItemView::NoSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -196,20 +206,17 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
 
     QFont policePrix = option.font;
     policePrix.setWeight(QFont::Bold);
-    const QString prix = index.data(ModeleProduits::RolePrix).toString();
-    const int largeurPrix = QFontMetrics(policePrix).horizontalAdvance(prix);
+    const QStaticText prix = texte(index.data(ModeleProduits::RolePrix).toString(), policePrix, -1);
     peintre->setFont(policePrix);
     peintre->setPen(couleur("couleurPrix", QColor(2, 128, 144)));
-    peintre->drawText(haut, Qt::AlignRight | Qt::AlignVCenter, prix);
+    dessiner(peintre, prix, haut, true);
 
     QFont policeNom = option.font;
     policeNom.setWeight(QFont::DemiBold);
-    const QRect zoneNom = haut.adjusted(0, 0, -(largeurPrix + 12), 0);
+    const int placeNom = haut.width() - (int(prix.size().width()) + 12);
     peintre->setFont(policeNom);
     peintre->setPen(couleur("couleurTexte", QColor(15, 23, 42)));
-    const QString nom = QFontMetrics(policeNom).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                            zoneNom.width());
-    peintre->drawText(zoneNom, Qt::AlignLeft | Qt::AlignVCenter, nom);
+    dessiner(peintre, texte(index.data(Qt::DisplayRole).toString(), policeNom, placeNom), haut, false);
 
     QFont petite = option.font;
     petite.setPixelSize(12);
@@ -223,10 +230,33 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
         peintre->setPen(couleur("couleurNormale", QColor(100, 116, 139)));
     }
     peintre->setFont(petite);
-    const QString marques = QFontMetrics(petite).elidedText(index.data(ModeleProduits::RoleMarques).toString(),
-                                                             Qt::ElideRight, bas.width());
-    peintre->drawText(bas, Qt::AlignLeft | Qt::AlignVCenter, marques);
+    dessiner(peintre, texte(index.data(ModeleProduits::RoleMarques).toString(), petite, bas.width()), bas, false);
     peintre->restore();
+}
+
+QStaticText DelegueProduit::texte(const QString &brut, const QFont &police, int largeur) const
+{
+    // Coupé et mis en forme une fois par texte, police et place : une frappe redessine la
+    // liste entière, chaque rangée ne refait plus ses calculs de texte.
+    const QString cle = police.key() + QLatin1Char('|') + QString::number(largeur) + QLatin1Char('|') + brut;
+    auto it = m_textes.constFind(cle);
+    if (it != m_textes.constEnd())
+        return *it;
+    if (m_textes.size() > 2000)
+        m_textes.clear();
+    const QString coupe = largeur >= 0 ? QFontMetrics(police).elidedText(brut, Qt::ElideRight, largeur) : brut;
+    QStaticText t(coupe);
+    t.setTextFormat(Qt::PlainText);
+    t.setPerformanceHint(QStaticText::AggressiveCaching);
+    t.prepare(QTransform(), police);
+    return *m_textes.insert(cle, t);
+}
+
+void DelegueProduit::dessiner(QPainter *peintre, const QStaticText &t, const QRect &zone, bool aDroite)
+{
+    const QSizeF taille = t.size();
+    const qreal x = aDroite ? zone.right() + 1 - taille.width() : zone.left();
+    peintre->drawStaticText(QPointF(x, zone.top() + (zone.height() - taille.height()) / 2), t);
 }
 
 bool DelegueProduit::helpEvent(QHelpEvent *evenement, QAbstractItemView *vue, const QStyleOptionViewItem &option,
