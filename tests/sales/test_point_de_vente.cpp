@@ -755,6 +755,12 @@ private Q_SLOTS:
         QCOMPARE(especes ? especes->texteDecimal() : aucun, garde);
         if (corps)
             QVERIFY(!corps->versJson().contains(QLatin1String("montantRecu")));
+        // Le reçu corrigé efface le refus d'avant ; une autre erreur reste.
+        l.definirMontantRecu(QStringLiteral("50000"));
+        QCOMPARE(ou(l.erreur()), aucun);
+        l.definirErreur(QStringLiteral("Accès caméra refusé."));
+        l.definirMontantRecu(QStringLiteral("1"));
+        QCOMPARE(ou(l.erreur()), QStringLiteral("Accès caméra refusé."));
     }
 
     void creationClient()

@@ -25,6 +25,8 @@ QString messageAcompteTropEleve(Montant total)
 }
 
 const QString messageAcompteNegatif = QStringLiteral("L’acompte ne peut pas être négatif.");
+const QString debutRecuInsuffisant = QStringLiteral("Espèces reçues insuffisantes : ");
+const QString messageRecuIllisible = QStringLiteral("Montant reçu illisible : saisissez un montant en chiffres.");
 
 } // namespace
 
@@ -298,11 +300,11 @@ std::optional<DonneesVente> LogiquePointDeVente::commencerVente()
     if (m_mode == QLatin1String("ESPECES") && !m_montantRecu.trimmed().isEmpty()) {
         const std::optional<Montant> recu = lireMontant(m_montantRecu);
         if (!recu || *recu < Montant()) {
-            m_erreur = QStringLiteral("Montant reçu illisible : saisissez un montant en chiffres.");
+            m_erreur = messageRecuIllisible;
             return std::nullopt;
         }
         if (*recu < total()) {
-            m_erreur = QStringLiteral("Espèces reçues insuffisantes : il manque %1.").arg(formaterMontant(total() - *recu));
+            m_erreur = debutRecuInsuffisant + QStringLiteral("il manque %1.").arg(formaterMontant(total() - *recu));
             return std::nullopt;
         }
     }
@@ -372,6 +374,13 @@ void LogiquePointDeVente::choisirClient(const std::optional<QString> &id)
 {
     m_client = id;
     if (m_client && m_erreur == messageCreditSansClient)
+        m_erreur.reset();
+}
+
+void LogiquePointDeVente::definirMontantRecu(const QString &texte)
+{
+    m_montantRecu = texte;
+    if (m_erreur && (m_erreur->startsWith(debutRecuInsuffisant) || *m_erreur == messageRecuIllisible))
         m_erreur.reset();
 }
 

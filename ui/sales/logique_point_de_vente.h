@@ -84,7 +84,8 @@ public:
     const QString &acompte() const { return m_acompte; }
     // Espèces : le montant reçu du client, jamais envoyé au serveur ; imprimé sur le ticket
     // avec la monnaie rendue. Saisi, il doit couvrir le total pour encaisser.
-    void definirMontantRecu(const QString &texte) { m_montantRecu = texte; }
+    // Un reçu corrigé efface son refus d'avant, devenu faux.
+    void definirMontantRecu(const QString &texte);
     const QString &montantRecu() const { return m_montantRecu; }
     // Le reçu lu, pour une vente en espèces dont le champ est rempli ; rien sinon.
     std::optional<Montant> especesRecues() const;
