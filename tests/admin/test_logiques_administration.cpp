@@ -19,15 +19,20 @@ using namespace cerulia::tests;
 
 namespace {
 
-QByteArray imagePng(int largeur, int hauteur)
+QByteArray enPng(const QImage &image)
 {
-    QImage image(largeur, hauteur, QImage::Format_ARGB32);
-    image.fill(QColor(2, 128, 144));
     QByteArray png;
     QBuffer b(&png);
     b.open(QIODevice::WriteOnly);
     image.save(&b, "PNG");
     return png;
+}
+
+QByteArray imagePng(int largeur, int hauteur)
+{
+    QImage image(largeur, hauteur, QImage::Format_ARGB32);
+    image.fill(QColor(2, 128, 144));
+    return enPng(image);
 }
 
 // Un logo de deux couleurs tel qu'un outil de dessin l'enregistre : PNG 1 bit à palette.
@@ -39,11 +44,7 @@ QByteArray pngAPalette()
     for (int y = 125; y < 175; ++y)
         for (int x = 50; x < 250; ++x)
             image.setPixel(x, y, 1);
-    QByteArray png;
-    QBuffer b(&png);
-    b.open(QIODevice::WriteOnly);
-    image.save(&b, "PNG");
-    return png;
+    return enPng(image);
 }
 
 Pharmacie officine()

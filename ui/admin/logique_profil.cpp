@@ -1,8 +1,9 @@
 #include "ui/admin/logique_profil.h"
 
+#include "ui/widgets/chargeur_images.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QMimeDatabase>
 
 namespace cerulia {
@@ -77,8 +78,9 @@ std::optional<FichierEnvoye> LogiqueProfil::controlerLogo(const QString &chemin)
         return std::nullopt;
     }
     const QByteArray donnees = fichier.readAll();
-    // Le contenu en juge, pas l'extension.
-    if (QImage image; !image.loadFromData(donnees)) {
+    // Le contenu en juge, pas l'extension ; l'en-tête suffit : une photo de 5 Mo n'est pas
+    // décodée entière sur le fil de l'interface pour un simple contrôle.
+    if (!imageLisible(donnees)) {
         m_messageLogo = QStringLiteral("Ce fichier n’est pas une image (PNG ou JPG).");
         return std::nullopt;
     }

@@ -8,6 +8,7 @@
 #include "ui/orders/panneau_commande.h"
 #include "ui/orders/vue_actions.h"
 #include "ui/orders/vue_devis.h"
+#include "ui/orders/vue_livraison.h"
 #include "ui/widgets/attente_page.h"
 #include "ui/widgets/disposition_centree.h"
 #include "ui/widgets/etiquette.h"
@@ -16,7 +17,6 @@
 #include "ui/widgets/vider_disposition.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -141,30 +141,6 @@ QWidget *PageCommande::construireRoutage()
     return p;
 }
 
-QWidget *PageCommande::construireLivraison()
-{
-    auto *p = new QFrame(m_contenu);
-    m_panneauLivraison = p;
-    QVBoxLayout *v = preparerPanneau(p, QStringLiteral("panneauLivraison"), nullptr, QStringLiteral("Livraison"),
-                                     QStringLiteral("titreLivraison"));
-    v->addWidget(notePanneau(QStringLiteral("Confiez la commande à un livreur du réseau mutualisé."), QStringLiteral("noteLivraison"), p));
-    auto *ligne = new QHBoxLayout;
-    m_choixLivreur = new QComboBox(p);
-    m_choixLivreur->setObjectName(QStringLiteral("choixLivreur"));
-    m_choixLivreur->addItem(QStringLiteral("Choisir un livreur…"), QString());
-    connect(m_choixLivreur, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_logique.choisirLivreur(m_choixLivreur->itemData(index).toString());
-        actualiser();
-    });
-    ligne->addWidget(m_choixLivreur, 1);
-    m_confier = new QPushButton(QStringLiteral("Confier au livreur"), p);
-    m_confier->setObjectName(QStringLiteral("confierLivreur"));
-    connect(m_confier, &QPushButton::clicked, this, &PageCommande::confierLivreur);
-    ligne->addWidget(m_confier);
-    v->addLayout(ligne);
-    return p;
-}
-
 void PageCommande::construireVues()
 {
     m_devis = new VueDevis(m_logique, m_contenu);
@@ -177,7 +153,9 @@ void PageCommande::construireVues()
     connect(m_ordonnance, &VueOrdonnance::telechargementFini, this, &PageCommande::ordonnanceTelechargee);
     m_pile->addWidget(m_ordonnance);
 
-    m_pile->addWidget(construireLivraison());
+    m_livraison = new VueLivraison(m_logique, m_contenu);
+    connect(m_livraison, &VueLivraison::confierDemande, this, &PageCommande::confierLivreur);
+    m_pile->addWidget(m_livraison);
 
     m_actions = new VueActions(m_contenu);
     connect(m_actions, &VueActions::actionDemandee, this, &PageCommande::demanderTransition);
@@ -217,8 +195,8 @@ QCoro::Task<void> PageCommande::lireAnnexes()
         co_return;
     auto &[livreursLus, produitsLus] = lu.issues;
     if (livreurs) {
-        appliquerLivreurs(std::move(livreursLus).valeurOu({}));
-        actualiser();
+        m_logique.definirLivreurs(std::move(livreursLus).valeurOu({}));
+        m_livraison->montrerLivreurs();
     }
     if (!catalogue)
         co_return;
@@ -233,21 +211,6 @@ QCoro::Task<void> PageCommande::lireAnnexes()
         m_logique.definirCatalogue(std::move(*pret));
     m_devis->actualiserProduits();
     actualiser(); // les lignes prennent le dosage du catalogue
-}
-
-void PageCommande::appliquerLivreurs(QList<Livreur> livreurs)
-{
-    m_logique.definirLivreurs(std::move(livreurs));
-    const QString choisi = m_logique.livreurChoisi();
-    QSignalBlocker bloque(m_choixLivreur);
-    m_choixLivreur->clear();
-    m_choixLivreur->addItem(QStringLiteral("Choisir un livreur…"), QString());
-    for (const Livreur &l : m_logique.livreurs())
-        m_choixLivreur->addItem(LogiqueCommande::nomLivreur(l), l.id);
-    // Le livreur choisi reste choisi d'une lecture à l'autre, tant qu'il est proposé.
-    const int index = m_choixLivreur->findData(choisi);
-    m_choixLivreur->setCurrentIndex(index < 0 ? 0 : index);
-    m_logique.choisirLivreur(index < 0 ? QString() : choisi);
 }
 
 // --- Actions ---------------------------------------------------------------------------
@@ -419,9 +382,8 @@ void PageCommande::actualiser()
     m_devis->actualiserSelection();
     m_ordonnance->setVisible(m_logique.afficheOrdonnance());
 
-    m_panneauLivraison->setVisible(m_logique.afficheLivraison());
-    m_choixLivreur->setEnabled(!m_logique.occupe());
-    m_confier->setEnabled(m_logique.peutConfierLivreur());
+    m_livraison->setVisible(m_logique.afficheLivraison());
+    m_livraison->actualiser();
 
     m_actions->actualiser(commande->status, m_logique.actions(), m_logique.occupe());
     ordonnerTabulation();
@@ -470,7 +432,7 @@ void PageCommande::ordonnerTabulation()
     QList<QWidget *> ordre{m_retour, m_confirmer, m_refuser};
     ordre += m_devis->focalisables();
     ordre += m_ordonnance->focalisables();
-    ordre << m_choixLivreur << m_confier;
+    ordre += m_livraison->focalisables();
     for (QPushButton *b : m_actions->boutons())
         ordre << b;
     for (qsizetype i = 1; i < ordre.size(); ++i)

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QComboBox;
 class QLabel;
 class QNetworkAccessManager;
 class QPushButton;
@@ -27,6 +26,7 @@ class SourceTemps;
 class VisionneuseOrdonnance;
 class VueActions;
 class VueDevis;
+class VueLivraison;
 
 // Ce que la page d'une commande reçoit ; tout doit lui survivre.
 struct DependancesCommande
@@ -71,13 +71,11 @@ Q_SIGNALS:
 private:
     QWidget *construireArticles();
     QWidget *construireRoutage();
-    QWidget *construireLivraison();
     void construireVues();
 
     QCoro::Task<void> charger();
     // Livreurs et catalogue, après la commande et sans la bloquer.
     QCoro::Task<void> lireAnnexes();
-    void appliquerLivreurs(QList<Livreur> livreurs);
 
     QCoro::Task<void> agir(std::function<QCoro::Task<void>()> appel, QString repli, bool relire);
     void chiffrer();
@@ -121,13 +119,10 @@ private:
     bool m_routageExpire = false;
     QPushButton *m_confirmer = nullptr;
     QPushButton *m_refuser = nullptr;
-    // Livraison.
-    QWidget *m_panneauLivraison = nullptr;
-    QComboBox *m_choixLivreur = nullptr;
-    QPushButton *m_confier = nullptr;
     // Les vues.
     VueDevis *m_devis = nullptr;
     VueOrdonnance *m_ordonnance = nullptr;
+    VueLivraison *m_livraison = nullptr;
     VueActions *m_actions = nullptr;
 };
 
