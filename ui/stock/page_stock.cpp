@@ -1,6 +1,5 @@
 #include "ui/stock/page_stock.h"
 
-#include "core/memoire.h"
 #include "core/temps.h"
 #include "core/travail.h"
 #include "ui/widgets/attente_page.h"
@@ -12,6 +11,7 @@
 #include "ui/stock/modeles_stock.h"
 #include "ui/stock/panneau_lots.h"
 #include "ui/stock/panneaux_alertes.h"
+#include "ui/stock/relacher.h"
 #include "ui/stock/vue_rapport_peremption.h"
 #include "ui/stock/vue_reception.h"
 
@@ -19,23 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace cerulia {
 
 namespace {
-
-// Les grandes listes remplacées se détruisent sur un fil de travail (des centaines de
-// milliers de textes), puis la mémoire libérée retourne au système.
-template <class T>
-void relacherAuTravail(T vieux)
-{
-    QThreadPool::globalInstance()->start([vieux = std::move(vieux)]() mutable {
-        vieux = T();
-        rendreMemoireLibre();
-    });
-}
 
 QCoro::Task<VueReception::Options> optionsAuTravail(QList<Medicament> produits, QList<Fournisseur> fournisseurs)
 {
@@ -103,7 +91,8 @@ PageStock::~PageStock()
     delete m_dialogueRapport;
     m_modele->definir({});
     m_panneauLots->definir({}, {}, true);
-    relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_lots)));
+    relacherHorsDuFil(std::make_tuple(std::move(m_produits), std::move(m_lots), std::move(m_alertes),
+                                      m_reception->prendreOptions()));
 }
 
 QString PageStock::produitChoisi() const { return m_reception->produitChoisi(); }
@@ -162,7 +151,7 @@ QCoro::Task<void> PageStock::charger()
         if (produits.pageFermee())
             co_return;
         if (produits && generation == m_generation && m_montre == Montre::Rien) {
-            relacherAuTravail(std::exchange(m_produits, std::move(*produits)));
+            relacherHorsDuFil(std::exchange(m_produits, std::move(*produits)));
             m_montre = Montre::Produits;
             poserListes();
         }
@@ -188,7 +177,7 @@ QCoro::Task<void> PageStock::charger()
     if (!lu)
         definirMessage(lu.message(QStringLiteral("Erreur de chargement.")));
     if (!lue && copieMontree) {
-        relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_lots)));
+        relacherHorsDuFil(std::make_tuple(std::move(m_produits), std::move(m_lots)));
         m_produits.clear();
         m_lots.clear();
         m_alertes.reset();
@@ -210,10 +199,11 @@ QCoro::Task<void> PageStock::montrer(Lecture lecture)
         co_return;
     m_alertes = std::move(lecture.alertes);
     m_fournisseurs = std::move(lecture.fournisseurs);
-    relacherAuTravail(std::make_tuple(std::exchange(m_produits, std::move(lecture.produits)),
+    relacherHorsDuFil(std::make_tuple(std::exchange(m_produits, std::move(lecture.produits)),
                                       std::exchange(m_lots, std::move(lecture.lots))));
     m_montre = Montre::Tout;
     poserListes();
+    relacherHorsDuFil(m_reception->prendreOptions());
     m_reception->definirOptions(std::move(*options));
 }
 

@@ -118,6 +118,11 @@ void VueReception::definirOptions(Options options)
     m_choixFournisseur->setValue(m_fournisseurChoisi);
 }
 
+VueReception::Options VueReception::prendreOptions()
+{
+    return {m_choixProduit->prendreOptions(), m_choixFournisseur->prendreOptions()};
+}
+
 SaisieReception VueReception::saisie() const
 {
     return {m_produitChoisi,     m_quantite->text(),  m_numeroLot->text(),
