@@ -1,6 +1,5 @@
 #include "ui/stock/page_stock.h"
 
-#include "core/memoire.h"
 #include "core/temps.h"
 #include "core/travail.h"
 #include "ui/widgets/attente_page.h"
@@ -19,23 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace cerulia {
 
 namespace {
-
-// Les grandes listes remplacées se détruisent sur un fil de travail (des centaines de
-// milliers de textes), puis la mémoire libérée retourne au système.
-template <class T>
-void relacherAuTravail(T vieux)
-{
-    QThreadPool::globalInstance()->start([vieux = std::move(vieux)]() mutable {
-        vieux = T();
-        rendreMemoireLibre();
-    });
-}
 
 QCoro::Task<VueReception::Options> optionsAuTravail(QList<Medicament> produits, QList<Fournisseur> fournisseurs)
 {
