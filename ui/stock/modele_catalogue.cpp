@@ -1,5 +1,5 @@
 #include "ui/stock/modele_catalogue.h"
-#include "ui/stock/relacher.h"
+#include "core/travail.h"
 #include "ui/widgets/nom_produit.h"
 #include "ui/widgets/recherche_texte.h"
 
@@ -25,7 +25,7 @@ bool correspondRecherche(const Medicament &m, const QString &recherche)
 
 ModeleCatalogue::~ModeleCatalogue()
 {
-    relacherHorsDuFil(std::make_tuple(std::move(m_produits), std::move(m_plies), std::move(m_precedentes)));
+    relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_plies), std::move(m_precedentes)));
 }
 
 ModeleCatalogue::Preparation ModeleCatalogue::preparer(QList<Medicament> produits)

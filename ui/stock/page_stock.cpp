@@ -11,7 +11,6 @@
 #include "ui/stock/modeles_stock.h"
 #include "ui/stock/panneau_lots.h"
 #include "ui/stock/panneaux_alertes.h"
-#include "ui/stock/relacher.h"
 #include "ui/stock/vue_rapport_peremption.h"
 #include "ui/stock/vue_reception.h"
 
@@ -91,7 +90,7 @@ PageStock::~PageStock()
     delete m_dialogueRapport;
     m_modele->definir({});
     m_panneauLots->definir({}, {}, true);
-    relacherHorsDuFil(std::make_tuple(std::move(m_produits), std::move(m_lots), std::move(m_alertes),
+    relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_lots), std::move(m_alertes),
                                       m_reception->prendreOptions()));
 }
 
@@ -151,7 +150,7 @@ QCoro::Task<void> PageStock::charger()
         if (produits.pageFermee())
             co_return;
         if (produits && generation == m_generation && m_montre == Montre::Rien) {
-            relacherHorsDuFil(std::exchange(m_produits, std::move(*produits)));
+            relacherAuTravail(std::exchange(m_produits, std::move(*produits)));
             m_montre = Montre::Produits;
             poserListes();
         }
@@ -177,7 +176,7 @@ QCoro::Task<void> PageStock::charger()
     if (!lu)
         definirMessage(lu.message(QStringLiteral("Erreur de chargement.")));
     if (!lue && copieMontree) {
-        relacherHorsDuFil(std::make_tuple(std::move(m_produits), std::move(m_lots)));
+        relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_lots)));
         m_produits.clear();
         m_lots.clear();
         m_alertes.reset();
@@ -199,11 +198,11 @@ QCoro::Task<void> PageStock::montrer(Lecture lecture)
         co_return;
     m_alertes = std::move(lecture.alertes);
     m_fournisseurs = std::move(lecture.fournisseurs);
-    relacherHorsDuFil(std::make_tuple(std::exchange(m_produits, std::move(lecture.produits)),
+    relacherAuTravail(std::make_tuple(std::exchange(m_produits, std::move(lecture.produits)),
                                       std::exchange(m_lots, std::move(lecture.lots))));
     m_montre = Montre::Tout;
     poserListes();
-    relacherHorsDuFil(m_reception->prendreOptions());
+    relacherAuTravail(m_reception->prendreOptions());
     m_reception->definirOptions(std::move(*options));
 }
 
