@@ -1,7 +1,11 @@
 #include "core/memoire.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <atomic>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -10,7 +14,65 @@
 namespace cerulia {
 
 namespace {
-bool renduPrevu = false;
+
+// Attente après la dernière demande : une page lue puis bâtie libère ses copies passagères
+// en plusieurs temps ; un seul rendu, une fois qu'elle est posée.
+constexpr int attenteRenduMs = 300;
+
+std::atomic<bool> renduPrevu{false};
+std::atomic<bool> renduEnCours{false};
+std::atomic<bool> renduRedemande{false};
+
+// Un fil à part : le rendu (des dizaines de ms quand le tas a beaucoup libéré) ne prend
+// ni le fil de l'interface ni un fil des analyses.
+QThreadPool &filRendu()
+{
+    static QThreadPool *fil = [] {
+        auto *pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+        pool->setExpiryTimeout(5000);
+        return pool;
+    }();
+    return *fil;
+}
+
+void lancerRendu()
+{
+    // Un rendu déjà en route repasse une fois pour ce qui vient d'être libéré.
+    renduRedemande = true;
+    if (renduEnCours.exchange(true))
+        return;
+    filRendu().start([] {
+        do {
+            while (renduRedemande.exchange(false))
+                rendreMemoireLibre();
+            renduEnCours = false;
+            // Une demande arrivée juste avant la fin n'est pas perdue.
+        } while (renduRedemande.load() && !renduEnCours.exchange(true));
+    });
+}
+
+// Le minuteur vit dans le fil de l'application (relancé à chaque demande).
+void relancerMinuteur()
+{
+    static QPointer<QTimer> minuteur;
+    if (!minuteur) {
+        minuteur = new QTimer(QCoreApplication::instance());
+        minuteur->setSingleShot(true);
+        minuteur->setInterval(attenteRenduMs);
+        QObject::connect(minuteur, &QTimer::timeout, [] { lancerRendu(); });
+    }
+    renduPrevu = false;
+    minuteur->start();
+}
+
+} // namespace
+
+void reglerAllocateur()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);
+#endif
 }
 
 void rendreMemoireLibre()
@@ -22,13 +84,9 @@ void rendreMemoireLibre()
 
 void planifierRenduMemoire()
 {
-    if (renduPrevu || QCoreApplication::instance() == nullptr)
+    if (QCoreApplication::instance() == nullptr || renduPrevu.exchange(true))
         return;
-    renduPrevu = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        renduPrevu = false;
-        rendreMemoireLibre();
-    });
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &relancerMinuteur, Qt::QueuedConnection);
 }
 
 } // namespace cerulia

@@ -4,12 +4,17 @@
 
 namespace cerulia {
 
+// Au démarrage, avant les fils de travail : peu de tas par fil (glibc). Chaque fil qui
+// analyse une grande page garde sinon son propre tas, morcelé, jamais rendu en entier.
+void reglerAllocateur();
+
 // Rend au système la mémoire libérée que l'allocateur garde (glibc seulement ; ailleurs
 // rien) : après une grande page lue, le tas reste sinon gonflé de ses copies passagères.
 void rendreMemoireLibre();
 
-// Même chose au prochain tour de boucle, une fois les copies de la page relâchées par
-// l'appelant ; plusieurs demandes dans le même tour n'en font qu'une.
+// Même chose un peu plus tard (300 ms après la dernière demande, une fois la page posée et
+// ses copies passagères relâchées), sur un fil à part : le fil de l'interface ne l'attend
+// pas. Des demandes rapprochées n'en font qu'une. Appelable de tout fil.
 void planifierRenduMemoire();
 
 // Taille de corps au-delà de laquelle une réponse vaut un rendu de mémoire.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/memoire.h"
+
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QThreadPool>
@@ -64,6 +66,22 @@ auto auTravail(F f, QThreadPool *pool = nullptr) -> QCoro::Task<std::invoke_resu
     R valeur = std::move(*issue->valeur);
     issue->valeur.reset();
     co_return valeur;
+}
+
+// Une grande valeur (les 50 000 produits d'une page qu'on quitte) détruite sur un fil de
+// travail : libérer des centaines de milliers de blocs prend des dizaines de ms, que le
+// fil de l'interface n'attend pas. La valeur est déplacée ; une copie partagée qui reste
+// ailleurs (listes Qt) garde ses données, seule la dernière libère.
+// Le tas rend ensuite au système ce qu'elle occupait.
+template <class T>
+void relacherAuTravail(T &&valeur)
+{
+    static_assert(!std::is_lvalue_reference_v<T>, "relacherAuTravail(std::move(valeur))");
+    auto boite = std::make_shared<std::optional<T>>(std::move(valeur));
+    QThreadPool::globalInstance()->start([boite] {
+        boite->reset();
+        planifierRenduMemoire();
+    });
 }
 
 } // namespace cerulia

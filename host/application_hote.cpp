@@ -1,3 +1,4 @@
+#include "core/memoire.h"
 #include "host/application_hote.h"
 
 #include "core/info_reseau.h"
@@ -48,6 +49,7 @@ QIcon iconeApplication()
 
 void configurerApplication(QApplication &app)
 {
+    reglerAllocateur();
     // Pas de setApplicationDisplayName : Qt l'ajouterait au titre de la fenêtre.
     QApplication::setApplicationName(QString::fromUtf8(identite::nomProduit));
     QApplication::setApplicationVersion(QString::fromUtf8(identite::version));

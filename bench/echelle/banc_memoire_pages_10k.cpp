@@ -35,12 +35,27 @@ int programme(int argc, char **argv)
     Coeur &coeur = *hote.interface().coeur();
     if (!banc::attendreLectureAvance(coeur, 300000))
         return 1;
+    std::fprintf(stderr, "après la lecture d'avance : %lld Kio\n", static_cast<long long>(banc::pssKo()));
     for (const QString &route : banc::routesPages()) {
         hote.interface().routeur()->naviguer(route);
         banc::attendreRepos(coeur, 500, 120000);
         std::fprintf(stderr, "après %s : %lld Kio\n", qPrintable(route), static_cast<long long>(banc::pssKo()));
     }
     banc::attendre([] { return false; }, 2000);
+    // Mise au point : BANC_SMAPS=<fichier> y copie la carte de la mémoire à la mesure.
+    if (qEnvironmentVariableIsSet("BANC_SMAPS")) {
+        QFile carte(QStringLiteral("/proc/self/smaps"));
+        QFile copie(qEnvironmentVariable("BANC_SMAPS"));
+        if (carte.open(QIODevice::ReadOnly) && copie.open(QIODevice::WriteOnly))
+            copie.write(carte.readAll());
+    }
+    // Mise au point : BANC_SMAPS=<fichier> y copie la carte de la mémoire à la mesure.
+    if (qEnvironmentVariableIsSet("BANC_SMAPS")) {
+        QFile carte(QStringLiteral("/proc/self/smaps"));
+        QFile copie(qEnvironmentVariable("BANC_SMAPS"));
+        if (carte.open(QIODevice::ReadOnly) && copie.open(QIODevice::WriteOnly))
+            copie.write(carte.readAll());
+    }
     std::printf("pss=%lld\n", static_cast<long long>(banc::pssKo()));
     return 0;
 }

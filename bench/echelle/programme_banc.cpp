@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace banc {
 
@@ -119,7 +120,10 @@ QList<QByteArray> relancer(const QString &mode, const QString &adresseApi, int d
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {mode});
+    // Mise au point : BANC_LANCEUR="heaptrack -o /tmp/tas" lance le programme sous cet outil.
+    QStringList lanceur = qEnvironmentVariable("BANC_LANCEUR").split(u' ', Qt::SkipEmptyParts);
+    lanceur << QCoreApplication::applicationFilePath() << mode;
+    p.start(lanceur.takeFirst(), lanceur);
     if (!p.waitForFinished(delaiMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "%s : fin anormale (état %d, code %d)\n", qPrintable(mode), int(p.exitStatus()),
                      p.exitCode());
@@ -136,16 +140,25 @@ double valeur(const QList<QByteArray> &lignes, const QByteArray &cle)
     return -1;
 }
 
+qint64 Sonde::maintenantNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 Sonde::Sonde()
 {
-    m_chrono.start();
-    m_dernier = m_chrono.nsecsElapsed();
+    remettreAZero();
     m_minuteur.setTimerType(Qt::PreciseTimer);
     m_minuteur.setInterval(1);
     QObject::connect(&m_minuteur, &QTimer::timeout, [this] {
-        const qint64 t = m_chrono.nsecsElapsed();
+        const qint64 t = maintenantNs();
         // Le retard au-delà de la période du minuteur.
-        m_pire = std::max(m_pire, t - m_dernier - 1000000);
+        if (t - m_dernier - 1000000 > m_pire) {
+            m_pire = t - m_dernier - 1000000;
+            m_debutPire = m_dernier;
+        }
         m_dernier = t;
     });
     m_minuteur.start();

@@ -41,19 +41,23 @@ QList<QByteArray> relancer(const QString &mode, const QString &adresseApi, int d
 double valeur(const QList<QByteArray> &lignes, const QByteArray &cle);
 
 // Le plus long retard d'un minuteur de 1 ms : le plus long moment où la boucle n'a pas
-// tourné, depuis le dernier remettreAZero.
+// tourné, depuis le dernier remettreAZero. Son début et sa fin sont gardés en horloge
+// monotone (secondes) : « perf script --time debut,fin » montre ce que faisait le fil.
 class Sonde
 {
 public:
     Sonde();
-    void remettreAZero() { m_pire = 0; m_dernier = m_chrono.nsecsElapsed(); }
+    void remettreAZero() { m_pire = 0; m_dernier = maintenantNs(); m_debutPire = m_dernier; }
     double pireMs() const { return double(m_pire) / 1e6; }
+    double debutPireS() const { return double(m_debutPire) / 1e9; }
+    double finPireS() const { return double(m_debutPire + m_pire + 1000000) / 1e9; }
+    static qint64 maintenantNs();
 
 private:
     QTimer m_minuteur;
-    QElapsedTimer m_chrono;
     qint64 m_dernier = 0;
     qint64 m_pire = 0;
+    qint64 m_debutPire = 0;
 };
 
 // Dans le mode enfant : l'hôte démarré, l'interface prête, la session ouverte avec le

@@ -2,6 +2,9 @@
 // file, face à la même vente quand la file est vide (même catalogue, même disque, tours
 // alternés, dans la même passe). Un abonné de la file relit les compteurs à chaque mise en
 // file, comme le contrôleur de synchronisation. Cible : au plus 1,2 fois.
+// Puis le rejeu de ces 10 000 au retour du réseau : son coût par opération (tenue de la
+// file durable, un serveur qui répond aussitôt) face à celui du rejeu de 1 000 ; au plus
+// 1,2 fois aussi — la tenue de la file ne croît pas avec sa longueur.
 
 #include "mesure.h"
 #include "officine_banc.h"
@@ -15,10 +18,13 @@
 #include "core/transport/connectivite.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
+#include <QJsonObject>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <algorithm>
 #include <memory>
 
 using namespace cerulia;
@@ -62,6 +68,31 @@ struct Poste
     void vendre() { ecriture->ecrireHorsLigne("POST", "/officine/ventes", corpsVente(), nouvelUuid()); }
 };
 
+// Le serveur qui accepte tout sur-le-champ : ce qui reste est la tenue de la file.
+QCoro::Task<ReponseBrute> accepter(Operation)
+{
+    co_return ReponseBrute{201, QJsonObject{{QStringLiteral("id"), nouvelUuid()}}, false, std::nullopt};
+}
+
+// Microsecondes par opération pour rejouer n ventes hors ligne mises en file sur un fichier neuf.
+double rejeuParOperation(const QString &fichier, int n)
+{
+    Poste poste(fichier);
+    poste.base->transaction([&] {
+        for (int i = 0; i < n; ++i)
+            poste.vendre();
+    });
+    poste.outbox->definirEnvoyeur(&accepter);
+    poste.connectivite.setReseau(true);
+    BilanRejeu bilan;
+    const double us = microsecondes([&] { bilan = QCoro::waitFor(poste.outbox->rejouerOutbox()); });
+    if (bilan.envoyees != n || poste.outbox->nombreEnAttente() != 0) {
+        std::fprintf(stderr, "banc_vente_hors_ligne_file_10k : rejeu incomplet (%d envoyées sur %d)\n", bilan.envoyees, n);
+        return -1;
+    }
+    return us / n;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -96,5 +127,19 @@ int main(int argc, char **argv)
     std::printf("vente hors ligne : file vide %.0f µs, %d opérations en file %.0f µs (médianes de %d)\n", a,
                 chargee.compte, b, tours);
     std::printf("vente_hors_ligne_file_10k: ratio=%.2f cible<=1.2\n", b / a);
+
+    // Le retour du réseau : deux tours alternés de chaque taille, la meilleure de chacune.
+    double court = -1, long_ = -1;
+    for (int t = 0; t < 2; ++t) {
+        const double c = rejeuParOperation(dossier.filePath(QStringLiteral("court%1.sqlite").arg(t)), enFile / 10);
+        const double l = rejeuParOperation(dossier.filePath(QStringLiteral("long%1.sqlite").arg(t)), enFile);
+        if (c < 0 || l < 0)
+            return 1;
+        court = court < 0 ? c : std::min(court, c);
+        long_ = long_ < 0 ? l : std::min(long_, l);
+    }
+    std::printf("rejeu : %d opérations en file %.0f µs par opération, %d en file %.0f µs\n", enFile / 10, court, enFile,
+                long_);
+    std::printf("rejeu_file_10k: ratio=%.2f cible<=1.2\n", long_ / court);
     return 0;
 }

@@ -141,6 +141,9 @@ void BaseLocale::ouvrir(const std::string &chemin, bool memoire)
         if (!memoire)
             executer("PRAGMA journal_mode=WAL");
         executer("PRAGMA synchronous=FULL");
+        // Une page de 50 000 produits traverse le cache de pages de SQLite à chaque écriture :
+        // borné à 512 Kio par connexion (2 Mio par défaut), il ne garde pas ce qui ne resservira pas.
+        executer("PRAGMA cache_size=-512");
 
         executer("BEGIN IMMEDIATE");
         try {

@@ -11,7 +11,9 @@ namespace cerulia {
 
 // Lecture bornée du corps d'une réponse, posée juste après l'envoi de la requête : au-delà
 // du plafond (octets annoncés par Content-Length ou reçus), l'échange est interrompu et
-// depasse() le dit ; rien de plus n'est gardé en mémoire.
+// depasse() le dit ; rien de plus n'est gardé en mémoire. Le corps est lu à mesure qu'il
+// arrive (plafond 0 : sans limite) : un grand corps n'est pas recopié d'un bloc à la fin,
+// sur le fil de l'interface.
 class CorpsBorne
 {
 public:

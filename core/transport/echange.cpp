@@ -43,9 +43,7 @@ QCoro::Task<ResultatEchange> echangerHttp(QNetworkAccessManager &reseau, QNetwor
         reponse = reseau.sendCustomRequest(requete, methode);
     if (multipart)
         multipart->setParent(reponse);
-    std::optional<CorpsBorne> borne;
-    if (plafond > 0)
-        borne.emplace(reponse, plafond);
+    CorpsBorne corpsLu(reponse, plafond);
 
     // setTransferTimeout ne borne que l'inactivité : ce minuteur borne tout l'échange.
     bool delaiDepasse = false;
@@ -65,11 +63,11 @@ QCoro::Task<ResultatEchange> echangerHttp(QNetworkAccessManager &reseau, QNetwor
     minuteur.stop();
 
     ResultatEchange resultat;
-    resultat.tropGros = borne && borne->depasse();
+    resultat.tropGros = corpsLu.depasse();
     const QVariant status = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!delaiDepasse && !resultat.tropGros && status.isValid() && !sansReponse(reponse->error())) {
-        resultat.corps = borne ? borne->lire() : reponse->readAll();
-        resultat.tropGros = borne && borne->depasse();
+        resultat.corps = corpsLu.lire();
+        resultat.tropGros = corpsLu.depasse();
     }
     if (!delaiDepasse && !resultat.tropGros && status.isValid() && !sansReponse(reponse->error())) {
         resultat.repondu = true;

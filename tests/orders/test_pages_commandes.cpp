@@ -486,6 +486,43 @@ private Q_SLOTS:
         QVERIFY(visible(page, QStringLiteral("aucuneAction")));
     }
 
+    // Livreurs et catalogue sont lus ensemble après la commande : l'un qui échoue donne une
+    // liste vide, sans message, et l'autre sert quand même.
+    void annexesEnEchec_data()
+    {
+        QTest::addColumn<QString>("echoue");
+        QTest::addColumn<int>("choix");
+        QTest::addColumn<QString>("ligne");
+        QTest::newRow("livreurs") << "/api/livreurs" << 1 << "Acide folique comprimé 5 mg × 2";
+        QTest::newRow("catalogue") << "/api/pharmacies/me/catalogue" << 3 << "Acide folique comprimé × 2";
+    }
+
+    void annexesEnEchec()
+    {
+        QFETCH(QString, echoue);
+        QFETCH(int, choix);
+        QFETCH(QString, ligne);
+        MondeCommandes m;
+        m.catalogue.append(QJsonObject{{"id", "p5"}, {"libelle", "Acide folique comprimé"}, {"dosage", "5 mg"},
+                                       {"prix", "1000"}, {"statut", "ACTIF"}, {"stock", 9}});
+        m.commandes.append(commandeJson("prep-mix", "EN_PREPARATION", 0, "LIVRAISON_DOMICILE",
+                                        {{"lignes", QJsonArray{QJsonObject{{"id", "m-l0"},
+                                                                           {"libelle", "Acide folique comprimé"},
+                                                                           {"medicamentId", "p5"},
+                                                                           {"quantite", 2},
+                                                                           {"prix", "1000"}}}}}));
+        m.serveur.programmerToujours("GET", echoue, MondeCommandes::refus(500, QStringLiteral("Panne.")));
+        PageCommande *page = ouvrirCommande(m, QStringLiteral("prep-mix"));
+        Fenetre f(page);
+        QVERIFY(attendreCharge(page));
+        QTRY_COMPARE(m.serveur.nombre("GET", QStringLiteral("/api/livreurs")) > 0
+                         && m.serveur.nombre("GET", QStringLiteral("/api/pharmacies/me/catalogue")) > 0,
+                     true);
+        QTRY_COMPARE(texte(page, QStringLiteral("ligneArticle")), ligne);
+        QTRY_COMPARE(page->findChild<QComboBox *>(QStringLiteral("choixLivreur"))->count(), choix);
+        QVERIFY(!visible(page, QStringLiteral("messageCommande")));
+    }
+
     // Payée : la préparation se commence d'ici, et la page suit la commande relue.
     void preparationPayee()
     {

@@ -202,6 +202,26 @@ private Q_SLOTS:
         QCOMPARE(page->modeleJournal()->rowCount(), 1);
     }
 
+    // Un long journal : les boutons des premières lignes sont là dès la lecture, les autres
+    // suivent, paquet par paquet, sans qu'un filtre posé entre-temps en reçoive de trop.
+    void longJournal()
+    {
+        OfficineCredits o;
+        for (int i = 0; i < 70; ++i)
+            o.journal.append(venteJournal(QStringLiteral("v%1").arg(i), "PAYEE", 1000 + i, 1000 + i,
+                                          {{"clientNom", i % 2 ? "Awa Sow" : "Ibrahima Bah"}}));
+        auto *page = new PageVentes(DependancesVentes{.api = o.api(), .parametres = o.monde.parametres});
+        Fenetre f(page);
+        QTRY_COMPARE(page->lectures(), 1);
+        QVERIFY(boutonDe(f.fenetre, "lienFacture", "v0"));
+        QVERIFY(boutonDe(f.fenetre, "lienFacture", "v19"));
+        QTRY_VERIFY(boutonDe(f.fenetre, "lienFacture", "v69"));
+        f.saisir("filtreClient", "awa");
+        QCOMPARE(page->modeleJournal()->rowCount(), 35);
+        QTRY_VERIFY(boutonDe(f.fenetre, "lienFacture", "v69"));
+        QVERIFY(!boutonDe(f.fenetre, "lienFacture", "v0"));
+    }
+
     // Les filtres au clavier : Tab de champ en champ, les listes aux flèches ; ils se
     // combinent, « Aucune vente ne correspond à ces filtres. » quand rien ne passe (pas le
     // texte du journal vide), Échap efface tout.

@@ -108,6 +108,24 @@ private Q_SLOTS:
         QCOMPARE(m->serveur.requetes().size(), 1);
     }
 
+    // Plusieurs Mio : le corps arrive par blocs bornés et se lit à mesure, rien ne se perd.
+    void grandeReponseEntiere()
+    {
+        QByteArray corps = "[";
+        const int n = 100000;
+        for (int i = 0; i < n; ++i)
+            corps += (i ? "," : "") + QByteArray("{\"id\":\"p") + QByteArray::number(i)
+                     + "\",\"nom\":\"Paracétamol 500 mg\"}";
+        corps += "]";
+        QVERIFY(corps.size() > 3 * 1024 * 1024);
+        m->serveur.programmer("GET", QStringLiteral("/api/catalogue"), ReponseScriptee::texte(200, corps));
+        const ReponseBrute rep = attendre(m->transport->requeteBrute(QStringLiteral("GET"), QStringLiteral("/catalogue")));
+        QCOMPARE(rep.status, 200);
+        const QJsonArray liste = rep.data.toArray();
+        QCOMPARE(liste.size(), n);
+        QCOMPARE(liste.last().toObject().value(QStringLiteral("id")).toString(), QStringLiteral("p%1").arg(n - 1));
+    }
+
     void messageErreur_data()
     {
         QTest::addColumn<QByteArray>("data");

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/etiquette.h"
 #include "core/session/offline_provider.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/dialogue_attente.h"
 #include "ui/frame/dialogue_refus.h"
 #include "ui/widgets/modale.h"
@@ -10,11 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <exception>
 
 namespace cerulia {
 
@@ -181,14 +180,9 @@ void BarreConnectivite::rafraichir()
 
 QCoro::Task<void> BarreConnectivite::synchroniser()
 {
-    QPointer<BarreConnectivite> vivant(this);
-    OfflineProvider &synchro = m_synchro;
-    try {
-        co_await synchro.synchroniser(true);
-    } catch (const std::exception &) {
-        // Le rejeu s'est arrêté : les opérations restent en file et la barre les compte.
-    }
-    if (vivant)
+    // Un rejeu arrêté laisse les opérations en file : la barre les compte, sans message.
+    const auto fait = co_await dans(this, m_synchro.synchroniser(true));
+    if (!fait.pageFermee())
         rafraichir();
 }
 

@@ -3,6 +3,7 @@
 #include "core/session/auth_provider.h"
 #include "core/api/api.h"
 #include "core/api/politique_requetes.h"
+#include "core/memoire.h"
 #include "ui/frame/bandeau_marque.h"
 #include "ui/frame/barre_connectivite.h"
 #include "ui/widgets/disposition_centree.h"
@@ -196,6 +197,8 @@ void CadreApplication::afficher(const RouteResolue &route)
         m_page->hide();
         // Différé : la page peut être l'émettrice du signal de navigation en cours.
         m_page->deleteLater();
+        // Ses modèles relâchés, le tas rend au système ce qu'elle occupait.
+        connect(m_page, &QObject::destroyed, [] { planifierRenduMemoire(); });
     }
     m_plusAncienne.clear();
     m_ageDonnees->hide();

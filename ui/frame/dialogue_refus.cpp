@@ -4,13 +4,13 @@
 #include "core/session/offline_provider.h"
 #include "core/transport/erreurs.h"
 #include "ui/frame/description_operation.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/modale.h"
 #include "ui/widgets/etiquette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -145,13 +145,8 @@ void DialogueRefus::reessayer(const QString &id)
 
 QCoro::Task<void> DialogueRefus::synchroniserApresReessai()
 {
-    OfflineProvider &synchro = m_synchro;
-    try {
-        // Hors ligne, l'opération attend simplement dans la file.
-        co_await synchro.synchroniser(true);
-    } catch (const std::exception &) {
-        // Rejeu interrompu : l'opération reste en file, la barre la compte.
-    }
+    // Hors ligne ou rejeu interrompu : l'opération attend dans la file, la barre la compte.
+    (void)co_await dans(this, m_synchro.synchroniser(true));
 }
 
 void DialogueRefus::abandonner(const QString &id)

@@ -6,6 +6,7 @@
 #include "core/session/auth_provider.h"
 #include "core/session/offline_provider.h"
 #include "core/transport/erreurs.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/disposition_centree.h"
 #include "ui/widgets/panneau_adresse.h"
 #include "ui/map/carte_tuiles.h"
@@ -22,7 +23,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <exception>
 #include <utility>
 
 namespace cerulia {
@@ -262,20 +262,13 @@ void PageConnexion::definirPosition(double latitude, double longitude)
 
 QCoro::Task<void> PageConnexion::seConnecter()
 {
-    QPointer<PageConnexion> vivant(this);
-    AuthProvider &session = m_services.session;
     m_erreur.clear();
     definirOccupee(true);
-    std::exception_ptr echec;
-    try {
-        co_await session.login(m_identifiant->text().trimmed(), m_motDePasse->text());
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!vivant)
+    const auto fait = co_await dans(this, m_services.session.login(m_identifiant->text().trimmed(), m_motDePasse->text()));
+    if (fait.pageFermee())
         co_return;
-    if (echec)
-        m_erreur = messagePourUtilisateur(echec, QStringLiteral("Connexion impossible."));
+    if (!fait)
+        m_erreur = fait.message(QStringLiteral("Connexion impossible."));
     definirOccupee(false);
 }
 
@@ -306,19 +299,12 @@ QCoro::Task<void> PageConnexion::creerPharmacie()
         donnees.longitude = m_position->second;
     }
 
-    QPointer<PageConnexion> vivant(this);
-    Api &api = m_services.api;
     definirOccupee(true);
-    std::exception_ptr echec;
-    try {
-        co_await api.register_(donnees.versJson());
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!vivant)
+    const auto fait = co_await dans(this, m_services.api.register_(donnees.versJson()));
+    if (fait.pageFermee())
         co_return;
-    if (echec) {
-        m_erreur = messagePourUtilisateur(echec, QStringLiteral("Inscription impossible."));
+    if (!fait) {
+        m_erreur = fait.message(QStringLiteral("Inscription impossible."));
     } else {
         m_identifiant->setText(m_telephone->text());
         choisirMode(Mode::Connexion);

@@ -23,7 +23,6 @@ class Minuteur;
 class OfflineProvider;
 class Routeur;
 class SourceTemps;
-class VisionneuseOrdonnance;
 class VueActions;
 class VueDevis;
 class VueLivraison;
@@ -45,8 +44,8 @@ struct DependancesCommande
 
 // Une commande en ligne (« /commandes/:id ») : lignes, routage, ordonnance et son devis,
 // livreur, changements de statut. Tout ce qui est montré suit la commande relue après
-// chaque action ; aucune écriture n'est possible hors ligne. Le devis, l'ordonnance et les
-// changements de statut ont leur vue ; la page lit, agit et les tient à jour.
+// chaque action ; aucune écriture n'est possible hors ligne. Le devis, l'ordonnance, la
+// livraison et les changements de statut ont leur vue ; la page lit, agit et les tient à jour.
 class PageCommande : public QWidget
 {
     Q_OBJECT

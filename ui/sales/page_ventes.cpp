@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace cerulia {
@@ -32,6 +33,8 @@ namespace {
 // Quatre lignes de crédit et demie : le panneau dit qu'il y en a d'autres, le journal
 // reste sur le premier écran (1366 × 768).
 constexpr int hauteurMaxCredits = 190;
+// Lignes dont les boutons se posent en un tour de boucle (le premier écran et plus).
+constexpr int actionsParTour = 20;
 
 } // namespace
 
@@ -410,13 +413,18 @@ void PageVentes::actualiserJournal()
     m_totaux->setText(m_logique.texteTotaux());
     m_filtres->definirMessage(m_logique.messageFiltres());
     m_modele->definir(m_logique.lignesFiltrees());
-    poserActions();
-    ajusterTable(m_table, ModeleJournal::Actions);
+    poserActions(0, ++m_pose);
 }
 
-void PageVentes::poserActions()
+// Les actions de chaque ligne sont des boutons posés sur la vue, coûteux à bâtir : par
+// paquets, un par tour de boucle, le premier écran d'abord ; un long journal ne gèle pas
+// la fenêtre. Une table refaite entre-temps (filtre, relecture) arrête les paquets d'avant.
+void PageVentes::poserActions(int debut, quint64 pose)
 {
-    for (int rang = 0; rang < m_modele->rowCount(); ++rang) {
+    if (pose != m_pose)
+        return;
+    const int fin = std::min(m_modele->rowCount(), debut + actionsParTour);
+    for (int rang = debut; rang < fin; ++rang) {
         QWidget *actions = celluleActions();
         auto *h = static_cast<QHBoxLayout *>(actions->layout());
         const QString id = m_modele->ligne(rang).id;
@@ -430,6 +438,9 @@ void PageVentes::poserActions()
         h->addWidget(facture);
         m_table->setIndexWidget(m_modele->index(rang, ModeleJournal::Actions), actions);
     }
+    ajusterTable(m_table, ModeleJournal::Actions);
+    if (fin < m_modele->rowCount())
+        QTimer::singleShot(0, this, [this, fin, pose] { poserActions(fin, pose); });
 }
 
 } // namespace cerulia

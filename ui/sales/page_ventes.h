@@ -85,7 +85,7 @@ private:
     void actualiserCredits();
     void actualiserJournal();
     void actualiserReglement();
-    void poserActions();
+    void poserActions(int debut, quint64 pose);
 
     DependancesVentes m_dep;
     std::unique_ptr<Imprimante> m_imprimantePropre;
@@ -93,6 +93,7 @@ private:
     std::optional<Credit> m_aRegler;
     bool m_occupee = false;
     quint64 m_generation = 0;
+    quint64 m_pose = 0;
 
     QLabel *m_ligneErreur = nullptr;
     QLabel *m_ligneSucces = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/stock/page_stock.h"
 
-#include "core/memoire.h"
 #include "core/temps.h"
 #include "core/travail.h"
 #include "ui/widgets/attente_page.h"
@@ -19,23 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace cerulia {
 
 namespace {
-
-// Les grandes listes remplacées se détruisent sur un fil de travail (des centaines de
-// milliers de textes), puis la mémoire libérée retourne au système.
-template <class T>
-void relacherAuTravail(T vieux)
-{
-    QThreadPool::globalInstance()->start([vieux = std::move(vieux)]() mutable {
-        vieux = T();
-        rendreMemoireLibre();
-    });
-}
 
 QCoro::Task<VueReception::Options> optionsAuTravail(QList<Medicament> produits, QList<Fournisseur> fournisseurs)
 {
@@ -103,7 +90,8 @@ PageStock::~PageStock()
     delete m_dialogueRapport;
     m_modele->definir({});
     m_panneauLots->definir({}, {}, true);
-    relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_lots)));
+    relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_lots), std::move(m_alertes),
+                                      m_reception->prendreOptions()));
 }
 
 QString PageStock::produitChoisi() const { return m_reception->produitChoisi(); }
@@ -214,6 +202,7 @@ QCoro::Task<void> PageStock::montrer(Lecture lecture)
                                       std::exchange(m_lots, std::move(lecture.lots))));
     m_montre = Montre::Tout;
     poserListes();
+    relacherAuTravail(m_reception->prendreOptions());
     m_reception->definirOptions(std::move(*options));
 }
 
