@@ -61,7 +61,7 @@ void ModeleProduits::actualiser()
     if (m_version != m_logique.versionProduits()) {
         beginResetModel();
         m_version = m_logique.versionProduits();
-        m_intitules.clear();
+        m_textes.clear();
         m_indices = nouveaux;
         endResetModel();
         return;
@@ -110,24 +110,27 @@ QVariant ModeleProduits::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_indices.size())
         return {};
     const Medicament &m = produit(index.row());
-    switch (role) {
-    case Qt::DisplayRole: {
-        // Plié et composé une fois par produit : la vue le redemande à chaque image.
+    // Composés une fois par produit montré : la vue les redemande à chaque image.
+    auto textes = [&]() -> const Textes & {
         const qsizetype rang = m_indices.at(index.row());
-        auto it = m_intitules.constFind(rang);
-        if (it == m_intitules.constEnd())
-            it = m_intitules.insert(rang, intituleProduit(m));
+        auto it = m_textes.constFind(rang);
+        if (it == m_textes.constEnd()) {
+            const MarquesProduit marques = marquesProduit(m);
+            it = m_textes.insert(rang, Textes{intituleProduit(m), marques.texte, int(marques.ton), formaterMontant(m.prix)});
+        }
         return *it;
-    }
+    };
+    switch (role) {
+    case Qt::DisplayRole:
+        return textes().intitule;
     case Qt::AccessibleTextRole:
-        return intituleProduit(m) + QStringLiteral(", ") + formaterMontant(m.prix) + QStringLiteral(", ")
-            + marquesProduit(m).texte;
+        return textes().intitule + QStringLiteral(", ") + textes().prix + QStringLiteral(", ") + textes().marques;
     case RoleMarques:
-        return marquesProduit(m).texte;
+        return textes().marques;
     case RoleTon:
-        return int(marquesProduit(m).ton);
+        return textes().ton;
     case RolePrix:
-        return formaterMontant(m.prix);
+        return textes().prix;
     case RoleId:
         return m.id;
     default:
@@ -206,7 +209,11 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
 
     QFont policePrix = option.font;
     policePrix.setWeight(QFont::Bold);
-    const QStaticText prix = texte(index.data(ModeleProduits::RolePrix).toString(), policePrix, -1);
+    if (option.font != m_police) {
+        m_police = option.font; // une autre police : les textes prêts ne valent plus
+        m_textes.clear();
+    }
+    const QStaticText prix = texte(0, index.data(ModeleProduits::RolePrix).toString(), policePrix, -1);
     peintre->setFont(policePrix);
     peintre->setPen(couleur("couleurPrix", QColor(2, 128, 144)));
     dessiner(peintre, prix, haut, true);
@@ -216,7 +223,7 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
     const int placeNom = haut.width() - (int(prix.size().width()) + 12);
     peintre->setFont(policeNom);
     peintre->setPen(couleur("couleurTexte", QColor(15, 23, 42)));
-    dessiner(peintre, texte(index.data(Qt::DisplayRole).toString(), policeNom, placeNom), haut, false);
+    dessiner(peintre, texte(1, index.data(Qt::DisplayRole).toString(), policeNom, placeNom), haut, false);
 
     QFont petite = option.font;
     petite.setPixelSize(12);
@@ -230,15 +237,17 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
         peintre->setPen(couleur("couleurNormale", QColor(100, 116, 139)));
     }
     peintre->setFont(petite);
-    dessiner(peintre, texte(index.data(ModeleProduits::RoleMarques).toString(), petite, bas.width()), bas, false);
+    dessiner(peintre, texte(ton == MarquesProduit::Rupture ? 3 : 2, index.data(ModeleProduits::RoleMarques).toString(), petite,
+                            bas.width()),
+             bas, false);
     peintre->restore();
 }
 
-QStaticText DelegueProduit::texte(const QString &brut, const QFont &police, int largeur) const
+QStaticText DelegueProduit::texte(int genre, const QString &brut, const QFont &police, int largeur) const
 {
-    // Coupé et mis en forme une fois par texte, police et place : une frappe redessine la
-    // liste entière, chaque rangée ne refait plus ses calculs de texte.
-    const QString cle = police.key() + QLatin1Char('|') + QString::number(largeur) + QLatin1Char('|') + brut;
+    // Coupé et mis en forme une fois par texte, genre de police et place : une frappe
+    // redessine la liste entière, chaque rangée ne refait plus ses calculs de texte.
+    const QString cle = QString::number(genre * 100000 + largeur) + QLatin1Char('|') + brut;
     auto it = m_textes.constFind(cle);
     if (it != m_textes.constEnd())
         return *it;

@@ -55,7 +55,7 @@ LogiquePointDeVente::TextesRecherche LogiquePointDeVente::plierProduits(const QL
     TextesRecherche textes;
     textes.reserve(produits.size());
     for (const Medicament &m : produits)
-        textes.append({plierTexte(m.libelle), plierTexte(m.dci.value_or(QString()))});
+        textes.append(plierTexte(m.libelle) + QChar(1) + plierTexte(m.dci.value_or(QString())));
     return textes;
 }
 
@@ -101,8 +101,7 @@ void LogiquePointDeVente::filtrer()
         return;
     QList<qsizetype> r;
     auto retenir = [&](qsizetype i) {
-        const auto &[libelle, dci] = m_textesRecherche[i];
-        if (libelle.contains(q) || dci.contains(q))
+        if (m_textesRecherche[i].contains(q))
             r.append(i);
     };
     if (m_filtres.isEmpty()) {

@@ -31,7 +31,9 @@ public:
     void definirProduits(QList<Medicament> produits);
     // Les textes de recherche pliés (libellé, DCI) de chaque produit : faits à part (sur un
     // fil de travail pour un grand catalogue), puis donnés avec les produits.
-    using TextesRecherche = QList<QPair<QString, QString>>;
+    // Par produit, libellé et DCI pliés en un seul texte (séparés par U+0001, jamais tapé) :
+    // une frappe fait une recherche par produit au lieu de deux.
+    using TextesRecherche = QList<QString>;
     static TextesRecherche plierProduits(const QList<Medicament> &produits);
     void definirProduits(QList<Medicament> produits, TextesRecherche textes);
     // La page quittée : le catalogue (relu à chaque visite) n'est plus tenu ; le panier reste.
@@ -142,7 +144,7 @@ private:
 
     QList<Medicament> m_produits;
     // Libellé et DCI pliés (casse et accents), calculés au chargement : une frappe ne fait que comparer.
-    QList<QPair<QString, QString>> m_textesRecherche;
+    TextesRecherche m_textesRecherche;
     QList<Client> m_clients;
     QString m_recherche;
     QString m_recherchePliee;
