@@ -9,7 +9,10 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace cerulia {
 
@@ -53,9 +56,43 @@ ModeleProduits::ModeleProduits(const LogiquePointDeVente &logique, QObject *pare
 
 void ModeleProduits::actualiser()
 {
-    beginResetModel();
-    m_indices = m_logique.indicesListes();
-    endResetModel();
+    const QList<qsizetype> &nouveaux = m_logique.indicesListes();
+    // Un autre catalogue : les mêmes rangs ne désignent plus les mêmes produits.
+    if (m_version != m_logique.versionProduits()) {
+        beginResetModel();
+        m_version = m_logique.versionProduits();
+        m_intitules.clear();
+        m_indices = nouveaux;
+        endResetModel();
+        return;
+    }
+    // Une frappe : seul ce qui change entre le début et la fin communs est retiré puis
+    // inséré (deux signaux au plus) ; la vue garde sa position et ne refait que ces rangées.
+    const qsizetype ancien = m_indices.size();
+    const qsizetype nouveau = nouveaux.size();
+    const qsizetype commun = std::min(ancien, nouveau);
+    qsizetype debut = 0;
+    while (debut < commun && m_indices[debut] == nouveaux[debut])
+        ++debut;
+    qsizetype fin = 0;
+    while (fin < commun - debut && m_indices[ancien - 1 - fin] == nouveaux[nouveau - 1 - fin])
+        ++fin;
+    if (debut + fin == ancien && debut + fin == nouveau) {
+        m_indices = nouveaux; // mêmes rangs : la liste partagée suffit
+        return;
+    }
+    if (ancien - fin > debut) {
+        beginRemoveRows({}, int(debut), int(ancien - fin - 1));
+        m_indices.remove(debut, ancien - fin - debut);
+        endRemoveRows();
+    }
+    if (nouveau - fin > debut) {
+        beginInsertRows({}, int(debut), int(nouveau - fin - 1));
+        m_indices = nouveaux;
+        endInsertRows();
+    } else {
+        m_indices = nouveaux;
+    }
 }
 
 const Medicament &ModeleProduits::produit(int rang) const
@@ -74,8 +111,14 @@ QVariant ModeleProduits::data(const QModelIndex &index, int role) const
         return {};
     const Medicament &m = produit(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return intituleProduit(m);
+    case Qt::DisplayRole: {
+        // Plié et composé une fois par produit : la vue le redemande à chaque image.
+        const qsizetype rang = m_indices.at(index.row());
+        auto it = m_intitules.constFind(rang);
+        if (it == m_intitules.constEnd())
+            it = m_intitules.insert(rang, intituleProduit(m));
+        return *it;
+    }
     case Qt::AccessibleTextRole:
         return intituleProduit(m) + QStringLiteral(", ") + formaterMontant(m.prix) + QStringLiteral(", ")
             + marquesProduit(m).texte;
@@ -104,6 +147,8 @@ ListeProduits::ListeProduits(QWidget *parent) : QListView(parent)
 {
     setObjectName(QStringLiteral("listeProduits"));
     setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
     setSelectionMode(QAbstractItemView::NoSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -161,20 +206,17 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
 
     QFont policePrix = option.font;
     policePrix.setWeight(QFont::Bold);
-    const QString prix = index.data(ModeleProduits::RolePrix).toString();
-    const int largeurPrix = QFontMetrics(policePrix).horizontalAdvance(prix);
+    const QStaticText prix = texte(index.data(ModeleProduits::RolePrix).toString(), policePrix, -1);
     peintre->setFont(policePrix);
     peintre->setPen(couleur("couleurPrix", QColor(2, 128, 144)));
-    peintre->drawText(haut, Qt::AlignRight | Qt::AlignVCenter, prix);
+    dessiner(peintre, prix, haut, true);
 
     QFont policeNom = option.font;
     policeNom.setWeight(QFont::DemiBold);
-    const QRect zoneNom = haut.adjusted(0, 0, -(largeurPrix + 12), 0);
+    const int placeNom = haut.width() - (int(prix.size().width()) + 12);
     peintre->setFont(policeNom);
     peintre->setPen(couleur("couleurTexte", QColor(15, 23, 42)));
-    const QString nom = QFontMetrics(policeNom).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                            zoneNom.width());
-    peintre->drawText(zoneNom, Qt::AlignLeft | Qt::AlignVCenter, nom);
+    dessiner(peintre, texte(index.data(Qt::DisplayRole).toString(), policeNom, placeNom), haut, false);
 
     QFont petite = option.font;
     petite.setPixelSize(12);
@@ -188,10 +230,33 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
         peintre->setPen(couleur("couleurNormale", QColor(100, 116, 139)));
     }
     peintre->setFont(petite);
-    const QString marques = QFontMetrics(petite).elidedText(index.data(ModeleProduits::RoleMarques).toString(),
-                                                             Qt::ElideRight, bas.width());
-    peintre->drawText(bas, Qt::AlignLeft | Qt::AlignVCenter, marques);
+    dessiner(peintre, texte(index.data(ModeleProduits::RoleMarques).toString(), petite, bas.width()), bas, false);
     peintre->restore();
+}
+
+QStaticText DelegueProduit::texte(const QString &brut, const QFont &police, int largeur) const
+{
+    // Coupé et mis en forme une fois par texte, police et place : une frappe redessine la
+    // liste entière, chaque rangée ne refait plus ses calculs de texte.
+    const QString cle = police.key() + QLatin1Char('|') + QString::number(largeur) + QLatin1Char('|') + brut;
+    auto it = m_textes.constFind(cle);
+    if (it != m_textes.constEnd())
+        return *it;
+    if (m_textes.size() > 2000)
+        m_textes.clear();
+    const QString coupe = largeur >= 0 ? QFontMetrics(police).elidedText(brut, Qt::ElideRight, largeur) : brut;
+    QStaticText t(coupe);
+    t.setTextFormat(Qt::PlainText);
+    t.setPerformanceHint(QStaticText::AggressiveCaching);
+    t.prepare(QTransform(), police);
+    return *m_textes.insert(cle, t);
+}
+
+void DelegueProduit::dessiner(QPainter *peintre, const QStaticText &t, const QRect &zone, bool aDroite)
+{
+    const QSizeF taille = t.size();
+    const qreal x = aDroite ? zone.right() + 1 - taille.width() : zone.left();
+    peintre->drawStaticText(QPointF(x, zone.top() + (zone.height() - taille.height()) / 2), t);
 }
 
 bool DelegueProduit::helpEvent(QHelpEvent *evenement, QAbstractItemView *vue, const QStyleOptionViewItem &option,

@@ -4,7 +4,9 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QHash>
 #include <QListView>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 namespace cerulia {
@@ -44,6 +46,8 @@ public:
 private:
     const LogiquePointDeVente &m_logique;
     QList<qsizetype> m_indices;
+    quint64 m_version = ~quint64(0); // la version du catalogue que suivent les rangs
+    mutable QHash<qsizetype, QString> m_intitules; // par rang dans le catalogue, ceux déjà montrés
 };
 
 // La liste des produits ; ses couleurs viennent de la feuille de style (qproperty-…).
@@ -96,6 +100,13 @@ public:
                    const QModelIndex &index) override;
     // Vrai quand la première ligne ne tient pas dans l'entrée et sera coupée.
     static bool nomCoupe(const QStyleOptionViewItem &option, const QModelIndex &index);
+
+private:
+    // Le texte coupé à la largeur (négative : jamais coupé), prêt à dessiner.
+    QStaticText texte(const QString &brut, const QFont &police, int largeur) const;
+    static void dessiner(QPainter *peintre, const QStaticText &t, const QRect &zone, bool aDroite);
+
+    mutable QHash<QString, QStaticText> m_textes;
 };
 
 } // namespace cerulia
