@@ -189,8 +189,9 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
         peintre->setOpacity(0.4);
     if (actif && (option.state & QStyle::State_MouseOver))
         peintre->fillRect(r, couleur("couleurSurvol", QColor(248, 250, 252)));
-    peintre->setPen(couleur("couleurSeparateur", QColor(226, 232, 240)));
-    peintre->drawLine(r.bottomLeft(), r.bottomRight());
+    // Un rectangle d'un pixel plutôt qu'une ligne : le moteur le remplit d'un coup, sans
+    // découper la ligne en segments répartis sur des fils.
+    peintre->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), couleur("couleurSeparateur", QColor(226, 232, 240)));
     // La rangée courante de la liste qui a le focus : un anneau à la couleur de la marque.
     if (option.state & QStyle::State_HasFocus) {
         peintre->save();
