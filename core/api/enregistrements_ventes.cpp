@@ -14,6 +14,8 @@ LigneVente LigneVente::depuisJson(const QJsonValue &v)
     l.libelle = texte(o.value(u"libelle"));
     l.prixUnitaire = Montant::lire(o.value(u"prixUnitaire"));
     l.quantite = entier(o.value(u"quantite"));
+    l.medicamentId = texteOuRien(o.value(u"medicamentId"));
+    l.dosage = texteOuRien(o.value(u"dosage"));
     return l;
 }
 
@@ -34,6 +36,7 @@ Vente Vente::depuisJson(const QJsonValue &v)
     x.client = objetOuRien<Client>(o.value(u"client"));
     x.pharmacie = objetOuRien<Pharmacie>(o.value(u"pharmacie"));
     x.lignes = liste<LigneVente>(o.value(u"lignes"));
+    x.montantRecu = Montant::depuisJson(o.value(u"montantRecu"));
     return x;
 }
 

@@ -18,6 +18,9 @@ struct LigneVente
     QString libelle; // nom du produit au moment de la vente
     Montant prixUnitaire;
     int quantite = 0;
+    // Facultatifs : une plateforme qui ne les envoie pas donne une ligne sans dosage.
+    std::optional<QString> medicamentId;
+    std::optional<QString> dosage;
 
     static LigneVente depuisJson(const QJsonValue &v);
     bool operator==(const LigneVente &) const = default;
@@ -38,6 +41,9 @@ struct Vente
     std::optional<Client> client; // id, nom, telephone, adresse
     std::optional<Pharmacie> pharmacie; // nom, adresse, telephone, email, numeroAutorisation
     QList<LigneVente> lignes;
+    // Espèces remises par le client, quand elles sont connues (saisies au comptoir) : le
+    // ticket imprime alors le reçu et la monnaie rendue.
+    std::optional<Montant> montantRecu;
 
     static Vente depuisJson(const QJsonValue &v);
     bool operator==(const Vente &) const = default;

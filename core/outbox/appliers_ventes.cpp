@@ -175,13 +175,19 @@ SortieApplicateur vente(CacheLecture &cache, const EntreeApplicateur &entree)
         const QString prixUnitaire =
             produit ? prixEnTexte(produit->value(QLatin1String("prix"))) : QStringLiteral("0");
         const QJsonValue quantite = ligne.value(QLatin1String("quantite"));
-        lignes.append(QJsonObject{
+        QJsonObject faite{
             {QStringLiteral("id"), entree.localId + QStringLiteral("-l") + QString::number(i)},
+            {QStringLiteral("medicamentId"), id},
             {QStringLiteral("libelle"),
              produit ? ouNull(*produit, QStringLiteral("libelle")) : QJsonValue(QStringLiteral("Produit"))},
             {QStringLiteral("prixUnitaire"), prixUnitaire},
             {QStringLiteral("quantite"), ouNull(ligne, QStringLiteral("quantite"))},
-        });
+        };
+        // Le dosage du produit en cache : le ticket fait hors ligne distingue 500 mg et 1 g.
+        if (produit && produit->value(QLatin1String("dosage")).isString()
+            && !produit->value(QLatin1String("dosage")).toString().isEmpty())
+            faite.insert(QStringLiteral("dosage"), produit->value(QLatin1String("dosage")));
+        lignes.append(faite);
         total += Montant::lire(QJsonValue(prixUnitaire)) * quantiteEntiere(quantite);
     }
 

@@ -16,6 +16,7 @@
 #include "ui/receipt/style_impression.h"
 #include "ui/receipt/vue_facture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QImage>
@@ -328,6 +329,27 @@ private Q_SLOTS:
         QCOMPARE(test::texteBoite(boite), texte);
         QVERIFY(bouton->isEnabled());
         QVERIFY(test::repondreBoite(QStringLiteral("boiteMessage"), true));
+    }
+
+    // Au clavier, « Vérifier » inactif le temps de la vérification ne passe pas le focus au
+    // champ d'adresse du serveur (dont le texte sélectionné serait remplacé à la frappe suivante).
+    void verifierGardeLeFocus()
+    {
+        BancParametres b(true);
+        b.maj->serveur.definir(test::cheminManifeste, outils::ReponseMaj{500, "text/plain", "", 0, 20});
+        QVERIFY(QTest::qWaitForWindowActive(b.page.get()));
+        QTRY_VERIFY(b.enfant<QWidget>(QStringLiteral("panneauServeur")));
+        auto *bouton = b.enfant<QPushButton>(QStringLiteral("boutonVerifier"));
+        bouton->setFocus();
+        QTest::keyClick(bouton, Qt::Key_Space);
+        QVERIFY(!bouton->isEnabled());
+        QVERIFY(!b.enfant<QWidget>(QStringLiteral("panneauServeur"))->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(test::boiteOuverte(QStringLiteral("boiteMessage"), 10000));
+        QVERIFY(test::repondreBoite(QStringLiteral("boiteMessage"), true));
+        // La fenêtre reprise (la plateforme hors écran ne la réactive pas d'elle-même).
+        b.page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b.page.get()));
+        QTRY_VERIFY(bouton->hasFocus());
     }
 
     void captures()

@@ -1,9 +1,13 @@
 // Factures : formats et options enregistrés, contenu d'une vente, vue à l'écran.
 #include "receipt/ventes_exemple.h"
+#include "sales/monde_vente.h"
+#include "support/attente.h"
+#include "ui/receipt/lecture_facture.h"
 #include "core/storage/cles_parametres.h"
 #include "core/storage/parametres.h"
 #include "ui/widgets/formats.h"
 #include "ui/widgets/theme.h"
+#include "core/api/enregistrements_officine.h"
 #include "ui/receipt/contenu_facture.h"
 #include "ui/receipt/formats_facture.h"
 #include "ui/receipt/vue_facture.h"
@@ -11,6 +15,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTest>
@@ -42,6 +47,8 @@ QString champ(const ContenuFacture &c, const QString &nom)
     if (nom == u"paye") return ou(c.paye);
     if (nom == u"reste") return ou(c.reste);
     if (nom == u"ligneMode") return c.ligneMode;
+    if (nom == u"recu") return ou(c.recu);
+    if (nom == u"monnaie") return ou(c.monnaie);
     if (nom == u"ligne1") {
         const auto &l = c.lignes.value(0);
         return QStringList{l.libelle, l.prixUnitaire, l.quantite, l.total}.join(u'|');
@@ -217,6 +224,17 @@ private Q_SLOTS:
         QTest::newRow("payée : pas de payé") << QJsonObject{{"montantPaye", "1000"}} << "paye" << aucun;
         QTest::newRow("payée : pas de reste") << QJsonObject{{"montantPaye", "1000"}} << "reste" << aucun;
         QTest::newRow("annulée : pas de reste") << QJsonObject{{"statut", "ANNULEE"}} << "reste" << aucun;
+        QTest::newRow("espèces : reçu") << QJsonObject{{"montantRecu", "40000"}} << "recu" << gnf("40 000");
+        QTest::newRow("espèces : monnaie") << QJsonObject{{"montantRecu", "40000"}} << "monnaie" << gnf("3 500");
+        QTest::newRow("espèces : reçu juste") << QJsonObject{{"montantRecu", "36500"}} << "monnaie" << "0 GNF";
+        QTest::newRow("espèces : reçu inconnu") << QJsonObject{} << "recu" << aucun;
+        QTest::newRow("reçu sous le total : rien") << QJsonObject{{"montantRecu", "30000"}} << "monnaie" << aucun;
+        QTest::newRow("carte : pas de reçu") << QJsonObject{{"modePaiement", "CARTE"}, {"montantRecu", "40000"}}
+                                            << "recu" << aucun;
+        QTest::newRow("dosage du serveur")
+            << QJsonObject{{"lignes", QJsonArray{QJsonObject{{"libelle", "Paracétamol comprimé"}, {"dosage", "1 g"},
+                                                             {"prixUnitaire", "2500"}, {"quantite", 1}}}}}
+            << "ligne1" << "Paracétamol comprimé 1 g|" + gnf("2 500") + "|1|" + gnf("2 500");
         QTest::newRow("mode connu") << QJsonObject{{"modePaiement", "MOBILE_MONEY"}} << "ligneMode"
                                     << "Mode de paiement : Mobile Money";
         QTest::newRow("mode inconnu") << QJsonObject{{"modePaiement", "CHEQUE"}} << "ligneMode"
@@ -229,6 +247,84 @@ private Q_SLOTS:
         QFETCH(QString, champ);
         QFETCH(QString, attendu);
         QCOMPARE(::champ(construireContenuFacture(vente(changements), OptionsTicket()), champ), attendu);
+    }
+
+    // Le dosage d'une ligne que le serveur n'a pas donné est pris au catalogue par son
+    // produit : 500 mg et 1 g du même libellé restent distincts ; sans produit, rien ne change.
+    void dosagesDuCatalogue_data()
+    {
+        QTest::addColumn<QJsonArray>("lignes");
+        QTest::addColumn<QStringList>("libelles");
+        auto ligne = [](const char *libelle, const QJsonObject &autres = {}) {
+            QJsonObject l{{"libelle", libelle}, {"prixUnitaire", "1000"}, {"quantite", 1}};
+            for (auto it = autres.begin(); it != autres.end(); ++it)
+                l.insert(it.key(), it.value());
+            return l;
+        };
+        QTest::newRow("par le produit")
+            << QJsonArray{ligne("Paracétamol comprimé", {{"medicamentId", "m1"}}),
+                          ligne("Paracétamol comprimé", {{"medicamentId", "m2"}})}
+            << QStringList{"Paracétamol comprimé 1 g", "Paracétamol comprimé 500 mg"};
+        QTest::newRow("celui du serveur d'abord")
+            << QJsonArray{ligne("Paracétamol comprimé", {{"medicamentId", "m1"}, {"dosage", "1000 mg"}})}
+            << QStringList{"Paracétamol comprimé 1000 mg"};
+        QTest::newRow("ni produit ni dosage") << QJsonArray{ligne("Paracétamol comprimé")}
+                                              << QStringList{"Paracétamol comprimé"};
+        QTest::newRow("produit hors du catalogue") << QJsonArray{ligne("Quinine", {{"medicamentId", "m9"}})}
+                                                   << QStringList{"Quinine"};
+        QTest::newRow("libellé qui porte déjà son dosage")
+            << QJsonArray{ligne("Paracétamol 500 mg", {{"medicamentId", "m2"}})} << QStringList{"Paracétamol 500 mg"};
+    }
+
+    void dosagesDuCatalogue()
+    {
+        QFETCH(QJsonArray, lignes);
+        QFETCH(QStringList, libelles);
+        auto produit = [](const char *id, const char *dosage) {
+            Medicament m;
+            m.id = QString::fromUtf8(id);
+            m.libelle = QStringLiteral("Paracétamol comprimé");
+            m.dosage = QString::fromUtf8(dosage);
+            return m;
+        };
+        Vente v = vente({{"lignes", lignes}});
+        completerDosages(v, {produit("m0", "250 mg"), produit("m2", "500 mg"), produit("m1", "1 g")});
+        QStringList lus;
+        for (const ContenuFacture::Ligne &l : construireContenuFacture(v, OptionsTicket()).lignes)
+            lus << l.libelle;
+        QCOMPARE(lus, libelles);
+    }
+
+    // Réimpression (journal) : la vente relue prend au catalogue le dosage de ses lignes
+    // que la plateforme ne donne pas ; un catalogue illisible n'empêche pas la facture.
+    void reimpressionAvecDosages_data()
+    {
+        QTest::addColumn<bool>("avecProduit");
+        QTest::addColumn<bool>("catalogueLisible");
+        QTest::addColumn<QString>("libelle");
+        QTest::newRow("produit nommé") << true << true << "Doliprane 500 mg";
+        QTest::newRow("sans produit") << false << true << "Doliprane";
+        QTest::newRow("catalogue illisible") << true << false << "Doliprane";
+    }
+
+    void reimpressionAvecDosages()
+    {
+        QFETCH(bool, avecProduit);
+        QFETCH(bool, catalogueLisible);
+        QFETCH(QString, libelle);
+        MondeVente monde;
+        QJsonObject ligne{{"id", "l1"}, {"libelle", "Doliprane"}, {"prixUnitaire", "2500"}, {"quantite", 1}};
+        if (avecProduit)
+            ligne.insert(QStringLiteral("medicamentId"), QStringLiteral("p1"));
+        monde.ventes.insert(QStringLiteral("v-9"), QJsonObject{{"id", "v-9"}, {"numeroFacture", "FACT-9"},
+                                                               {"lignes", QJsonArray{ligne}}});
+        monde.avant = [&](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (!catalogueLisible && r.chemin == QLatin1String("/api/pharmacies/me/catalogue"))
+                return ReponseScriptee::json(500, R"({"message":"panne"})");
+            return std::nullopt;
+        };
+        const Vente v = attendre(lireVentePourFacture(monde.api(), QStringLiteral("v-9")));
+        QCOMPARE(construireContenuFacture(v, OptionsTicket()).lignes.value(0).libelle, libelle);
     }
 
     void contenuSelonOptions_data()

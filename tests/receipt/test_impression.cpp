@@ -299,6 +299,32 @@ private Q_SLOTS:
         QVERIFY(pdf.texte.contains(QStringLiteral("Client : <i>&amp;</i>")));
     }
 
+    // Vente en espèces à deux dosages du même libellé : chaque ligne porte le sien, et le
+    // ticket imprime le reçu et la monnaie rendue, exacts au franc, sur les deux largeurs.
+    void ticketDoseEtMonnaie_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("80mm") << "80mm";
+        QTest::newRow("58mm") << "58mm";
+    }
+
+    void ticketDoseEtMonnaie()
+    {
+        QFETCH(QString, format);
+        Vente v = vente({{"montantTotal", "7000"},
+                         {"lignes", QJsonArray{QJsonObject{{"libelle", "Paracétamol comprimé"}, {"dosage", "1 g"},
+                                                           {"prixUnitaire", "2000"}, {"quantite", 2}},
+                                               QJsonObject{{"libelle", "Paracétamol comprimé"}, {"dosage", "500 mg"},
+                                                           {"prixUnitaire", "1500"}, {"quantite", 2}}}}});
+        v.montantRecu = Montant(10000);
+        const QString texte = imprimer(v, format).texte.simplified();
+        // La désignation passe à la ligne dans sa colonne : le dosage suit « comprimé ».
+        QVERIFY2(texte.contains(QStringLiteral("comprimé 1 g")), qPrintable(texte));
+        QVERIFY2(texte.contains(QStringLiteral("comprimé 500 mg")), qPrintable(texte));
+        QVERIFY2(texte.contains(QString::fromUtf8("Espèces reçues 10 000 GNF")), qPrintable(texte));
+        QVERIFY2(texte.contains(QString::fromUtf8("Monnaie rendue 3 000 GNF")), qPrintable(texte));
+    }
+
     void venteSansNumero()
     {
         QStringList titres;

@@ -107,6 +107,9 @@ private Q_SLOTS:
         QVERIFY(!numero.isEmpty() && !numero.startsWith(QLatin1String("HL-")));
         QCOMPARE(message->text(), QStringLiteral("Vente enregistrée — %1.").arg(numero));
         QCOMPARE(page->vueFacture()->vente()->lignes.value(0).libelle, produit->libelle);
+        // Le serveur donne le dosage sur la ligne : le ticket le met après le libellé.
+        QCOMPARE(page->vueFacture()->contenu()->lignes.value(0).libelle, libelleEtDosage(*produit));
+        QCOMPARE(page->vueFacture()->contenu()->lignes.value(1).libelle, libelleEtDosage(*retire));
         QTRY_VERIFY_WITH_TIMEOUT(charges.count() >= 1, 30000);
         QCOMPARE(stockDe(*page, produit->id), stock - 1);
         QTest::mouseClick(fenetre.findChild<QPushButton *>(QStringLiteral("boutonFermerFacture")), Qt::LeftButton);
@@ -128,6 +131,7 @@ private Q_SLOTS:
                  QStringLiteral("Vente enregistrée hors ligne (%1) — elle sera synchronisée au retour de la connexion.")
                      .arg(local));
         QCOMPARE(page->dialogueFacture()->titre(), QStringLiteral("Facture ") + local);
+        QCOMPARE(page->vueFacture()->contenu()->lignes.value(0).libelle, libelleEtDosage(*produit)); // du cache
         QTRY_VERIFY_WITH_TIMEOUT(charges.count() >= 1, 30000);
         QCOMPARE(stockDe(*page, produit->id), stock - 2);
         QCOMPARE(coeur->synchro().pending(), 1);

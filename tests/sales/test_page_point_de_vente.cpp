@@ -883,7 +883,7 @@ private Q_SLOTS:
         QVERIFY(c.page->dialogueClient());
         QCOMPARE(c.page->dialogueClient()->titre(), QStringLiteral("Nouveau client"));
         QVERIFY(!c.page->dialogueClient()->large());
-        auto *nom = c.enfant<QLineEdit>("champNomClient");
+        auto *nom = c.enfant<QLineEdit>("champNom");
         QCOMPARE(nom->text(), QStringLiteral("Fatou Bah"));
         auto *enregistrer = c.enfant<QPushButton>("boutonEnregistrerClient");
         nom->selectAll();
@@ -892,7 +892,7 @@ private Q_SLOTS:
         nom->selectAll();
         QTest::keyClicks(nom, " Fatou Bah ");
         QVERIFY(enregistrer->isEnabled());
-        QTest::keyClicks(c.enfant<QLineEdit>("champTelephoneClient"), "+224 628 00 00 00");
+        QTest::keyClicks(c.enfant<QLineEdit>("champTelephone"), "+224 628 00 00 00");
 
         monde.avant = [](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
             if (r.methode == "POST" && r.chemin == QLatin1String("/api/pharmacies/me/clients"))
@@ -964,6 +964,130 @@ private Q_SLOTS:
         QCOMPARE(c.enfant<QLineEdit>("acompte")->text(), QStringLiteral("1000"));
         QVERIFY(!c.page->dialogueFacture());
         QCOMPARE(monde.synchro().pending(), 0);
+    }
+
+    // « Nouveau client » au clavier : Entrée (ou celle du pavé) dans un champ enregistre,
+    // comme sur la page Clients ; un nom trop court ne part pas.
+    void nouveauClientALEntree_data()
+    {
+        QTest::addColumn<int>("touche");
+        QTest::newRow("Entrée") << int(Qt::Key_Return);
+        QTest::newRow("Entrée du pavé") << int(Qt::Key_Enter);
+    }
+
+    void nouveauClientALEntree()
+    {
+        QFETCH(int, touche);
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        c.choisirClient("Kadiatou");
+        QVERIFY(c.page->dialogueClient());
+        auto *nom = c.enfant<QLineEdit>("champNom");
+        QTRY_COMPARE(QApplication::focusWidget(), nom);
+        nom->selectAll();
+        QTest::keyClicks(nom, "K");
+        QTest::keyClick(nom, Qt::Key(touche));
+        QCOMPARE(monde.serveur.nombre("POST", "/api/pharmacies/me/clients"), 0); // rien n'est parti : aucune attente
+        QVERIFY(c.page->dialogueClient());
+        QTest::keyClicks(nom, "adiatou Bah");
+        auto *adresse = c.enfant<QLineEdit>("champAdresse");
+        QTest::keyClicks(adresse, "Ratoma");
+        QTest::keyClick(adresse, Qt::Key(touche));
+        QTRY_VERIFY(!c.page->dialogueClient());
+        const auto creations = monde.serveur.requetes("POST", "/api/pharmacies/me/clients");
+        QCOMPARE(creations.size(), 1);
+        QCOMPARE(corpsDe(creations.first()), (QJsonObject{{"nom", "Kadiatou Bah"}, {"adresse", "Ratoma"}}));
+        QCOMPARE(c.enfant<ComboCreation>("choixClient")->champ()->text(), QStringLiteral("Kadiatou Bah"));
+    }
+
+    // Hors ligne, la base locale refuse une écriture de la vente (disque plein) à chaque
+    // rang tour à tour : la page dit que la vente n'est pas enregistrée et garde le panier,
+    // rien n'est en file ni décompté ; puis la base répond et la vente passe une seule fois.
+    void venteRefuseeParLaBaseLocale()
+    {
+        MondeVente monde;
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        QSignalSpy charges(c.page, &PagePointDeVente::charge);
+        monde.synchro().forcerHorsLigne(true);
+        QTRY_COMPARE(charges.count(), 1);
+        c.cliquerProduit("p2");
+        c.cliquerProduit("p1");
+        int rang = 1;
+        for (; rang < 100; ++rang) {
+            const int avant = monde.monde.base->ecrituresTentees();
+            monde.monde.base->echouerEcriture(rang);
+            c.cliquer("boutonEncaisser");
+            QTRY_VERIFY(!c.page->logique().occupe());
+            const bool ecrite = c.page->logique().lignes().isEmpty();
+            monde.monde.base->echouerEcriture(0);
+            if (ecrite) {
+                QVERIFY(monde.monde.base->ecrituresTentees() - avant < rang); // la panne n'a pas été atteinte
+                break;
+            }
+            QVERIFY2(c.erreur().startsWith(QStringLiteral("Vente non enregistrée : la base locale du poste a refusé")),
+                     qPrintable(c.erreur()));
+            QVERIFY(c.erreur().contains(QStringLiteral("le panier est gardé")));
+            QCOMPARE(monde.synchro().pending(), 0);
+            QCOMPARE(c.quantite("p2"), QStringLiteral("1"));
+            QCOMPARE(c.quantite("p1"), QStringLiteral("1"));
+        }
+        QVERIFY(rang > 2); // la vente écrit en plusieurs pas : chacun a été mis en panne
+        QTRY_VERIFY(c.page->dialogueFacture());
+        QCOMPARE(monde.synchro().pending(), 1);
+        QVERIFY(c.info().startsWith(QStringLiteral("Vente enregistrée hors ligne (HL-")));
+    }
+
+    // Vente en espèces : la monnaie à rendre au comptoir, puis le ticket qui imprime le reçu,
+    // la monnaie rendue et chaque produit avec son dosage (pris au catalogue : cette
+    // plateforme ne donne que l'id du produit sur la ligne) ; un reçu insuffisant est refusé.
+    void ticketEspecesEtDosages()
+    {
+        MondeVente monde;
+        monde.avant = [&](const RequeteRecue &r) -> std::optional<ReponseScriptee> {
+            if (r.methode != "GET" || !r.chemin.startsWith(QLatin1String("/api/officine/ventes/v-")))
+                return std::nullopt;
+            QJsonObject v = monde.ventes.value(r.chemin.section(QLatin1Char('/'), -1));
+            QJsonArray lignes;
+            for (const QJsonValue &l : v[QLatin1String("lignes")].toArray()) {
+                QJsonObject ligne = l.toObject();
+                for (const QJsonValue &p : monde.catalogue)
+                    if (p[QLatin1String("libelle")] == ligne[QLatin1String("libelle")])
+                        ligne.insert(QStringLiteral("medicamentId"), p[QLatin1String("id")]);
+                lignes.append(ligne);
+            }
+            v.insert(QStringLiteral("lignes"), lignes);
+            return MondeVente::json(200, v);
+        };
+        Comptoir c(monde, cheminPdf());
+        QVERIFY(c.attendreChargement());
+        QVERIFY(QTest::qWaitForWindowActive(&c.fenetre));
+        c.cliquerProduit("p2");
+        c.cliquerProduit("p1");
+        auto *recu = c.enfant<QLineEdit>("montantRecu");
+        QTest::mouseClick(recu, Qt::LeftButton);
+        QTest::keyClicks(recu, "14000");
+        c.cliquer("boutonEncaisser");
+        QCOMPARE(c.erreur(), QStringLiteral("Espèces reçues insuffisantes : il manque 500 GNF."));
+        QCOMPARE(monde.serveur.nombre("POST", "/api/officine/ventes"), 0); // refusé sur place, sans attente
+        recu->selectAll();
+        QTest::keyClicks(recu, "20 000");
+        QCOMPARE(c.texte("apercuMonnaie"), QStringLiteral("Monnaie à rendre : 5\u202F500 GNF"));
+        c.cliquer("boutonEncaisser");
+        QTRY_VERIFY(c.page->dialogueFacture());
+        QVERIFY(!corpsDe(monde.serveur.requetes("POST", "/api/officine/ventes").first()).contains("montantRecu"));
+        const std::optional<ContenuFacture> &contenu = c.page->vueFacture()->contenu();
+        QVERIFY(contenu);
+        QCOMPARE(contenu->lignes.value(0).libelle, QStringLiteral("Amoxicilline 1 g"));
+        QCOMPARE(contenu->lignes.value(1).libelle, QStringLiteral("Doliprane 500 mg"));
+        QCOMPARE(contenu->total, QStringLiteral("14\u202F500 GNF"));
+        QCOMPARE(contenu->recu.value_or(aucun), QStringLiteral("20\u202F000 GNF"));
+        QCOMPARE(contenu->monnaie.value_or(aucun), QStringLiteral("5\u202F500 GNF"));
+        QCOMPARE(c.texte("factureMonnaie"), QStringLiteral("5\u202F500 GNF"));
+        QVERIFY(capturer(&c.fenetre, QStringLiteral("comptoir_ticket_especes")));
     }
 
     // Hors ligne : la page se relit depuis le cache, la vente reçoit un numéro « HL- »

@@ -5,9 +5,14 @@
 #include "ui/widgets/recherche_texte.h"
 #include "ui/sales/detecteur_douchette.h"
 #include "ui/sales/logique_point_de_vente.h"
+#include "ui/sales/liste_produits.h"
+#include "core/storage/base_locale.h"
+#include "core/transport/erreurs.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace cerulia;
@@ -431,6 +436,52 @@ private Q_SLOTS:
         QCOMPARE(trouves, ids);
     }
 
+    // La recherche qui prolonge, raccourcit ou change celle d'avant donne les mêmes
+    // produits qu'une recherche faite à neuf ; la liste qui la suit ne se remet à zéro que
+    // pour un autre catalogue, et ne signale que ce qui change (modèle vérifié par Qt).
+    void rechercheIncrementale()
+    {
+        QList<Medicament> catalogue;
+        const QStringList noms = {"Paracétamol", "Paracétamol codéiné", "Amoxicilline", "Ibuprofène", "Para-pharmacie"};
+        for (int i = 0; i < 60; ++i) {
+            Medicament m = produit(QStringLiteral("p%1").arg(i), noms[i % noms.size()] + QStringLiteral(" %1").arg(i), 5);
+            m.dci = i % 4 ? QStringLiteral("Paracétamol") : QStringLiteral("Amoxicilline");
+            if (i % 11 == 0)
+                m.statut = QStringLiteral("RETIRE");
+            catalogue.append(m);
+        }
+        LogiquePointDeVente l;
+        l.definirProduits(catalogue);
+        ModeleProduits modele(l);
+        QAbstractItemModelTester verif(&modele, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        modele.actualiser();
+        QSignalSpy remises(&modele, &QAbstractItemModel::modelReset);
+        auto aNeuf = [&](const QString &texte) {
+            LogiquePointDeVente neuve;
+            neuve.definirProduits(catalogue);
+            neuve.definirRecherche(texte);
+            return neuve.produitsListes();
+        };
+        const QStringList saisies = {"p", "pa", "par", "para", "parac", "paracé", "paracét", "paracé", "para", "",
+                                     "amox", "amo", "cod", "codé", "x", "", "PARA", "para 1", "para 12", "para 1", ""};
+        for (const QString &texte : saisies) {
+            l.definirRecherche(texte);
+            QCOMPARE(l.produitsListes(), aNeuf(texte));
+            modele.actualiser();
+            QCOMPARE(modele.rowCount(), l.indicesListes().size());
+            for (int r = 0; r < modele.rowCount(); ++r)
+                QCOMPARE(modele.index(r).data(ModeleProduits::RoleId).toString(), l.produitsListes().at(r).id);
+        }
+        QCOMPARE(remises.count(), 0);
+        // Un autre catalogue (stocks relus après une vente) : les rangs sont relus à neuf.
+        catalogue[1].stock = 0;
+        l.definirProduits(catalogue);
+        modele.actualiser();
+        QCOMPARE(remises.count(), 1);
+        QCOMPARE(modele.index(0).data(ModeleProduits::RoleId).toString(), QStringLiteral("p1")); // p0 est retiré
+        QCOMPARE(modele.index(0).data(ModeleProduits::RoleMarques).toString(), QStringLiteral("⛔ Rupture"));
+    }
+
     void codeBarre_data()
     {
         QTest::addColumn<QString>("saisie");
@@ -630,6 +681,86 @@ private Q_SLOTS:
         QCOMPARE(l.clientChoisi(), std::optional<QString>("c2"));
         QCOMPARE(l.mode(), QStringLiteral("CARTE"));
         QCOMPARE(l.acompte(), QStringLiteral("1"));
+    }
+
+    // L'échec d'une vente et son message : la base locale qui refuse l'écriture hors ligne
+    // dit que la vente n'est pas enregistrée et que le panier attend, jamais « impossible ».
+    void messageEchecVente_data()
+    {
+        QTest::addColumn<int>("genre");
+        QTest::addColumn<QString>("debut");
+        QTest::newRow("refus du serveur") << 0 << "Stock insuffisant (serveur)";
+        QTest::newRow("refus sans texte") << 1 << "Vente impossible.";
+        QTest::newRow("base locale en panne") << 2 << "Vente non enregistrée : la base locale du poste a refusé l’écriture";
+        QTest::newRow("autre échec") << 3 << "Vente impossible.";
+    }
+
+    void messageEchecVente()
+    {
+        QFETCH(int, genre);
+        QFETCH(QString, debut);
+        const std::exception_ptr echecs[] = {
+            std::make_exception_ptr(ErreurApi(QStringLiteral("Stock insuffisant (serveur)"), 409)),
+            std::make_exception_ptr(ErreurApi(QString(), 500)),
+            std::make_exception_ptr(ErreurStockage("Base locale : database or disk is full")),
+            std::make_exception_ptr(std::runtime_error("interne")),
+        };
+        LogiquePointDeVente l = comptoir();
+        l.ajouter(l.produits().at(1));
+        QVERIFY(l.commencerVente());
+        l.venteEchouee(echecs[genre]);
+        QVERIFY2(ou(l.erreur()).startsWith(debut), qPrintable(ou(l.erreur())));
+        QVERIFY(!ou(l.erreur()).contains(QLatin1String("Base locale :"))); // le détail interne reste au journal
+        if (genre == 2)
+            QVERIFY(ou(l.erreur()).contains(QStringLiteral("le panier est gardé")));
+        QVERIFY(!l.occupe());
+        QCOMPARE(l.lignes().size(), 1);
+    }
+
+    // Espèces reçues : vides, la vente part sans elles ; saisies, elles doivent couvrir le
+    // total (au centime près) et sont gardées pour le ticket, jamais envoyées.
+    void especesRecues_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("recu");
+        QTest::addColumn<QString>("erreur");
+        QTest::addColumn<QString>("garde"); // aucun : rien pour le ticket
+        QTest::newRow("rien saisi") << "ESPECES" << "" << aucun << aucun;
+        QTest::newRow("juste le total") << "ESPECES" << "12 000" << aucun << "12000";
+        QTest::newRow("au-dessus") << "ESPECES" << "20000" << aucun << "20000";
+        QTest::newRow("décimal") << "ESPECES" << "12000,5" << aucun << "12000.5";
+        QTest::newRow("un centime de moins") << "ESPECES" << "11999,99" << "Espèces reçues insuffisantes : il manque 0,01 GNF."
+                                             << aucun;
+        QTest::newRow("moins") << "ESPECES" << "10000" << "Espèces reçues insuffisantes : il manque 2\u202F000 GNF." << aucun;
+        QTest::newRow("illisible") << "ESPECES" << "dix" << "Montant reçu illisible : saisissez un montant en chiffres."
+                                   << aucun;
+        QTest::newRow("négatif") << "ESPECES" << "-5" << "Montant reçu illisible : saisissez un montant en chiffres." << aucun;
+        QTest::newRow("autre mode : ignoré") << "CARTE" << "10" << aucun << aucun;
+    }
+
+    void especesRecues()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, recu);
+        QFETCH(QString, erreur);
+        QFETCH(QString, garde);
+        LogiquePointDeVente l = comptoir();
+        l.ajouter(l.produits().at(1)); // 12 000 GNF
+        l.definirMode(mode);
+        l.definirMontantRecu(recu);
+        const std::optional<Montant> especes = l.especesRecues();
+        const std::optional<DonneesVente> corps = l.commencerVente();
+        QCOMPARE(ou(l.erreur()), erreur);
+        QCOMPARE(corps.has_value(), erreur == aucun);
+        QCOMPARE(especes ? especes->texteDecimal() : aucun, garde);
+        if (corps)
+            QVERIFY(!corps->versJson().contains(QLatin1String("montantRecu")));
+        // Le reçu corrigé efface le refus d'avant ; une autre erreur reste.
+        l.definirMontantRecu(QStringLiteral("50000"));
+        QCOMPARE(ou(l.erreur()), aucun);
+        l.definirErreur(QStringLiteral("Accès caméra refusé."));
+        l.definirMontantRecu(QStringLiteral("1"));
+        QCOMPARE(ou(l.erreur()), QStringLiteral("Accès caméra refusé."));
     }
 
     void creationClient()

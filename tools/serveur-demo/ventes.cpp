@@ -22,14 +22,21 @@ QJsonObject clientJson(const Ligne &c)
 QJsonObject venteJson(Base &base, const Ligne &v)
 {
     QJsonArray lignes;
-    for (const Ligne &l : base.lire(QStringLiteral("SELECT id, medicament_id, libelle, prix_unitaire, quantite "
-                                                   "FROM lignes_vente WHERE vente_id = ? ORDER BY rang"),
-                                    {v.texte(QStringLiteral("id"))}))
-        lignes.append(QJsonObject{{QStringLiteral("id"), l.texte(QStringLiteral("id"))},
-                                  {QStringLiteral("medicamentId"), texteOuNul(l.valeur(QStringLiteral("medicament_id")))},
-                                  {QStringLiteral("libelle"), l.texte(QStringLiteral("libelle"))},
-                                  {QStringLiteral("prixUnitaire"), texteMontant(l.reel(QStringLiteral("prix_unitaire")))},
-                                  {QStringLiteral("quantite"), l.entier(QStringLiteral("quantite"))}});
+    // Le dosage du produit vendu, en plus (facultatif pour le poste) : deux lignes au même
+    // libellé (« Paracétamol comprimé » 500 mg et 1 g) restent distinctes sur le ticket.
+    for (const Ligne &l : base.lire(QStringLiteral("SELECT l.id, l.medicament_id, l.libelle, l.prix_unitaire, l.quantite, "
+                                                   "m.dosage FROM lignes_vente l LEFT JOIN medicaments m "
+                                                   "ON m.id = l.medicament_id WHERE l.vente_id = ? ORDER BY l.rang"),
+                                    {v.texte(QStringLiteral("id"))})) {
+        QJsonObject ligne{{QStringLiteral("id"), l.texte(QStringLiteral("id"))},
+                          {QStringLiteral("medicamentId"), texteOuNul(l.valeur(QStringLiteral("medicament_id")))},
+                          {QStringLiteral("libelle"), l.texte(QStringLiteral("libelle"))},
+                          {QStringLiteral("prixUnitaire"), texteMontant(l.reel(QStringLiteral("prix_unitaire")))},
+                          {QStringLiteral("quantite"), l.entier(QStringLiteral("quantite"))}};
+        if (!l.nul(QStringLiteral("dosage")) && !l.texte(QStringLiteral("dosage")).isEmpty())
+            ligne.insert(QStringLiteral("dosage"), l.texte(QStringLiteral("dosage")));
+        lignes.append(ligne);
+    }
     QJsonValue client = QJsonValue::Null;
     if (!v.nul(QStringLiteral("client_id"))) {
         if (const auto c = base.premiere(QStringLiteral("SELECT id, nom, telephone, adresse FROM clients WHERE id = ?"),

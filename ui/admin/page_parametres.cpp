@@ -121,8 +121,9 @@ PageParametres::PageParametres(DependancesParametres dependances, QWidget *paren
 
     if (m_dep.misesAJour) {
         m_verifier->setEnabled(!m_dep.misesAJour->enCours());
-        connect(m_dep.misesAJour, &ControleMisesAJour::enCoursChange, m_verifier,
-                [b = m_verifier](bool enCours) { b->setEnabled(!enCours); });
+        connect(m_dep.misesAJour, &ControleMisesAJour::enCoursChange, m_verifier, [this](bool enCours) {
+            activerSansPerdreLeFocus(m_verifier, !enCours, this, m_focusARendre);
+        });
     } else {
         m_verifier->setEnabled(false);
     }

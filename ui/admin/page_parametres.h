@@ -94,6 +94,7 @@ private:
     QLineEdit *m_entete = nullptr;
     QPlainTextEdit *m_pied = nullptr;
     QPushButton *m_verifier = nullptr;
+    QWidget *m_focusARendre = nullptr; // « Vérifier », inactif pendant la vérification, avait le focus
     QFrame *m_boiteApercu = nullptr;
     QPointer<VueFacture> m_vue;
     std::unique_ptr<Imprimante> m_imprimanteSysteme;

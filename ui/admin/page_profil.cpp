@@ -328,21 +328,8 @@ QCoro::Task<void> PageProfil::televerserLogo(FichierEnvoye fichier)
 
 void PageProfil::rafraichir()
 {
-    // Un bouton rendu inactif sous le focus le passerait au widget suivant de la fenêtre (la
-    // barre de connexion, où Entrée passerait hors ligne) : la page le garde, puis le rend.
-    for (const auto &[bouton, actif] : {std::pair{m_changerLogo, m_logique.peutChangerLogo()},
-                                        std::pair{m_enregistrer, m_logique.peutEnregistrer()}}) {
-        if (!actif && bouton->hasFocus()) {
-            m_focusARendre = bouton;
-            setFocus();
-        }
-        bouton->setEnabled(actif);
-        if (actif && m_focusARendre == bouton) {
-            m_focusARendre = nullptr;
-            if (hasFocus())
-                bouton->setFocus();
-        }
-    }
+    activerSansPerdreLeFocus(m_changerLogo, m_logique.peutChangerLogo(), this, m_focusARendre);
+    activerSansPerdreLeFocus(m_enregistrer, m_logique.peutEnregistrer(), this, m_focusARendre);
     m_enregistre->setVisible(m_logique.enregistre());
     m_message->setText(m_logique.message());
     m_message->setVisible(!m_logique.message().isEmpty());

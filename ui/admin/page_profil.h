@@ -94,7 +94,7 @@ private:
     QLabel *m_messageLogo = nullptr;
     QLabel *m_enregistre = nullptr;
     QPushButton *m_enregistrer = nullptr;
-    QPushButton *m_focusARendre = nullptr; // bouton inactif le temps d'un envoi, qui avait le focus
+    QWidget *m_focusARendre = nullptr; // bouton inactif le temps d'un envoi, qui avait le focus
 };
 
 } // namespace cerulia

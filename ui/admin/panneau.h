@@ -2,10 +2,12 @@
 
 #include "ui/widgets/etiquette.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QString>
 #include <QVBoxLayout>
+#include <QWidget>
 
 namespace cerulia {
 
@@ -22,6 +24,27 @@ inline QFrame *panneauAdministration(const QString &titre, const QString &nom, Q
     if (!titre.isEmpty())
         contenu->addWidget(etiquetteTexte(titre, nom + QStringLiteral("Titre"), p, "sousTitre"));
     return p;
+}
+
+// Active ou désactive un bouton sans perdre le focus : inactif sous le focus, il le passerait
+// au widget suivant de la fenêtre (la barre de connexion, où Entrée passerait hors ligne, ou
+// un champ dont le texte sélectionné serait remplacé à la frappe suivante). La page le garde,
+// puis le rend au bouton redevenu actif ; aRendre retient le bouton en attente.
+inline void activerSansPerdreLeFocus(QWidget *bouton, bool actif, QWidget *page, QWidget *&aRendre)
+{
+    if (!actif && bouton->hasFocus()) {
+        aRendre = bouton;
+        page->setFocus();
+    }
+    bouton->setEnabled(actif);
+    if (actif && aRendre == bouton) {
+        aRendre = nullptr;
+        // Focus resté à la page, ou parti dans une boîte ouverte entre-temps (il reviendra au
+        // bouton à sa fermeture) ; ailleurs dans la fenêtre, l'utilisateur l'y a mis : il y reste.
+        const QWidget *focus = QApplication::focusWidget();
+        if (page->hasFocus() || !focus || focus->window() != page->window())
+            bouton->setFocus();
+    }
 }
 
 // Petit texte gris sur plusieurs lignes.

@@ -9,12 +9,6 @@
 
 namespace cerulia {
 
-FormulaireClient FormulaireClient::depuis(const Client &client)
-{
-    return FormulaireClient{client.nom, client.telephone.value_or(QString()), client.adresse.value_or(QString()),
-                            client.notes.value_or(QString())};
-}
-
 std::optional<Montant> montantRemboursement(const std::optional<QString> &reponse)
 {
     if (!reponse)

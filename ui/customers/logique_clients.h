@@ -2,6 +2,7 @@
 
 #include "core/api/corps_requete.h"
 #include "core/api/enregistrements_officine.h"
+#include "ui/widgets/formulaire_client.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -10,21 +11,6 @@
 #include <optional>
 
 namespace cerulia {
-
-// Le formulaire de la boîte client : textes tels que saisis.
-struct FormulaireClient
-{
-    QString nom;
-    QString telephone;
-    QString adresse;
-    QString notes;
-
-    // Au moins deux caractères une fois rogné.
-    bool nomValable() const { return nom.trimmed().size() >= 2; }
-    // Nom rogné ; téléphone, adresse et notes tels que saisis, omis quand ils sont vides.
-    DonneesClient donnees() const { return DonneesClient{nom.trimmed(), telephone, adresse, notes}; }
-    static FormulaireClient depuis(const Client &client);
-};
 
 // Réponse à l'invite de remboursement : un montant lu à la française (« 10 000 »,
 // « 10 000,5 ») et positif ; annulée, vide, lettres, 0 ou négatif : rien à envoyer.

@@ -2,18 +2,18 @@
 
 #include "core/api/api.h"
 #include "ui/customers/fiche_client.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/boites_dialogue.h"
 #include "ui/widgets/etiquette.h"
-#include "core/transport/erreurs.h"
 #include "ui/widgets/modale.h"
 #include "ui/widgets/saisie_nombres.h"
 #include "ui/widgets/table_liste.h"
+#include "ui/widgets/vue_formulaire_client.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -86,22 +86,15 @@ PageClients::~PageClients()
 
 QCoro::Task<void> PageClients::charger(QString recherche)
 {
-    QPointer<PageClients> vivante(this);
-    std::exception_ptr echec;
-    QList<Client> clients;
-    try {
-        // La liste entière, filtrée ici : une recherche sans accents trouve « Diakité »,
-        // et hors ligne la liste gardée sert à toutes les recherches.
-        clients = filtrerClients(co_await m_api.clients(), recherche);
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!vivante)
+    // La liste entière, filtrée ici : une recherche sans accents trouve « Diakité »,
+    // et hors ligne la liste gardée sert à toutes les recherches.
+    auto lus = co_await dans(this, m_api.clients());
+    if (lus.pageFermee())
         co_return;
-    if (echec) {
-        m_message = messagePourUtilisateur(echec, QStringLiteral("Erreur de chargement."));
+    if (!lus) {
+        m_message = lus.message(QStringLiteral("Erreur de chargement."));
     } else {
-        m_modele->definir(std::move(clients));
+        m_modele->definir(filtrerClients(*lus, recherche));
         poserActions();
     }
     actualiser();
@@ -131,45 +124,16 @@ void PageClients::ouvrirDialogue()
     }
     m_dialogue->setTitre(m_idEdite ? QStringLiteral("Modifier le client") : QStringLiteral("Nouveau client"));
 
-    auto *contenu = new QWidget;
-    contenu->setObjectName(QStringLiteral("formulaireClient"));
-    auto *v = new QVBoxLayout(contenu);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
-    auto champ = [&](const QString &nom, const QString &indication, const QString &valeur, QString FormulaireClient::*membre) {
-        auto *c = new QLineEdit(valeur, contenu);
-        c->setObjectName(nom);
-        c->setPlaceholderText(indication);
-        connect(c, &QLineEdit::textChanged, this, [this, membre](const QString &texte) {
-            m_formulaire.*membre = texte;
-            actualiser();
-        });
-        connect(c, &QLineEdit::returnPressed, this, [this] {
-            if (m_enregistrer && m_enregistrer->isEnabled())
-                enregistrer();
-        });
-        v->addWidget(c);
-        return c;
-    };
-    QLineEdit *nom = champ(QStringLiteral("champNom"), QStringLiteral("Nom complet *"), m_formulaire.nom, &FormulaireClient::nom);
-    champ(QStringLiteral("champTelephone"), QStringLiteral("Téléphone"), m_formulaire.telephone, &FormulaireClient::telephone);
-    champ(QStringLiteral("champAdresse"), QStringLiteral("Adresse"), m_formulaire.adresse, &FormulaireClient::adresse);
-    auto *notes = new QPlainTextEdit(m_formulaire.notes, contenu);
-    notes->setObjectName(QStringLiteral("champNotes"));
-    notes->setPlaceholderText(QStringLiteral("Notes (allergies, remarques…)"));
-    notes->setTabChangesFocus(true); // Tab quitte le champ au lieu d'écrire une tabulation
-    notes->setFixedHeight(84);
-    connect(notes, &QPlainTextEdit::textChanged, this, [this, notes] { m_formulaire.notes = notes->toPlainText(); });
-    v->addWidget(notes);
-    m_enregistrer = new QPushButton(QStringLiteral("Enregistrer"), contenu);
-    m_enregistrer->setObjectName(QStringLiteral("boutonEnregistrerClient"));
-    m_enregistrer->setCursor(Qt::PointingHandCursor);
-    connect(m_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
-    v->addWidget(m_enregistrer);
-
+    auto *contenu = new VueFormulaireClient(m_formulaire, true, QStringLiteral("Enregistrer"));
+    connect(contenu, &VueFormulaireClient::saisie, this, [this](const FormulaireClient &f) {
+        m_formulaire = f;
+        actualiser();
+    });
+    connect(contenu, &VueFormulaireClient::enregistrement, this, [this] { enregistrer(); });
+    m_vueFormulaire = contenu;
     m_dialogue->setContenu(contenu);
     m_dialogue->setOpen(true);
-    nom->setFocus();
+    contenu->champNom()->setFocus();
     actualiser();
 }
 
@@ -180,7 +144,7 @@ void PageClients::fermerDialogue()
         m_dialogue->setOpen(false);
         m_dialogue->deleteLater();
         m_dialogue = nullptr;
-        m_enregistrer = nullptr;
+        m_vueFormulaire = nullptr;
     }
 }
 
@@ -188,26 +152,19 @@ QCoro::Task<void> PageClients::enregistrer()
 {
     if (m_occupee || !m_formulaire.nomValable())
         co_return;
-    QPointer<PageClients> vivante(this);
     m_occupee = true;
     m_message.reset();
     actualiser();
     const QJsonObject corps = m_formulaire.donnees().versJson();
-    std::exception_ptr echec;
-    try {
-        if (m_idEdite)
-            co_await m_api.majClient(*m_idEdite, corps);
-        else
-            co_await m_api.creerClient(corps);
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!vivante)
+    // Pas de « ? : » dans l'expression attendue : g++ 12 y perd ses temporaires.
+    QCoro::Task<Client> ecriture = m_idEdite ? m_api.majClient(*m_idEdite, corps) : m_api.creerClient(corps);
+    auto fait = co_await dans(this, std::move(ecriture));
+    if (fait.pageFermee())
         co_return;
     m_occupee = false;
-    if (echec) {
+    if (!fait) {
         // La boîte reste ouverte avec sa saisie ; le message est sur la page.
-        m_message = messagePourUtilisateur(echec, QStringLiteral("Enregistrement impossible."));
+        m_message = fait.message(QStringLiteral("Enregistrement impossible."));
         actualiser();
         Q_EMIT actionTerminee();
         co_return;
@@ -221,45 +178,29 @@ QCoro::Task<void> PageClients::enregistrer()
 // Détail et crédits du client lus ensemble ; un échec des crédits vaut une liste vide.
 QCoro::Task<void> PageClients::lireFiche(QString id)
 {
-    QPointer<PageClients> vivante(this);
-    auto lectureDetail = m_api.clientDetail(id);
-    auto lectureCredits = m_api.credits(id);
-    std::exception_ptr echec;
-    ClientDetail detail;
-    QList<Credit> credits;
-    try {
-        detail = co_await lectureDetail;
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!vivante)
+    auto lu = co_await ensemble(this, m_api.clientDetail(id), m_api.credits(id));
+    if (lu.pageFermee())
         co_return;
-    try {
-        credits = co_await lectureCredits;
-    } catch (...) {
-    }
-    if (!vivante)
-        co_return;
-    if (echec) {
+    auto &[detail, credits] = lu.issues;
+    if (!detail) {
         // Une fiche ouverte garde son contenu.
-        m_message = messagePourUtilisateur(echec, QStringLiteral("Fiche indisponible."));
+        m_message = detail.message(QStringLiteral("Fiche indisponible."));
         actualiser();
         Q_EMIT ficheLue();
         co_return;
     }
-    m_detail = detail;
-    m_creditsFiche = credits;
+    m_detail = *detail;
+    m_creditsFiche = std::move(credits).valeurOu({});
     if (!m_fiche) {
         m_fiche = new Modale(this);
         m_fiche->setLarge(true);
         m_fiche->onClose = [this] { fermerFiche(); };
     }
-    m_fiche->setTitre(detail.client.nom.isEmpty() ? QStringLiteral("Client") : detail.client.nom);
-    m_contenuFiche = new FicheClient(detail, credits);
+    m_fiche->setTitre(m_detail->client.nom.isEmpty() ? QStringLiteral("Client") : m_detail->client.nom);
+    m_contenuFiche = new FicheClient(*m_detail, m_creditsFiche);
     connect(m_contenuFiche, &FicheClient::reglement, this, &PageClients::demanderRemboursement);
     m_fiche->setContenu(m_contenuFiche);
-    const bool dejaOuverte = m_fiche->isOpen();
-    if (!dejaOuverte)
+    if (!m_fiche->isOpen())
         m_fiche->setOpen(true);
     actualiser();
     Q_EMIT ficheLue();
@@ -293,25 +234,19 @@ QCoro::Task<void> PageClients::regler(QString venteId, Montant montant)
 {
     if (m_occupee)
         co_return;
-    QPointer<PageClients> vivante(this);
     m_occupee = true;
     m_message.reset();
     actualiser();
-    std::exception_ptr echec;
-    try {
-        co_await m_api.reglerCredit(venteId, montant);
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!vivante)
+    auto fait = co_await dans(this, m_api.reglerCredit(venteId, montant));
+    if (fait.pageFermee())
         co_return;
     m_occupee = false;
-    if (echec)
-        m_message = messagePourUtilisateur(echec, QStringLiteral("Règlement impossible."));
+    if (!fait)
+        m_message = fait.message(QStringLiteral("Règlement impossible."));
     actualiser();
     Q_EMIT actionTerminee();
     // La fiche ouverte est relue : tuiles, crédits et historique à jour.
-    if (!echec && m_detail)
+    if (fait && m_detail)
         co_await lireFiche(m_detail->client.id);
 }
 
@@ -323,8 +258,8 @@ void PageClients::actualiser()
     m_aucunClient->setVisible(vide);
     m_table->setVisible(!vide);
     ajusterTable(m_table, ModeleClients::Actions);
-    if (m_enregistrer)
-        m_enregistrer->setEnabled(!m_occupee && m_formulaire.nomValable());
+    if (m_vueFormulaire)
+        m_vueFormulaire->definirEnregistrable(!m_occupee && m_formulaire.nomValable());
     if (m_contenuFiche)
         m_contenuFiche->definirOccupee(m_occupee);
 }

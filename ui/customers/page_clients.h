@@ -12,7 +12,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 
@@ -20,6 +19,7 @@ namespace cerulia {
 
 class Api;
 class FicheClient;
+class VueFormulaireClient;
 
 // Les clients (« /clients ») : recherche, tableau, création et modification, fiche du
 // client avec ses crédits à régler et son historique, remboursement d'un crédit.
@@ -81,7 +81,7 @@ private:
 
     // Posées sur la fenêtre, hors de la page : détruites avec elle.
     QPointer<Modale> m_dialogue;
-    QPointer<QPushButton> m_enregistrer;
+    QPointer<VueFormulaireClient> m_vueFormulaire;
     QPointer<Modale> m_fiche;
     QPointer<FicheClient> m_contenuFiche;
 };

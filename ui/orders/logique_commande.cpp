@@ -5,6 +5,7 @@
 #include "ui/widgets/saisie_nombres.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace cerulia {
 
@@ -131,6 +132,13 @@ void LogiqueCommande::definirCatalogue(CatalogueDevis catalogue)
     for (qsizetype i = 0; i < m_produits.size(); ++i)
         if (m_plies[i].contains(m_recherchePliee))
             m_offerts.append(i);
+}
+
+LogiqueCommande::CatalogueDevis LogiqueCommande::rendreCatalogue()
+{
+    CatalogueDevis c{std::exchange(m_produits, {}), std::exchange(m_plies, {}), std::exchange(m_dosages, {})};
+    m_offerts.clear();
+    return c;
 }
 
 void LogiqueCommande::definirRecherche(const QString &texte)

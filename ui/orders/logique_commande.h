@@ -88,6 +88,9 @@ public:
     // Sans état : un grand catalogue se prépare hors du fil de l'interface (auTravail).
     static CatalogueDevis preparerCatalogue(QList<Medicament> produits);
     void definirCatalogue(CatalogueDevis catalogue);
+    // Le catalogue sort de la logique (vide ensuite) : la page le fait libérer hors du fil
+    // de l'interface.
+    CatalogueDevis rendreCatalogue();
     void definirProduits(QList<Medicament> produits) { definirCatalogue(preparerCatalogue(std::move(produits))); }
     // Filtre incrémental : une recherche qui prolonge la précédente ne relit que les
     // produits déjà retenus. Accents et casse ignorés (« paracetamol » trouve « Paracétamol »).

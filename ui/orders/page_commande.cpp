@@ -91,7 +91,12 @@ PageCommande::PageCommande(DependancesCommande dependances, QString id, QWidget 
     charger();
 }
 
-PageCommande::~PageCommande() = default;
+PageCommande::~PageCommande()
+{
+    // 50 000 produits du devis : libérés sur un fil de travail, pas au départ de la page.
+    relacherAuTravail(m_logique.rendreCatalogue());
+    m_devis->actualiserProduits(); // la liste ne montre plus rien de ce qui est parti
+}
 
 QWidget *PageCommande::construireArticles()
 {
@@ -205,10 +210,15 @@ QCoro::Task<void> PageCommande::lireAnnexes()
         return LogiqueCommande::preparerCatalogue(std::move(produits));
     };
     auto pret = co_await dans(this, auTravail(std::move(preparer)));
-    if (pret.pageFermee())
+    if (pret.pageFermee()) {
+        if (pret)
+            relacherAuTravail(std::move(*pret));
         co_return;
-    if (pret)
+    }
+    if (pret) {
+        relacherAuTravail(m_logique.rendreCatalogue()); // celui d'une lecture précédente
         m_logique.definirCatalogue(std::move(*pret));
+    }
     m_devis->actualiserProduits();
     actualiser(); // les lignes prennent le dosage du catalogue
 }

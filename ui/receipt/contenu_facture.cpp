@@ -2,6 +2,9 @@
 
 #include "core/api/enregistrements_ventes.h"
 #include "ui/widgets/formats.h"
+#include "ui/widgets/nom_produit.h"
+
+#include <QHash>
 
 #include <QByteArray>
 
@@ -69,7 +72,7 @@ ContenuFacture construireContenuFacture(const Vente &vente, const OptionsTicket 
         c.ligneClient += QStringLiteral(" · ") + *vente.client->telephone;
 
     for (const LigneVente &l : vente.lignes) {
-        c.lignes.append({l.libelle, formaterMontant(l.prixUnitaire), QString::number(l.quantite),
+        c.lignes.append({libelleEtDosage(l.libelle, l.dosage), formaterMontant(l.prixUnitaire), QString::number(l.quantite),
                          formaterMontant(l.prixUnitaire * l.quantite)});
     }
     // Le total est celui de la vente, jamais recalculé depuis les lignes.
@@ -78,9 +81,32 @@ ContenuFacture construireContenuFacture(const Vente &vente, const OptionsTicket 
         c.paye = formaterMontant(vente.montantPaye);
         c.reste = formaterMontant(vente.montantTotal - vente.montantPaye);
     }
+    // Le reçu et la monnaie : seulement ce qui a été saisi et couvre le total.
+    if (vente.modePaiement == QLatin1String("ESPECES") && vente.montantRecu && *vente.montantRecu >= vente.montantTotal) {
+        c.recu = formaterMontant(*vente.montantRecu);
+        c.monnaie = formaterMontant(*vente.montantRecu - vente.montantTotal);
+    }
     c.ligneMode = QStringLiteral("Mode de paiement : ") + libelleModePaiement(vente.modePaiement);
     c.pied = options.pied;
     return c;
+}
+
+void completerDosages(Vente &vente, const QList<Medicament> &catalogue)
+{
+    QHash<QString, QString> manquants; // id du produit → dosage trouvé
+    for (const LigneVente &l : std::as_const(vente.lignes))
+        if (!renseigne(l.dosage) && renseigne(l.medicamentId))
+            manquants.insert(*l.medicamentId, QString());
+    if (manquants.isEmpty())
+        return;
+    for (const Medicament &m : catalogue) {
+        const auto it = manquants.find(m.id);
+        if (it != manquants.end() && it->isEmpty() && renseigne(m.dosage))
+            *it = *m.dosage;
+    }
+    for (LigneVente &l : vente.lignes)
+        if (!renseigne(l.dosage) && renseigne(l.medicamentId) && !manquants.value(*l.medicamentId).isEmpty())
+            l.dosage = manquants.value(*l.medicamentId);
 }
 
 } // namespace cerulia

@@ -10,6 +10,7 @@
 
 namespace cerulia {
 
+struct Medicament;
 struct Vente;
 
 // Ce que montre une facture, dans l'ordre, en textes déjà formatés (texte brut, jamais
@@ -36,11 +37,17 @@ struct ContenuFacture
     QString total;
     std::optional<QString> paye; // ces deux-là seulement pour une vente à crédit
     std::optional<QString> reste;
+    std::optional<QString> recu; // ces deux-là pour une vente en espèces au reçu connu
+    std::optional<QString> monnaie;
     QString ligneMode;
     QString pied; // vide : pas de pied
 };
 
 ContenuFacture construireContenuFacture(const Vente &vente, const OptionsTicket &options);
+
+// Les lignes dont le serveur n'a pas donné le dosage le prennent au catalogue, par leur
+// produit (medicamentId) ; une ligne sans produit connu reste telle quelle.
+void completerDosages(Vente &vente, const QList<Medicament> &catalogue);
 
 // Image d'une URL « data: » (RFC 2397, base64) ; nulle quand ce n'est pas une image lisible.
 QImage imageDepuisDataUrl(const QString &url);

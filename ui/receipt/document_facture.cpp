@@ -184,6 +184,10 @@ QString htmlImpression(const ContenuFacture &c, const QString &titre, const Styl
         h += ligneTotal(QStringLiteral("Payé"), *c.paye, false);
         h += ligneTotal(QStringLiteral("Reste à payer"), *c.reste, true);
     }
+    if (c.recu && c.monnaie) {
+        h += ligneTotal(QStringLiteral("Espèces reçues"), *c.recu, false);
+        h += ligneTotal(QStringLiteral("Monnaie rendue"), *c.monnaie, false);
+    }
     h += QStringLiteral("</table>\n");
     h += paragraphe(QStringLiteral("mode muted"), c.ligneMode, false);
     if (!c.pied.isEmpty())

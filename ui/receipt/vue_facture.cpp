@@ -143,6 +143,10 @@ void VueFacture::construire()
         ligneTotal(QStringLiteral("Payé"), *c.paye, QStringLiteral("facturePaye"), false);
         ligneTotal(QStringLiteral("Reste à payer"), *c.reste, QStringLiteral("factureReste"), true);
     }
+    if (c.recu && c.monnaie) {
+        ligneTotal(QStringLiteral("Espèces reçues"), *c.recu, QStringLiteral("factureRecu"), false);
+        ligneTotal(QStringLiteral("Monnaie rendue"), *c.monnaie, QStringLiteral("factureMonnaie"), false);
+    }
     v->addLayout(table);
 
     v->addSpacing(12);

@@ -9,7 +9,10 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace cerulia {
 
@@ -53,9 +56,43 @@ ModeleProduits::ModeleProduits(const LogiquePointDeVente &logique, QObject *pare
 
 void ModeleProduits::actualiser()
 {
-    beginResetModel();
-    m_indices = m_logique.indicesListes();
-    endResetModel();
+    const QList<qsizetype> &nouveaux = m_logique.indicesListes();
+    // Un autre catalogue : les mêmes rangs ne désignent plus les mêmes produits.
+    if (m_version != m_logique.versionProduits()) {
+        beginResetModel();
+        m_version = m_logique.versionProduits();
+        m_textes.clear();
+        m_indices = nouveaux;
+        endResetModel();
+        return;
+    }
+    // Une frappe : seul ce qui change entre le début et la fin communs est retiré puis
+    // inséré (deux signaux au plus) ; la vue garde sa position et ne refait que ces rangées.
+    const qsizetype ancien = m_indices.size();
+    const qsizetype nouveau = nouveaux.size();
+    const qsizetype commun = std::min(ancien, nouveau);
+    qsizetype debut = 0;
+    while (debut < commun && m_indices[debut] == nouveaux[debut])
+        ++debut;
+    qsizetype fin = 0;
+    while (fin < commun - debut && m_indices[ancien - 1 - fin] == nouveaux[nouveau - 1 - fin])
+        ++fin;
+    if (debut + fin == ancien && debut + fin == nouveau) {
+        m_indices = nouveaux; // mêmes rangs : la liste partagée suffit
+        return;
+    }
+    if (ancien - fin > debut) {
+        beginRemoveRows({}, int(debut), int(ancien - fin - 1));
+        m_indices.remove(debut, ancien - fin - debut);
+        endRemoveRows();
+    }
+    if (nouveau - fin > debut) {
+        beginInsertRows({}, int(debut), int(nouveau - fin - 1));
+        m_indices = nouveaux;
+        endInsertRows();
+    } else {
+        m_indices = nouveaux;
+    }
 }
 
 const Medicament &ModeleProduits::produit(int rang) const
@@ -73,18 +110,27 @@ QVariant ModeleProduits::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_indices.size())
         return {};
     const Medicament &m = produit(index.row());
+    // Composés une fois par produit montré : la vue les redemande à chaque image.
+    auto textes = [&]() -> const Textes & {
+        const qsizetype rang = m_indices.at(index.row());
+        auto it = m_textes.constFind(rang);
+        if (it == m_textes.constEnd()) {
+            const MarquesProduit marques = marquesProduit(m);
+            it = m_textes.insert(rang, Textes{intituleProduit(m), marques.texte, int(marques.ton), formaterMontant(m.prix)});
+        }
+        return *it;
+    };
     switch (role) {
     case Qt::DisplayRole:
-        return intituleProduit(m);
+        return textes().intitule;
     case Qt::AccessibleTextRole:
-        return intituleProduit(m) + QStringLiteral(", ") + formaterMontant(m.prix) + QStringLiteral(", ")
-            + marquesProduit(m).texte;
+        return textes().intitule + QStringLiteral(", ") + textes().prix + QStringLiteral(", ") + textes().marques;
     case RoleMarques:
-        return marquesProduit(m).texte;
+        return textes().marques;
     case RoleTon:
-        return int(marquesProduit(m).ton);
+        return textes().ton;
     case RolePrix:
-        return formaterMontant(m.prix);
+        return textes().prix;
     case RoleId:
         return m.id;
     default:
@@ -104,6 +150,8 @@ ListeProduits::ListeProduits(QWidget *parent) : QListView(parent)
 {
     setObjectName(QStringLiteral("listeProduits"));
     setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
     setSelectionMode(QAbstractItemView::NoSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -141,8 +189,9 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
         peintre->setOpacity(0.4);
     if (actif && (option.state & QStyle::State_MouseOver))
         peintre->fillRect(r, couleur("couleurSurvol", QColor(248, 250, 252)));
-    peintre->setPen(couleur("couleurSeparateur", QColor(226, 232, 240)));
-    peintre->drawLine(r.bottomLeft(), r.bottomRight());
+    // Un rectangle d'un pixel plutôt qu'une ligne : le moteur le remplit d'un coup, sans
+    // découper la ligne en segments répartis sur des fils.
+    peintre->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), couleur("couleurSeparateur", QColor(226, 232, 240)));
     // La rangée courante de la liste qui a le focus : un anneau à la couleur de la marque.
     if (option.state & QStyle::State_HasFocus) {
         peintre->save();
@@ -161,20 +210,21 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
 
     QFont policePrix = option.font;
     policePrix.setWeight(QFont::Bold);
-    const QString prix = index.data(ModeleProduits::RolePrix).toString();
-    const int largeurPrix = QFontMetrics(policePrix).horizontalAdvance(prix);
+    if (option.font != m_police) {
+        m_police = option.font; // une autre police : les textes prêts ne valent plus
+        m_textes.clear();
+    }
+    const QStaticText prix = texte(0, index.data(ModeleProduits::RolePrix).toString(), policePrix, -1);
     peintre->setFont(policePrix);
     peintre->setPen(couleur("couleurPrix", QColor(2, 128, 144)));
-    peintre->drawText(haut, Qt::AlignRight | Qt::AlignVCenter, prix);
+    dessiner(peintre, prix, haut, true);
 
     QFont policeNom = option.font;
     policeNom.setWeight(QFont::DemiBold);
-    const QRect zoneNom = haut.adjusted(0, 0, -(largeurPrix + 12), 0);
+    const int placeNom = haut.width() - (int(prix.size().width()) + 12);
     peintre->setFont(policeNom);
     peintre->setPen(couleur("couleurTexte", QColor(15, 23, 42)));
-    const QString nom = QFontMetrics(policeNom).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                            zoneNom.width());
-    peintre->drawText(zoneNom, Qt::AlignLeft | Qt::AlignVCenter, nom);
+    dessiner(peintre, texte(1, index.data(Qt::DisplayRole).toString(), policeNom, placeNom), haut, false);
 
     QFont petite = option.font;
     petite.setPixelSize(12);
@@ -188,10 +238,35 @@ void DelegueProduit::paint(QPainter *peintre, const QStyleOptionViewItem &option
         peintre->setPen(couleur("couleurNormale", QColor(100, 116, 139)));
     }
     peintre->setFont(petite);
-    const QString marques = QFontMetrics(petite).elidedText(index.data(ModeleProduits::RoleMarques).toString(),
-                                                             Qt::ElideRight, bas.width());
-    peintre->drawText(bas, Qt::AlignLeft | Qt::AlignVCenter, marques);
+    dessiner(peintre, texte(ton == MarquesProduit::Rupture ? 3 : 2, index.data(ModeleProduits::RoleMarques).toString(), petite,
+                            bas.width()),
+             bas, false);
     peintre->restore();
+}
+
+QStaticText DelegueProduit::texte(int genre, const QString &brut, const QFont &police, int largeur) const
+{
+    // Coupé et mis en forme une fois par texte, genre de police et place : une frappe
+    // redessine la liste entière, chaque rangée ne refait plus ses calculs de texte.
+    const QString cle = QString::number(genre * 100000 + largeur) + QLatin1Char('|') + brut;
+    auto it = m_textes.constFind(cle);
+    if (it != m_textes.constEnd())
+        return *it;
+    if (m_textes.size() > 2000)
+        m_textes.clear();
+    const QString coupe = largeur >= 0 ? QFontMetrics(police).elidedText(brut, Qt::ElideRight, largeur) : brut;
+    QStaticText t(coupe);
+    t.setTextFormat(Qt::PlainText);
+    t.setPerformanceHint(QStaticText::AggressiveCaching);
+    t.prepare(QTransform(), police);
+    return *m_textes.insert(cle, t);
+}
+
+void DelegueProduit::dessiner(QPainter *peintre, const QStaticText &t, const QRect &zone, bool aDroite)
+{
+    const QSizeF taille = t.size();
+    const qreal x = aDroite ? zone.right() + 1 - taille.width() : zone.left();
+    peintre->drawStaticText(QPointF(x, zone.top() + (zone.height() - taille.height()) / 2), t);
 }
 
 bool DelegueProduit::helpEvent(QHelpEvent *evenement, QAbstractItemView *vue, const QStyleOptionViewItem &option,

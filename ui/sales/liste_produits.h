@@ -4,7 +4,9 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QHash>
 #include <QListView>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 namespace cerulia {
@@ -44,6 +46,15 @@ public:
 private:
     const LogiquePointDeVente &m_logique;
     QList<qsizetype> m_indices;
+    quint64 m_version = ~quint64(0); // la version du catalogue que suivent les rangs
+    struct Textes
+    {
+        QString intitule;
+        QString marques;
+        int ton = 0;
+        QString prix;
+    };
+    mutable QHash<qsizetype, Textes> m_textes; // par rang dans le catalogue, ceux déjà montrés
 };
 
 // La liste des produits ; ses couleurs viennent de la feuille de style (qproperty-…).
@@ -96,6 +107,15 @@ public:
                    const QModelIndex &index) override;
     // Vrai quand la première ligne ne tient pas dans l'entrée et sera coupée.
     static bool nomCoupe(const QStyleOptionViewItem &option, const QModelIndex &index);
+
+private:
+    // Le texte coupé à la largeur (négative : jamais coupé), prêt à dessiner ; genre : la
+    // police dérivée de celle de la vue (prix, nom, marques, marques en rupture).
+    QStaticText texte(int genre, const QString &brut, const QFont &police, int largeur) const;
+    static void dessiner(QPainter *peintre, const QStaticText &t, const QRect &zone, bool aDroite);
+
+    mutable QHash<QString, QStaticText> m_textes;
+    mutable QFont m_police;
 };
 
 } // namespace cerulia

@@ -1,4 +1,7 @@
 #include "ui/sales/logique_point_de_vente.h"
+
+#include "core/storage/base_locale.h"
+#include "core/transport/erreurs.h"
 #include "ui/widgets/formats.h"
 #include "ui/widgets/recherche_texte.h"
 #include "ui/widgets/saisie_nombres.h"
@@ -22,6 +25,8 @@ QString messageAcompteTropEleve(Montant total)
 }
 
 const QString messageAcompteNegatif = QStringLiteral("L’acompte ne peut pas être négatif.");
+const QString debutRecuInsuffisant = QStringLiteral("Espèces reçues insuffisantes : ");
+const QString messageRecuIllisible = QStringLiteral("Montant reçu illisible : saisissez un montant en chiffres.");
 
 } // namespace
 
@@ -50,7 +55,7 @@ LogiquePointDeVente::TextesRecherche LogiquePointDeVente::plierProduits(const QL
     TextesRecherche textes;
     textes.reserve(produits.size());
     for (const Medicament &m : produits)
-        textes.append({plierTexte(m.libelle), plierTexte(m.dci.value_or(QString()))});
+        textes.append(plierTexte(m.libelle) + QChar(1) + plierTexte(m.dci.value_or(QString())));
     return textes;
 }
 
@@ -64,6 +69,9 @@ void LogiquePointDeVente::definirProduits(QList<Medicament> produits, TextesRech
 {
     m_produits = std::move(produits);
     m_textesRecherche = std::move(textes);
+    ++m_versionProduits;
+    m_filtres.clear();
+    filtrer();
 }
 
 void LogiquePointDeVente::oublierProduits(int visite)
@@ -72,26 +80,50 @@ void LogiquePointDeVente::oublierProduits(int visite)
         return;
     m_produits = {};
     m_textesRecherche = {};
+    ++m_versionProduits;
+    m_filtres.clear();
 }
 
 void LogiquePointDeVente::definirRecherche(const QString &texte)
 {
     m_recherche = texte;
     m_recherchePliee = plierTexte(texte);
+    filtrer();
 }
 
-QList<qsizetype> LogiquePointDeVente::indicesListes() const
+void LogiquePointDeVente::filtrer()
 {
     const QString &q = m_recherchePliee;
+    // Les recherches d'avant que celle-ci ne prolonge plus n'aident pas.
+    while (!m_filtres.isEmpty() && !q.contains(m_filtres.last().requete))
+        m_filtres.removeLast();
+    if (!m_filtres.isEmpty() && m_filtres.last().requete == q)
+        return;
     QList<qsizetype> r;
-    for (qsizetype i = 0; i < m_produits.size(); ++i) {
-        if (m_produits[i].statut == QLatin1String("RETIRE"))
-            continue;
-        const auto &[libelle, dci] = m_textesRecherche[i];
-        if (libelle.contains(q) || dci.contains(q))
+    auto retenir = [&](qsizetype i) {
+        if (m_textesRecherche[i].contains(q))
             r.append(i);
+    };
+    if (m_filtres.isEmpty()) {
+        // Un texte qui contient la recherche contient aussi chacune de ses parties : seul le
+        // fond passe sur tout le catalogue.
+        for (qsizetype i = 0; i < m_produits.size(); ++i)
+            if (m_produits[i].statut != QLatin1String("RETIRE"))
+                retenir(i);
+    } else {
+        for (const qsizetype i : std::as_const(m_filtres.last().indices))
+            retenir(i);
     }
-    return r;
+    // Une longue saisie ne garde que le fond et les dernières étapes.
+    if (m_filtres.size() >= 16)
+        m_filtres.remove(1);
+    m_filtres.append(Filtre{q, std::move(r)});
+}
+
+const QList<qsizetype> &LogiquePointDeVente::indicesListes() const
+{
+    static const QList<qsizetype> aucun;
+    return m_filtres.isEmpty() ? aucun : m_filtres.last().indices;
 }
 
 QList<Medicament> LogiquePointDeVente::produitsListes() const
@@ -263,6 +295,18 @@ std::optional<DonneesVente> LogiquePointDeVente::commencerVente()
         }
         corps.montantPaye = *acompte;
     }
+    // Un reçu saisi qui ne couvre pas le total ferait imprimer une monnaie négative.
+    if (m_mode == QLatin1String("ESPECES") && !m_montantRecu.trimmed().isEmpty()) {
+        const std::optional<Montant> recu = lireMontant(m_montantRecu);
+        if (!recu || *recu < Montant()) {
+            m_erreur = messageRecuIllisible;
+            return std::nullopt;
+        }
+        if (*recu < total()) {
+            m_erreur = debutRecuInsuffisant + QStringLiteral("il manque %1.").arg(formaterMontant(total() - *recu));
+            return std::nullopt;
+        }
+    }
     for (const LignePanier &l : m_lignes)
         corps.lignes.append(LigneQuantite{l.med.id, l.qte});
     corps.modePaiement = m_mode;
@@ -302,6 +346,22 @@ void LogiquePointDeVente::venteEnregistree(const Vente &reponse)
     m_occupe = false;
 }
 
+QString LogiquePointDeVente::messageEchecVente(const std::exception_ptr &echec)
+{
+    try {
+        if (echec)
+            std::rethrow_exception(echec);
+    } catch (const ErreurStockage &) {
+        // L'écriture hors ligne est une transaction annulée (et vérifiée) : la vente n'est
+        // ni en cache ni en file. Dire « impossible » laisserait croire qu'elle l'est peut-être.
+        return QStringLiteral("Vente non enregistrée : la base locale du poste a refusé l’écriture "
+                              "(disque plein ou en panne). Rien n’a été compté ni mis en attente ; "
+                              "le panier est gardé : libérez de la place sur le disque puis encaissez à nouveau.");
+    } catch (...) {
+    }
+    return messagePourUtilisateur(echec, QStringLiteral("Vente impossible."));
+}
+
 void LogiquePointDeVente::venteEchouee(const std::optional<QString> &messageServeur)
 {
     m_erreur = messageServeur.value_or(QStringLiteral("Vente impossible."));
@@ -314,6 +374,23 @@ void LogiquePointDeVente::choisirClient(const std::optional<QString> &id)
     m_client = id;
     if (m_client && m_erreur == messageCreditSansClient)
         m_erreur.reset();
+}
+
+void LogiquePointDeVente::definirMontantRecu(const QString &texte)
+{
+    m_montantRecu = texte;
+    if (m_erreur && (m_erreur->startsWith(debutRecuInsuffisant) || *m_erreur == messageRecuIllisible))
+        m_erreur.reset();
+}
+
+std::optional<Montant> LogiquePointDeVente::especesRecues() const
+{
+    if (m_mode != QLatin1String("ESPECES") || m_montantRecu.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<Montant> recu = lireMontant(m_montantRecu);
+    if (!recu || *recu < total())
+        return std::nullopt;
+    return recu;
 }
 
 LogiquePointDeVente::Apercu LogiquePointDeVente::apercuMonnaie() const
@@ -370,7 +447,7 @@ int LogiquePointDeVente::reprendreVisite()
 
 void LogiquePointDeVente::ouvrirCreationClient(const QString &texteSaisi)
 {
-    m_formulaire = FormulaireClient{texteSaisi.trimmed(), {}, {}};
+    m_formulaire = FormulaireClient{texteSaisi.trimmed(), {}, {}, {}};
     m_dialogueClient = true;
 }
 
@@ -379,11 +456,7 @@ std::optional<DonneesClient> LogiquePointDeVente::commencerCreationClient()
     if (!peutEnregistrerClient())
         return std::nullopt;
     m_occupe = true;
-    DonneesClient d;
-    d.nom = m_formulaire.nom.trimmed();
-    d.telephone = m_formulaire.telephone;
-    d.adresse = m_formulaire.adresse;
-    return d;
+    return m_formulaire.donnees();
 }
 
 void LogiquePointDeVente::clientCree(const Client &client)

@@ -3,11 +3,13 @@
 #include "core/api/corps_requete.h"
 #include "core/api/enregistrements_officine.h"
 #include "core/api/enregistrements_ventes.h"
+#include "ui/widgets/formulaire_client.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace cerulia {
@@ -29,7 +31,9 @@ public:
     void definirProduits(QList<Medicament> produits);
     // Les textes de recherche pliés (libellé, DCI) de chaque produit : faits à part (sur un
     // fil de travail pour un grand catalogue), puis donnés avec les produits.
-    using TextesRecherche = QList<QPair<QString, QString>>;
+    // Par produit, libellé et DCI pliés en un seul texte (séparés par U+0001, jamais tapé) :
+    // une frappe fait une recherche par produit au lieu de deux.
+    using TextesRecherche = QList<QString>;
     static TextesRecherche plierProduits(const QList<Medicament> &produits);
     void definirProduits(QList<Medicament> produits, TextesRecherche textes);
     // La page quittée : le catalogue (relu à chaque visite) n'est plus tenu ; le panier reste.
@@ -46,7 +50,10 @@ public:
     const QString &recherche() const { return m_recherche; }
     QList<Medicament> produitsListes() const;
     // Les mêmes, comme rangs dans produits() : la liste affichée ne copie aucun produit.
-    QList<qsizetype> indicesListes() const;
+    const QList<qsizetype> &indicesListes() const;
+    // Change à chaque catalogue posé ou oublié : une liste qui le suit sait alors que ses
+    // rangs ne désignent plus les mêmes produits.
+    quint64 versionProduits() const { return m_versionProduits; }
 
     // Panier, dans l'ordre de création des lignes.
     const QList<LignePanier> &lignes() const { return m_lignes; }
@@ -77,9 +84,13 @@ public:
     const std::optional<QString> &clientChoisi() const { return m_client; }
     void definirAcompte(const QString &texte) { m_acompte = texte; }
     const QString &acompte() const { return m_acompte; }
-    // Espèces : le montant reçu du client, à l'écran seulement (rien n'est envoyé).
-    void definirMontantRecu(const QString &texte) { m_montantRecu = texte; }
+    // Espèces : le montant reçu du client, jamais envoyé au serveur ; imprimé sur le ticket
+    // avec la monnaie rendue. Saisi, il doit couvrir le total pour encaisser.
+    // Un reçu corrigé efface son refus d'avant, devenu faux.
+    void definirMontantRecu(const QString &texte);
     const QString &montantRecu() const { return m_montantRecu; }
+    // Le reçu lu, pour une vente en espèces dont le champ est rempli ; rien sinon.
+    std::optional<Montant> especesRecues() const;
 
     // Aperçus sous les champs : texte et s'il signale un problème ; vide quand rien à dire.
     struct Apercu
@@ -98,19 +109,17 @@ public:
     std::optional<DonneesVente> commencerVente();
     void venteEnregistree(const Vente &reponse);
     void venteEchouee(const std::optional<QString> &messageServeur);
+    // L'échec tel que reçu : refus du serveur, base locale qui refuse la vente hors ligne
+    // (annulée, donc absente : on le dit), ou autre échec.
+    void venteEchouee(const std::exception_ptr &echec) { venteEchouee(messageEchecVente(echec)); }
+    static QString messageEchecVente(const std::exception_ptr &echec);
 
     // Nouveau client depuis le sélecteur.
-    struct FormulaireClient
-    {
-        QString nom;
-        QString telephone;
-        QString adresse;
-    };
     void ouvrirCreationClient(const QString &texteSaisi);
     void fermerCreationClient() { m_dialogueClient = false; }
     bool dialogueClientOuvert() const { return m_dialogueClient; }
     FormulaireClient &formulaireClient() { return m_formulaire; }
-    bool peutEnregistrerClient() const { return !m_occupe && m_formulaire.nom.trimmed().size() >= 2; }
+    bool peutEnregistrerClient() const { return !m_occupe && m_formulaire.nomValable(); }
     std::optional<DonneesClient> commencerCreationClient();
     void clientCree(const Client &client);
     void creationClientEchouee(const std::optional<QString> &messageServeur);
@@ -135,10 +144,21 @@ private:
 
     QList<Medicament> m_produits;
     // Libellé et DCI pliés (casse et accents), calculés au chargement : une frappe ne fait que comparer.
-    QList<QPair<QString, QString>> m_textesRecherche;
+    TextesRecherche m_textesRecherche;
     QList<Client> m_clients;
     QString m_recherche;
     QString m_recherchePliee;
+    // Résultats des dernières recherches, chacune contenue dans la suivante : une frappe
+    // qui prolonge la recherche ne passe que sur les résultats d'avant, un effacement
+    // retrouve ceux qu'il avait. Le fond est la recherche vide (tout sauf les retirés).
+    struct Filtre
+    {
+        QString requete;
+        QList<qsizetype> indices;
+    };
+    QList<Filtre> m_filtres;
+    quint64 m_versionProduits = 0;
+    void filtrer();
     QList<LignePanier> m_lignes;
     QString m_mode = QStringLiteral("ESPECES");
     std::optional<QString> m_client;

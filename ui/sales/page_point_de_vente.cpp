@@ -1,25 +1,21 @@
 #include "ui/sales/page_point_de_vente.h"
 
-#include "core/travail.h"
-
-#include "core/temps.h"
-#include "ui/sales/lot_a_prendre.h"
-
-#include "ui/widgets/etiquette.h"
 #include "core/api/api.h"
 #include "core/session/offline_provider.h"
-#include "core/transport/erreurs.h"
-#include "ui/widgets/combo_creation.h"
-#include "ui/widgets/recherche_texte.h"
-#include "ui/widgets/boites_dialogue.h"
-#include "ui/widgets/formats.h"
-#include "ui/widgets/modale.h"
-#include "ui/sales/formulaire_nouveau_client.h"
+#include "core/temps.h"
+#include "core/travail.h"
+#include "ui/receipt/contenu_facture.h"
+#include "ui/sales/carte_panier.h"
 #include "ui/sales/dialogue_facture.h"
 #include "ui/sales/liste_produits.h"
+#include "ui/sales/lot_a_prendre.h"
 #include "ui/sales/source_camera.h"
-#include "ui/sales/vue_panier.h"
-#include "ui/widgets/repolir.h"
+#include "ui/widgets/attente_page.h"
+#include "ui/widgets/boites_dialogue.h"
+#include "ui/widgets/etiquette.h"
+#include "ui/widgets/formats.h"
+#include "ui/widgets/modale.h"
+#include "ui/widgets/vue_formulaire_client.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -28,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -37,14 +32,6 @@ namespace cerulia {
 namespace {
 
 constexpr int largeurDeuxColonnes = 900; // en dessous : le panier passe sous les produits
-constexpr int largeurPanier = 400;
-
-// Un champ de texte reçoit un texte recalculé sans perdre le curseur quand rien ne change.
-void poserTexte(QLineEdit *champ, const QString &texte)
-{
-    if (champ->text() != texte)
-        champ->setText(texte);
-}
 
 } // namespace
 
@@ -139,8 +126,12 @@ QWidget *PagePointDeVente::construireColonneProduits()
     m_recherche->setToolTip(QStringLiteral("Entrée : ajouter le produit trouvé (ou surligné) · ↓ : parcourir la liste · "
                                            "Échap : effacer la recherche"));
     connect(m_recherche, &QLineEdit::textChanged, this, [this](const QString &texte) {
+        // Une autre recherche : plus rien de surligné (Entrée prend le seul trouvé) et la
+        // liste repart du haut, comme une liste neuve.
+        m_liste->setCurrentIndex(QModelIndex());
         m_logique.definirRecherche(texte);
         actualiserListe();
+        m_liste->scrollToTop();
     });
     connect(m_recherche, &QLineEdit::returnPressed, this, &PagePointDeVente::ajouterDepuisRecherche);
     v->addWidget(m_recherche);
@@ -163,141 +154,27 @@ QWidget *PagePointDeVente::construireColonneProduits()
 
 QWidget *PagePointDeVente::construireCartePanier()
 {
-    auto *carte = new QFrame(this);
-    carte->setObjectName(QStringLiteral("cartePanier"));
-    carte->setProperty("role", "carte");
-    carte->setFixedWidth(largeurPanier);
-    auto *v = new QVBoxLayout(carte);
-    v->setContentsMargins(16, 16, 16, 16);
-    v->setSpacing(12);
-    v->addWidget(etiquetteTexte(QStringLiteral("Panier"), QStringLiteral("titrePanier"), carte, "sousTitre"));
-
-    m_panier = new VuePanier(carte);
-    connect(m_panier, &VuePanier::quantiteSaisie, this, [this](const QString &id, const QString &texte) {
-        m_logique.saisirQuantite(id, texte);
-        actualiser();
-    });
-    connect(m_panier, &VuePanier::quantiteQuittee, this, [this](const QString &id) {
-        m_logique.quitterQuantite(id);
-        actualiser();
-    });
-    connect(m_panier, &VuePanier::retrait, this, [this](const QString &id) {
-        m_logique.retirer(id);
-        actualiser();
-    });
-    v->addWidget(m_panier);
-    m_panierVide = etiquetteTexte(QStringLiteral("Recherchez un produit ci-contre pour l'ajouter."),
-                             QStringLiteral("panierVide"), carte, "vide");
-    m_panierVide->setWordWrap(true);
-    v->addWidget(m_panierVide);
-
-    auto *separateur = new QFrame(carte);
-    separateur->setObjectName(QStringLiteral("separateurPanier"));
-    separateur->setFrameShape(QFrame::HLine);
-    v->addWidget(separateur);
-    auto *ligneTotal = new QHBoxLayout;
-    ligneTotal->addWidget(etiquetteTexte(QStringLiteral("Total"), QStringLiteral("libelleTotal"), carte));
-    m_total = etiquetteTexte(QString(), QStringLiteral("totalPanier"), carte);
-    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ligneTotal->addWidget(m_total, 1);
-    v->addLayout(ligneTotal);
-
-    // Client : obligatoire pour une vente à crédit.
-    auto *ligneClient = new QHBoxLayout;
-    ligneClient->setSpacing(4);
-    ligneClient->addWidget(etiquetteTexte(QStringLiteral("Client"), QStringLiteral("libelleClient"), carte, "champ"));
-    m_obligatoire = etiquetteTexte(QStringLiteral("(obligatoire)"), QStringLiteral("clientObligatoire"), carte, "erreur");
-    ligneClient->addWidget(m_obligatoire);
-    ligneClient->addStretch(1);
-    v->addLayout(ligneClient);
-    m_choixClient = new ComboCreation(carte);
-    m_choixClient->setObjectName(QStringLiteral("choixClient"));
-    m_choixClient->setPlaceholder(QStringLiteral("Rechercher un client (ou en créer un)…"));
-    m_choixClient->setCreateLabel(QStringLiteral("Créer le client"));
-    m_choixClient->onSelect = [this](const QString &id) {
-        m_logique.choisirClient(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
-        actualiser();
-    };
-    m_choixClient->onCreate = [this](const QString &texte) { ouvrirCreationClient(texte); };
-    v->addWidget(m_choixClient);
-
-    auto *ligneModes = new QHBoxLayout;
-    ligneModes->setSpacing(6);
-    int rang = 0;
-    for (const ModePaiement &mode : modesPaiement()) {
-        auto *b = new QPushButton(mode.libelle, carte);
-        b->setToolTip(QStringLiteral("%1 (F%2)").arg(mode.libelle).arg(++rang));
-        b->setObjectName(QStringLiteral("mode_") + mode.code);
-        b->setProperty("variante", "mode");
-        b->setProperty("code", mode.code);
-        b->setProperty("actif", false);
-        b->setCursor(Qt::PointingHandCursor);
-        const QString code = mode.code;
-        connect(b, &QPushButton::clicked, this, [this, code] {
-            m_logique.definirMode(code);
+    m_carte = new CartePanier(this);
+    // Chaque geste passe par la logique, puis la carte est redessinée.
+    auto puis = [this](auto geste) {
+        return [this, geste](const auto &...valeurs) {
+            geste(valeurs...);
             actualiser();
-        });
-        ligneModes->addWidget(b);
-        m_modes.append(b);
-    }
-    v->addLayout(ligneModes);
-
-    m_blocAcompte = new QWidget(carte);
-    auto *va = new QVBoxLayout(m_blocAcompte);
-    va->setContentsMargins(0, 0, 0, 0);
-    va->setSpacing(4);
-    va->addWidget(etiquetteTexte(QStringLiteral("Acompte versé (GNF)"), QStringLiteral("libelleAcompte"), m_blocAcompte, "champ"));
-    m_acompte = new QLineEdit(m_blocAcompte);
-    m_acompte->setObjectName(QStringLiteral("acompte"));
-    m_acompte->setPlaceholderText(QStringLiteral("0"));
-    m_acompte->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(m_acompte, &QLineEdit::textEdited, this, [this](const QString &texte) {
-        m_logique.definirAcompte(texte);
-        actualiser();
-    });
-    va->addWidget(m_acompte);
-    m_apercuReste = etiquetteTexte(QString(), QStringLiteral("apercuReste"), m_blocAcompte, "apercu");
-    // Un refus (« L’acompte ne peut pas dépasser le total de la vente (…) ») se lit en entier.
-    m_apercuReste->setWordWrap(true);
-    va->addWidget(m_apercuReste);
-    v->addWidget(m_blocAcompte);
-
-    // Espèces : ce que le client donne, et la monnaie à lui rendre (à l'écran seulement).
-    m_blocRecu = new QWidget(carte);
-    auto *vr = new QVBoxLayout(m_blocRecu);
-    vr->setContentsMargins(0, 0, 0, 0);
-    vr->setSpacing(4);
-    vr->addWidget(etiquetteTexte(QStringLiteral("Montant reçu (GNF)"), QStringLiteral("libelleMontantRecu"), m_blocRecu, "champ"));
-    m_montantRecu = new QLineEdit(m_blocRecu);
-    m_montantRecu->setObjectName(QStringLiteral("montantRecu"));
-    m_montantRecu->setPlaceholderText(QStringLiteral("Facultatif"));
-    m_montantRecu->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(m_montantRecu, &QLineEdit::textEdited, this, [this](const QString &texte) {
-        m_logique.definirMontantRecu(texte);
-        actualiser();
-    });
-    vr->addWidget(m_montantRecu);
-    m_apercuMonnaie = etiquetteTexte(QString(), QStringLiteral("apercuMonnaie"), m_blocRecu, "apercu");
-    m_apercuMonnaie->setWordWrap(true);
-    vr->addWidget(m_apercuMonnaie);
-    v->addWidget(m_blocRecu);
-
-    m_erreur = etiquetteTexte(QString(), QStringLiteral("erreurVente"), carte, "erreur");
-    m_erreur->setWordWrap(true);
-    v->addWidget(m_erreur);
-    m_info = etiquetteTexte(QString(), QStringLiteral("infoVente"), carte, "info");
-    m_info->setWordWrap(true);
-    v->addWidget(m_info);
-
-    m_encaisser = new QPushButton(carte);
-    m_encaisser->setObjectName(QStringLiteral("boutonEncaisser"));
-    m_encaisser->setCursor(Qt::PointingHandCursor);
-    m_encaisser->setToolTip(QStringLiteral("Encaisser (F12 ou Ctrl+Entrée ; Entrée quand le bouton a le focus)"));
-    // Entrée sur le bouton encaisse, comme Espace.
-    m_encaisser->setAutoDefault(true);
-    connect(m_encaisser, &QPushButton::clicked, this, [this] { encaisser(); });
-    v->addWidget(m_encaisser);
-    return carte;
+        };
+    };
+    connect(m_carte, &CartePanier::quantiteSaisie, this,
+            puis([this](const QString &id, const QString &texte) { m_logique.saisirQuantite(id, texte); }));
+    connect(m_carte, &CartePanier::quantiteQuittee, this, puis([this](const QString &id) { m_logique.quitterQuantite(id); }));
+    connect(m_carte, &CartePanier::retrait, this, puis([this](const QString &id) { m_logique.retirer(id); }));
+    connect(m_carte, &CartePanier::clientChoisi, this,
+            puis([this](const std::optional<QString> &id) { m_logique.choisirClient(id); }));
+    connect(m_carte, &CartePanier::modeChoisi, this, puis([this](const QString &code) { m_logique.definirMode(code); }));
+    connect(m_carte, &CartePanier::acompteSaisi, this, puis([this](const QString &t) { m_logique.definirAcompte(t); }));
+    connect(m_carte, &CartePanier::montantRecuSaisi, this,
+            puis([this](const QString &t) { m_logique.definirMontantRecu(t); }));
+    connect(m_carte, &CartePanier::creationClient, this, &PagePointDeVente::ouvrirCreationClient);
+    connect(m_carte, &CartePanier::encaissement, this, [this] { encaisser(); });
+    return m_carte;
 }
 
 QWidget *PagePointDeVente::construirePanneauCodeBarre()
@@ -305,7 +182,7 @@ QWidget *PagePointDeVente::construirePanneauCodeBarre()
     auto *panneau = new QFrame(this);
     panneau->setObjectName(QStringLiteral("panneauCodeBarre"));
     panneau->setProperty("role", "carte");
-    panneau->setFixedWidth(largeurPanier);
+    panneau->setFixedWidth(CartePanier::largeur);
     auto *v = new QVBoxLayout(panneau);
     v->setContentsMargins(16, 14, 16, 14);
     v->setSpacing(8);
@@ -335,51 +212,31 @@ QWidget *PagePointDeVente::construirePanneauCodeBarre()
     return panneau;
 }
 
-// Catalogue et clients lus ensemble ; un échec donne une liste vide, sans message.
+// Catalogue, clients et lots lus ensemble ; un échec donne une liste vide, sans message.
 QCoro::Task<void> PagePointDeVente::charger()
 {
-    QPointer<PagePointDeVente> vivante(this);
     const quint64 generation = ++m_generation;
     ++m_chargements;
-    auto lectureCatalogue = m_dep.api.catalogue();
-    auto lectureClients = m_dep.api.clients();
-    auto lectureLots = m_dep.api.lots();
-    QList<Medicament> produits;
-    QList<Client> clients;
-    QList<Lot> lots;
-    try {
-        produits = co_await lectureCatalogue;
-    } catch (...) {
-    }
-    if (!vivante)
-        co_return;
-    try {
-        clients = co_await lectureClients;
-    } catch (...) {
-    }
-    if (!vivante)
-        co_return;
-    // Les lots (du cache hors ligne) disent quel lot prendre d'abord ; sans eux, rien.
-    try {
-        lots = co_await lectureLots;
-    } catch (...) {
-    }
-    if (!vivante)
+    auto lu = co_await ensemble(this, m_dep.api.catalogue(), m_dep.api.clients(), m_dep.api.lots());
+    if (lu.pageFermee())
         co_return;
     // Un chargement plus récent a été lancé entre-temps : c'est lui qui s'applique.
     if (generation != m_generation) {
         --m_chargements;
         co_return;
     }
+    auto &[catalogue, clients, lots] = lu.issues;
+    QList<Medicament> produits = std::move(catalogue).valeurOu({});
     const QDate aujourdhui = m_dep.temps ? m_dep.temps->maintenant().toLocalTime().date() : QDate::currentDate();
-    // Lots à prendre et textes pliés de tout le catalogue (50 000 produits d'une grande
-    // officine) : sur un fil de travail, à partir de copies lues seulement.
+    // Lots à prendre (les lots, du cache hors ligne, disent lequel prendre d'abord) et textes
+    // pliés de tout le catalogue (50 000 produits d'une grande officine) : sur un fil de
+    // travail, à partir de copies lues seulement.
     struct Prepare
     {
         QHash<QString, QString> lots;
         LogiquePointDeVente::TextesRecherche textes;
     };
-    auto preparer = [produits, lots = std::move(lots), aujourdhui] {
+    auto preparer = [produits, lots = std::move(lots).valeurOu({}), aujourdhui] {
         Prepare p;
         const QHash<QString, Lot> aPrendre = cerulia::lotsAPrendre(lots, produits, aujourdhui);
         for (auto it = aPrendre.begin(); it != aPrendre.end(); ++it)
@@ -387,16 +244,16 @@ QCoro::Task<void> PagePointDeVente::charger()
         p.textes = LogiquePointDeVente::plierProduits(produits);
         return p;
     };
-    Prepare prepare = co_await auTravail(std::move(preparer));
-    if (!vivante)
+    auto prepare = co_await dans(this, auTravail(std::move(preparer)));
+    if (prepare.pageFermee())
         co_return;
     --m_chargements;
-    if (generation != m_generation)
+    if (generation != m_generation || !prepare)
         co_return;
-    m_lotsAPrendre = std::move(prepare.lots);
-    m_panier->definirLots(m_lotsAPrendre);
-    m_logique.definirProduits(std::move(produits), std::move(prepare.textes));
-    m_logique.definirClients(std::move(clients));
+    m_lotsAPrendre = std::move(prepare->lots);
+    m_carte->definirLots(m_lotsAPrendre);
+    m_logique.definirProduits(std::move(produits), std::move(prepare->textes));
+    m_logique.definirClients(std::move(clients).valeurOu({}));
     m_dejaCharge = true;
     actualiserListe();
     actualiser();
@@ -416,15 +273,10 @@ QCoro::Task<void> PagePointDeVente::entrerCodeBarre(QString saisie)
         actualiser();
         co_return;
     }
-    QPointer<PagePointDeVente> vivante(this);
-    std::optional<Medicament> trouve;
-    try {
-        trouve = co_await m_dep.api.parCodeBarre(code);
-    } catch (...) {
-        // Quelle que soit la raison, le code reste inconnu.
-    }
-    if (!vivante)
+    auto trouve = co_await dans(this, m_dep.api.parCodeBarre(code));
+    if (trouve.pageFermee())
         co_return;
+    // Quelle que soit la raison d'un échec, le code reste inconnu.
     if (trouve)
         m_logique.ajouterParCodeBarre(*trouve);
     else
@@ -451,54 +303,43 @@ QCoro::Task<void> PagePointDeVente::encaisser()
     actualiser();
     if (!corps)
         co_return;
-    QPointer<PagePointDeVente> vivante(this);
     // Le comptoir de la session et la fenêtre survivent à la page : l'issue d'une vente
     // encore en route quand le vendeur part lui parvient où qu'il soit.
     const std::shared_ptr<LogiquePointDeVente> logique = m_logiqueTenue;
     QPointer<QWidget> fenetre = window();
     const QString venteDecrite = QStringLiteral("La vente de %1 (%2)")
                                      .arg(descriptionArticles(m_logique.lignes()), formaterMontant(m_logique.total()));
-    Vente reponse;
-    std::optional<QString> refus;
-    bool echec = false;
-    try {
-        reponse = co_await m_dep.api.creerVente(corps->versJson());
-    } catch (const ErreurApi &e) {
-        echec = true;
-        refus = e.message;
-    } catch (...) {
-        echec = true;
-    }
-    if (echec) {
-        logique->venteEchouee(refus);
-        if (vivante) {
+    const std::optional<Montant> recu = m_logique.especesRecues();
+    auto reponse = co_await dans(this, m_dep.api.creerVente(corps->versJson()));
+    if (!reponse) {
+        logique->venteEchouee(reponse.echec());
+        if (!reponse.pageFermee()) {
             actualiser();
         } else if (fenetre) {
             // Partie de la page : le panier est gardé pour la visite suivante, et on le dit.
             afficherMessage(fenetre, venteDecrite + QStringLiteral(" n’a pas été enregistrée : ")
-                                         + refus.value_or(QStringLiteral("Vente impossible."))
+                                         + LogiquePointDeVente::messageEchecVente(reponse.echec())
                                          + QStringLiteral("\nSon panier vous attend au Point de vente."));
         }
         co_return;
     }
-    if (!vivante) {
-        logique->venteEnregistree(reponse);
+    logique->venteEnregistree(*reponse);
+    if (reponse.pageFermee())
         co_return;
-    }
-    m_logique.venteEnregistree(reponse);
     actualiser();
 
     // La facture : lue avec l'id de la réponse ; un échec n'affiche rien.
-    if (!reponse.id.isEmpty()) {
-        std::optional<Vente> lue;
-        try {
-            lue = co_await m_dep.api.vente(reponse.id);
-        } catch (...) {
-        }
-        if (!vivante)
+    if (!reponse->id.isEmpty()) {
+        auto lue = co_await dans(this, m_dep.api.vente(reponse->id));
+        if (lue.pageFermee())
             co_return;
-        if (lue)
-            m_facture->ouvrir(*lue);
+        if (lue) {
+            Vente facture = *lue;
+            completerDosages(facture, m_logique.produits());
+            if (recu && facture.modePaiement == QLatin1String("ESPECES"))
+                facture.montantRecu = recu;
+            m_facture->ouvrir(facture);
+        }
     }
     // Vente faite : la recherche reprend le focus (le bouton « Encaisser » l'avait), sauf
     // sous la facture ouverte, qui le rendra à sa fermeture.
@@ -513,21 +354,14 @@ QCoro::Task<void> PagePointDeVente::enregistrerClient()
     actualiser();
     if (!donnees)
         co_return;
-    QPointer<PagePointDeVente> vivante(this);
-    try {
-        const Client cree = co_await m_dep.api.creerClient(donnees->versJson());
-        if (!vivante)
-            co_return;
-        m_logique.clientCree(cree);
+    auto cree = co_await dans(this, m_dep.api.creerClient(donnees->versJson()));
+    if (cree.pageFermee())
+        co_return;
+    if (cree) {
+        m_logique.clientCree(*cree);
         fermerCreationClient();
-    } catch (const ErreurApi &e) {
-        if (!vivante)
-            co_return;
-        m_logique.creationClientEchouee(e.message);
-    } catch (...) {
-        if (!vivante)
-            co_return;
-        m_logique.creationClientEchouee(std::nullopt);
+    } else {
+        m_logique.creationClientEchouee(cree.message(QStringLiteral("Création impossible.")));
     }
     // La boîte reste ouverte sur l'échec : son voile couvre la ligne rouge, qu'elle répète.
     if (m_formulaire)
@@ -561,15 +395,12 @@ void PagePointDeVente::ouvrirCreationClient(const QString &texte)
         m_dialogueClient->setTitre(QStringLiteral("Nouveau client"));
         m_dialogueClient->onClose = [this] { fermerCreationClient(); };
     }
-    m_formulaire = new FormulaireNouveauClient;
-    const auto &f = m_logique.formulaireClient();
-    m_formulaire->remplir(f.nom, f.telephone, f.adresse);
-    connect(m_formulaire, &FormulaireNouveauClient::saisie, this,
-            [this](const QString &nom, const QString &telephone, const QString &adresse) {
-                m_logique.formulaireClient() = {nom, telephone, adresse};
-                actualiser();
-            });
-    connect(m_formulaire, &FormulaireNouveauClient::enregistrement, this, [this] { enregistrerClient(); });
+    m_formulaire = new VueFormulaireClient(m_logique.formulaireClient(), false, QStringLiteral("Enregistrer et continuer"));
+    connect(m_formulaire, &VueFormulaireClient::saisie, this, [this](const FormulaireClient &f) {
+        m_logique.formulaireClient() = f;
+        actualiser();
+    });
+    connect(m_formulaire, &VueFormulaireClient::enregistrement, this, [this] { enregistrerClient(); });
     m_dialogueClient->setContenu(m_formulaire);
     m_dialogueClient->setOpen(true);
     m_formulaire->champNom()->setFocus();
@@ -610,10 +441,14 @@ void PagePointDeVente::actualiserListe()
     // La liste cachée garderait le focus pour le passer au suivant (le choix du client, qui s'ouvrirait).
     if (vide && m_liste->hasFocus())
         m_recherche->setFocus();
-    m_liste->setVisible(!vide);
+    if (m_liste->isHidden() != vide)
+        m_liste->setVisible(!vide);
     // Avant la première lecture, la liste vide dit qu'elle charge, pas qu'il n'y a rien.
-    m_aucunProduit->setText(m_dejaCharge ? QStringLiteral("Aucun produit trouvé.") : QStringLiteral("Chargement…"));
-    m_aucunProduit->setVisible(vide);
+    const QString texteVide = m_dejaCharge ? QStringLiteral("Aucun produit trouvé.") : QStringLiteral("Chargement…");
+    if (m_aucunProduit->text() != texteVide)
+        m_aucunProduit->setText(texteVide);
+    if (m_aucunProduit->isHidden() == vide)
+        m_aucunProduit->setVisible(vide);
     ajusterHauteurListe();
 }
 
@@ -627,57 +462,7 @@ void PagePointDeVente::ajusterHauteurListe()
 
 void PagePointDeVente::actualiser()
 {
-    m_panier->actualiser(m_logique.lignes());
-    m_panierVide->setVisible(m_logique.lignes().isEmpty());
-    m_panier->setVisible(!m_logique.lignes().isEmpty());
-    const QString total = formaterMontant(m_logique.total());
-    m_total->setText(total);
-
-    const bool credit = m_logique.mode() == QLatin1String("CREDIT");
-    m_obligatoire->setVisible(credit);
-    for (QPushButton *b : std::as_const(m_modes)) {
-        const bool actif = b->property("code").toString() == m_logique.mode();
-        if (b->property("actif").toBool() != actif) {
-            b->setProperty("actif", actif);
-            repolir(b);
-        }
-    }
-    m_blocAcompte->setVisible(credit);
-    poserTexte(m_acompte, m_logique.acompte());
-    auto poserApercu = [](QLabel *etiquette, const LogiquePointDeVente::Apercu &a) {
-        etiquette->setText(a.texte);
-        etiquette->setVisible(!a.texte.isEmpty());
-        if (etiquette->property("alerte").toBool() != a.alerte) {
-            etiquette->setProperty("alerte", a.alerte);
-            repolir(etiquette);
-        }
-    };
-    poserApercu(m_apercuReste, m_logique.apercuReste());
-    m_blocRecu->setVisible(m_logique.mode() == QLatin1String("ESPECES") && !m_logique.lignes().isEmpty());
-    poserTexte(m_montantRecu, m_logique.montantRecu());
-    poserApercu(m_apercuMonnaie, m_logique.apercuMonnaie());
-
-    QList<OptionCombo> options;
-    options.reserve(m_logique.clients().size());
-    for (const Client &c : m_logique.clients())
-        options.append(OptionCombo{c.id, c.nom, c.telephone.value_or(QString())});
-    trierEnFrancais(options, [](const OptionCombo &o) -> const QString & { return o.label; });
-    if (options.size() != m_choixClient->options().size()
-        || !std::equal(options.begin(), options.end(), m_choixClient->options().begin(),
-                       [](const OptionCombo &a, const OptionCombo &b) {
-                           return a.id == b.id && a.label == b.label && a.sub == b.sub;
-                       }))
-        m_choixClient->setOptions(options);
-    if (m_choixClient->value() != m_logique.clientChoisi().value_or(QString()))
-        m_choixClient->setValue(m_logique.clientChoisi().value_or(QString()));
-
-    m_erreur->setText(m_logique.erreur().value_or(QString()));
-    m_erreur->setVisible(m_logique.erreur().has_value());
-    m_info->setText(m_logique.info().value_or(QString()));
-    m_info->setVisible(m_logique.info().has_value());
-    m_encaisser->setText(m_logique.occupe() ? QStringLiteral("…") : QStringLiteral("Encaisser ") + total);
-    m_encaisser->setEnabled(m_logique.peutEncaisser());
-
+    m_carte->actualiser(m_logique);
     if (m_formulaire)
         m_formulaire->definirEnregistrable(m_logique.peutEnregistrerClient());
 }

@@ -26,9 +26,8 @@ class QPushButton;
 namespace cerulia {
 
 class Api;
-class ComboCreation;
+class CartePanier;
 class DialogueFacture;
-class FormulaireNouveauClient;
 class Imprimante;
 class ListeProduits;
 class Modale;
@@ -38,7 +37,7 @@ class Parametres;
 class SourceImages;
 class SourceTemps;
 class VueFacture;
-class VuePanier;
+class VueFormulaireClient;
 
 // Ce que le comptoir reçoit ; tout doit lui survivre.
 struct DependancesPointDeVente
@@ -135,27 +134,13 @@ private:
     ModeleProduits *m_modele = nullptr;
     ListeProduits *m_liste = nullptr;
     QLabel *m_aucunProduit = nullptr;
-    VuePanier *m_panier = nullptr;
-    QLabel *m_panierVide = nullptr;
-    QLabel *m_total = nullptr;
-    QLabel *m_obligatoire = nullptr;
-    ComboCreation *m_choixClient = nullptr;
-    QList<QPushButton *> m_modes;
-    QWidget *m_blocAcompte = nullptr;
-    QLineEdit *m_acompte = nullptr;
-    QLabel *m_apercuReste = nullptr;
-    QWidget *m_blocRecu = nullptr;
-    QLineEdit *m_montantRecu = nullptr;
-    QLabel *m_apercuMonnaie = nullptr;
-    QLabel *m_erreur = nullptr;
-    QLabel *m_info = nullptr;
-    QPushButton *m_encaisser = nullptr;
+    CartePanier *m_carte = nullptr;
     QLineEdit *m_champCode = nullptr;
     QPushButton *m_camera = nullptr;
 
     // Posées sur la fenêtre, hors de la page : détruites avec elle.
     QPointer<Modale> m_dialogueClient;
-    QPointer<FormulaireNouveauClient> m_formulaire;
+    QPointer<VueFormulaireClient> m_formulaire;
     QPointer<QWidget> m_fenetreSuivie;
     DialogueFacture *m_facture = nullptr;
 

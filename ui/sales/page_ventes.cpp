@@ -3,6 +3,7 @@
 #include "core/api/api.h"
 #include "core/travail.h"
 #include "ui/receipt/impression_facture.h"
+#include "ui/receipt/lecture_facture.h"
 #include "ui/receipt/vue_facture.h"
 #include "ui/sales/filtres_journal.h"
 #include "ui/sales/journal_ventes.h"
@@ -167,7 +168,8 @@ QCoro::Task<void> PageVentes::charger()
 
 QCoro::Task<void> PageVentes::montrerFacture(QString venteId)
 {
-    auto lue = co_await dans(this, m_dep.api.vente(venteId));
+    // Les dosages que la plateforme ne donne pas sur la ligne sont pris au catalogue.
+    auto lue = co_await dans(this, lireVentePourFacture(m_dep.api, venteId));
     if (lue.pageFermee())
         co_return;
     if (!lue) {

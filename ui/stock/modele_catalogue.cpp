@@ -1,4 +1,5 @@
 #include "ui/stock/modele_catalogue.h"
+#include "core/travail.h"
 #include "ui/widgets/nom_produit.h"
 #include "ui/widgets/recherche_texte.h"
 
@@ -20,6 +21,11 @@ bool correspond(const Medicament &m, const QString &libellePlie, const QString &
 bool correspondRecherche(const Medicament &m, const QString &recherche)
 {
     return correspond(m, plierTexte(m.libelle), plierTexte(m.dci.value_or(QString())), recherche, plierTexte(recherche));
+}
+
+ModeleCatalogue::~ModeleCatalogue()
+{
+    relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_plies), std::move(m_precedentes)));
 }
 
 ModeleCatalogue::Preparation ModeleCatalogue::preparer(QList<Medicament> produits)

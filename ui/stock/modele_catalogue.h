@@ -21,6 +21,7 @@ public:
     static constexpr int RoleProduit = Qt::UserRole + 1;
 
     using QAbstractListModel::QAbstractListModel;
+    ~ModeleCatalogue() override;
 
     // La liste et ses textes pliés, préparés hors du fil de l'interface (une grande
     // officine a 50 000 produits) puis posés d'un coup.

@@ -225,28 +225,35 @@ void PageCatalogue::actualiserApercu()
     }
 }
 
+// Le choix d'image peut revenir après la fermeture de la page : rien n'est alors touché.
 void PageCatalogue::choisirPhotoFiche()
 {
-    m_dep.choisirImage(this, [vivante = QPointer<PageCatalogue>(this)](const QString &chemin) {
-        if (!vivante || !vivante->m_formulaire)
-            return;
-        QString erreur;
-        std::optional<FichierEnvoye> fichier = lireImageAEnvoyer(chemin, erreur);
-        if (!fichier) {
-            vivante->m_formulaire->definirErreur(erreur);
-            vivante->definirMessage(erreur);
-            vivante->m_erreurPhoto = erreur;
-            return;
-        }
-        vivante->m_formulaire->definirErreur(QString());
-        // Une photo valide efface le refus de la précédente, pas un autre message.
-        if (!vivante->m_erreurPhoto.isEmpty() && vivante->m_message == vivante->m_erreurPhoto)
-            vivante->definirMessage(std::nullopt);
-        vivante->m_erreurPhoto.clear();
-        vivante->m_cheminPhoto = chemin;
-        vivante->m_photo = std::move(fichier);
-        vivante->actualiserApercu();
+    m_dep.choisirImage(this, [garde = QPointer<PageCatalogue>(this)](const QString &chemin) {
+        if (garde)
+            garde->photoFicheChoisie(chemin);
     });
+}
+
+void PageCatalogue::photoFicheChoisie(const QString &chemin)
+{
+    if (!m_formulaire)
+        return;
+    QString erreur;
+    std::optional<FichierEnvoye> fichier = lireImageAEnvoyer(chemin, erreur);
+    if (!fichier) {
+        m_formulaire->definirErreur(erreur);
+        definirMessage(erreur);
+        m_erreurPhoto = erreur;
+        return;
+    }
+    m_formulaire->definirErreur(QString());
+    // Une photo valide efface le refus de la précédente, pas un autre message.
+    if (!m_erreurPhoto.isEmpty() && m_message == m_erreurPhoto)
+        definirMessage(std::nullopt);
+    m_erreurPhoto.clear();
+    m_cheminPhoto = chemin;
+    m_photo = std::move(fichier);
+    actualiserApercu();
 }
 
 QCoro::Task<void> PageCatalogue::enregistrer()
@@ -327,16 +334,14 @@ void PageCatalogue::choisirPhotoCarte(int ligne)
     if (ligne < 0 || ligne >= m_modele->rowCount())
         return;
     const QString id = m_modele->produit(ligne).id;
-    m_dep.choisirImage(this, [vivante = QPointer<PageCatalogue>(this), id](const QString &chemin) {
-        if (!vivante)
+    m_dep.choisirImage(this, [garde = QPointer<PageCatalogue>(this), id](const QString &chemin) {
+        if (!garde)
             return;
         QString erreur;
-        std::optional<FichierEnvoye> fichier = lireImageAEnvoyer(chemin, erreur);
-        if (!fichier) {
-            vivante->definirMessage(erreur);
-            return;
-        }
-        vivante->envoyerPhotoCarte(id, std::move(*fichier));
+        if (std::optional<FichierEnvoye> fichier = lireImageAEnvoyer(chemin, erreur))
+            garde->envoyerPhotoCarte(id, std::move(*fichier));
+        else
+            garde->definirMessage(erreur);
     });
 }
 

@@ -72,6 +72,7 @@ private:
     QCoro::Task<void> basculerStatut(int ligne);
     void ouvrirDialogue(const QString &titre, const FormulaireProduit &f, bool nouveau);
     void choisirPhotoFiche();
+    void photoFicheChoisie(const QString &chemin);
     void actualiserApercu();
     void definirMessage(std::optional<QString> message);
     void actualiserVide();

@@ -24,10 +24,18 @@ namespace cerulia {
 
 namespace {
 
-QCoro::Task<VueReception::Options> optionsAuTravail(QList<Medicament> produits, QList<Fournisseur> fournisseurs)
+// Les textes d'une lecture : options des choix et lignes des alertes.
+struct Textes
 {
-    auto batir = [produits = std::move(produits), fournisseurs = std::move(fournisseurs)] {
-        return VueReception::batirOptions(produits, fournisseurs);
+    VueReception::Options options;
+    PanneauxAlertes::Lignes alertes;
+};
+
+QCoro::Task<Textes> textesAuTravail(QList<Medicament> produits, QList<Fournisseur> fournisseurs, AlertesStock alertes,
+                                    QDate jour)
+{
+    auto batir = [produits = std::move(produits), fournisseurs = std::move(fournisseurs), alertes = std::move(alertes), jour] {
+        return Textes{VueReception::batirOptions(produits, fournisseurs), PanneauxAlertes::batir(alertes, jour)};
     };
     co_return co_await auTravail(std::move(batir));
 }
@@ -90,7 +98,8 @@ PageStock::~PageStock()
     delete m_dialogueRapport;
     m_modele->definir({});
     m_panneauLots->definir({}, {}, true);
-    relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_lots)));
+    relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_lots), std::move(m_alertes),
+                                      m_reception->prendreOptions()));
 }
 
 QString PageStock::produitChoisi() const { return m_reception->produitChoisi(); }
@@ -179,6 +188,7 @@ QCoro::Task<void> PageStock::charger()
         m_produits.clear();
         m_lots.clear();
         m_alertes.reset();
+        m_alertesVues->definir({});
         m_fournisseurs.clear();
     }
     m_montre = Montre::Tout;
@@ -187,13 +197,14 @@ QCoro::Task<void> PageStock::charger()
     Q_EMIT charge();
 }
 
-// Les options des choix se bâtissent sur un fil de travail (les listes lui sont confiées
-// en copie partagée, lues seulement) ; la page ne change qu'à leur retour.
+// Les options des choix et les lignes des alertes se bâtissent sur un fil de travail (les
+// listes lui sont confiées en copie partagée, lues seulement) ; la page ne change qu'à leur
+// retour.
 QCoro::Task<void> PageStock::montrer(Lecture lecture)
 {
     const quint64 generation = m_generation;
-    auto options = co_await dans(this, optionsAuTravail(lecture.produits, lecture.fournisseurs));
-    if (options.pageFermee() || generation != m_generation || !options)
+    auto textes = co_await dans(this, textesAuTravail(lecture.produits, lecture.fournisseurs, lecture.alertes, aujourdhui()));
+    if (textes.pageFermee() || generation != m_generation || !textes)
         co_return;
     m_alertes = std::move(lecture.alertes);
     m_fournisseurs = std::move(lecture.fournisseurs);
@@ -201,7 +212,9 @@ QCoro::Task<void> PageStock::montrer(Lecture lecture)
                                       std::exchange(m_lots, std::move(lecture.lots))));
     m_montre = Montre::Tout;
     poserListes();
-    m_reception->definirOptions(std::move(*options));
+    m_alertesVues->definir(std::move(textes->alertes));
+    relacherAuTravail(m_reception->prendreOptions());
+    m_reception->definirOptions(std::move(textes->options));
 }
 
 void PageStock::actualiserListes()
@@ -217,7 +230,6 @@ void PageStock::poserListes()
     m_modele->definir(m_produits);
     ajusterHauteur(m_table);
     m_panneauLots->definir(m_lots, aujourdhui(), m_montre == Montre::Tout);
-    m_alertesVues->definir(m_alertes, aujourdhui());
 }
 
 // --- Réception ------------------------------------------------------------------------

@@ -33,6 +33,8 @@ PanneauLots::PanneauLots(QWidget *parent) : QFrame(parent)
     m_table->horizontalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // La largeur de la colonne se mesure sur les lignes montrées, pas sur des dizaines de milliers.
+    m_table->horizontalHeader()->setResizeContentsPrecision(0);
     m_table->setProperty("role", "liste");
     v->addWidget(m_table);
     m_aucun = etiquetteTexte(QStringLiteral("Aucun lot enregistré."), QStringLiteral("aucunLot"), this, "vide");

@@ -48,6 +48,8 @@ PanneauxAlertes::Panneau PanneauxAlertes::ajouterPanneau(const QString &titre, c
     p.table->horizontalHeader()->hide();
     p.table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     p.table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // La largeur de la colonne se mesure sur les lignes montrées, pas sur des milliers.
+    p.table->horizontalHeader()->setResizeContentsPrecision(0);
     v->addWidget(p.table);
     p.aucune = etiquetteTexte(QStringLiteral("Aucune."), QStringLiteral("aucuneAlerte"), cadre, "vide");
     v->addWidget(p.aucune);
@@ -56,23 +58,29 @@ PanneauxAlertes::Panneau PanneauxAlertes::ajouterPanneau(const QString &titre, c
     return p;
 }
 
-void PanneauxAlertes::definir(const std::optional<AlertesStock> &alertes, QDate jour)
+PanneauxAlertes::Lignes PanneauxAlertes::batir(const std::optional<AlertesStock> &alertes, QDate jour)
 {
-    setVisible(alertes && (!alertes->stockBas.isEmpty() || !alertes->peremption.isEmpty() || !alertes->survendus.isEmpty()));
-    QList<std::pair<QString, QString>> bas, peremption, perimes, survendus;
-    if (alertes) {
-        for (const AlerteStockBas &a : alertes->stockBas)
-            bas.append({a.libelle, QString::number(a.stock)});
-        for (const AlertePeremption &a : alertes->peremption)
-            (estPerime(a.datePeremption, jour) ? perimes : peremption)
-                .append({textePeremptionGauche(a), textePeremptionDroite(a)});
-        for (const AlerteSurvendu &a : alertes->survendus)
-            survendus.append({a.libelle, QStringLiteral("%1 en trop").arg(a.unites)});
-    }
-    m_perimes.cadre->setVisible(!perimes.isEmpty());
-    m_survendus.cadre->setVisible(!survendus.isEmpty());
-    for (auto [p, lignes] : {std::pair{&m_stockBas, &bas}, std::pair{&m_peremption, &peremption},
-                             std::pair{&m_perimes, &perimes}, std::pair{&m_survendus, &survendus}}) {
+    Lignes l;
+    if (!alertes)
+        return l;
+    l.visible = !alertes->stockBas.isEmpty() || !alertes->peremption.isEmpty() || !alertes->survendus.isEmpty();
+    for (const AlerteStockBas &a : alertes->stockBas)
+        l.stockBas.append({a.libelle, QString::number(a.stock)});
+    for (const AlertePeremption &a : alertes->peremption)
+        (estPerime(a.datePeremption, jour) ? l.perimes : l.peremption)
+            .append({textePeremptionGauche(a), textePeremptionDroite(a)});
+    for (const AlerteSurvendu &a : alertes->survendus)
+        l.survendus.append({a.libelle, QStringLiteral("%1 en trop").arg(a.unites)});
+    return l;
+}
+
+void PanneauxAlertes::definir(Lignes l)
+{
+    setVisible(l.visible);
+    m_perimes.cadre->setVisible(!l.perimes.isEmpty());
+    m_survendus.cadre->setVisible(!l.survendus.isEmpty());
+    for (auto [p, lignes] : {std::pair{&m_stockBas, &l.stockBas}, std::pair{&m_peremption, &l.peremption},
+                             std::pair{&m_perimes, &l.perimes}, std::pair{&m_survendus, &l.survendus}}) {
         p->table->setVisible(!lignes->isEmpty());
         p->aucune->setVisible(lignes->isEmpty());
         p->modele->definir(std::move(*lignes));

@@ -24,7 +24,14 @@ class PanneauxAlertes : public QWidget
     Q_OBJECT
 public:
     explicit PanneauxAlertes(QWidget *parent = nullptr);
-    void definir(const std::optional<AlertesStock> &alertes, QDate jour);
+    // Les textes des lignes, bâtis hors du fil de l'interface (des milliers d'alertes).
+    struct Lignes
+    {
+        bool visible = false;
+        QList<std::pair<QString, QString>> stockBas, peremption, perimes, survendus;
+    };
+    static Lignes batir(const std::optional<AlertesStock> &alertes, QDate jour);
+    void definir(Lignes lignes);
 
 private:
     struct Panneau

@@ -151,10 +151,10 @@ void VueRapportPeremption::imprimerSur(QPrinter &imprimante) const
 
 void VueRapportPeremption::imprimer()
 {
-    QPointer<VueRapportPeremption> vivante(this);
-    auto remplir = [vivante](QPrinter &imprimante) {
-        if (vivante)
-            vivante->imprimerSur(imprimante);
+    // Le dialogue peut se fermer après la boîte du rapport : rien n'est alors imprimé.
+    auto remplir = [garde = QPointer<VueRapportPeremption>(this)](QPrinter &imprimante) {
+        if (garde)
+            garde->imprimerSur(imprimante);
     };
     if (choisirImprimante) {
         choisirImprimante(remplir);

@@ -47,10 +47,15 @@ VueReception::VueReception(QWidget *parent) : QFrame(parent)
         return c;
     };
 
-    m_choixProduit = new ComboCreation(this);
-    m_choixProduit->setObjectName(QStringLiteral("choixProduit"));
-    m_choixProduit->setPlaceholder(QStringLiteral("Saisir le nom du médicament…"));
-    m_choixProduit->setCreateLabel(QStringLiteral("Créer le produit"));
+    auto choix = [&](const QString &nom, const QString &indication, const QString &creation) {
+        auto *c = new ComboCreation(this);
+        c->setObjectName(nom);
+        c->setPlaceholder(indication);
+        c->setCreateLabel(creation);
+        return c;
+    };
+    m_choixProduit = choix(QStringLiteral("choixProduit"), QStringLiteral("Saisir le nom du médicament…"),
+                           QStringLiteral("Créer le produit"));
     m_choixProduit->onSelect = [this](const QString &id) { choisirProduit(id); };
     m_choixProduit->onCreate = [this](const QString &t) { Q_EMIT creationProduit(t); };
     ajouter(QStringLiteral("Médicament"), QStringLiteral("medicament"), m_choixProduit);
@@ -69,10 +74,8 @@ VueReception::VueReception(QWidget *parent) : QFrame(parent)
     m_prixAchat = texte(QStringLiteral("champPrixAchat"), QStringLiteral("GNF"), Qt::ImhFormattedNumbersOnly);
     ajouter(QStringLiteral("Prix d'achat (unitaire)"), QStringLiteral("prixAchat"), m_prixAchat);
 
-    m_choixFournisseur = new ComboCreation(this);
-    m_choixFournisseur->setObjectName(QStringLiteral("choixFournisseur"));
-    m_choixFournisseur->setPlaceholder(QStringLiteral("Saisir le nom du fournisseur…"));
-    m_choixFournisseur->setCreateLabel(QStringLiteral("Créer le fournisseur"));
+    m_choixFournisseur = choix(QStringLiteral("choixFournisseur"), QStringLiteral("Saisir le nom du fournisseur…"),
+                               QStringLiteral("Créer le fournisseur"));
     m_choixFournisseur->onSelect = [this](const QString &id) { choisirFournisseur(id); };
     m_choixFournisseur->onCreate = [this](const QString &t) { Q_EMIT creationFournisseur(t); };
     ajouter(QStringLiteral("Fournisseur"), QStringLiteral("fournisseur"), m_choixFournisseur);
@@ -113,6 +116,11 @@ void VueReception::definirOptions(Options options)
     m_choixProduit->setValue(m_produitChoisi);
     m_choixFournisseur->setOptions(std::move(options.fournisseurs));
     m_choixFournisseur->setValue(m_fournisseurChoisi);
+}
+
+VueReception::Options VueReception::prendreOptions()
+{
+    return {m_choixProduit->prendreOptions(), m_choixFournisseur->prendreOptions()};
 }
 
 SaisieReception VueReception::saisie() const

@@ -31,6 +31,7 @@ public:
     };
     static Options batirOptions(const QList<Medicament> &produits, const QList<Fournisseur> &fournisseurs);
     void definirOptions(Options options); // les choix restent
+    Options prendreOptions(); // les options sortent (pour être détruites ailleurs)
 
     SaisieReception saisie() const;
     QString produitChoisi() const { return m_produitChoisi; }

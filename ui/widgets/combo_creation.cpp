@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace cerulia {
 
 namespace {
@@ -108,6 +110,14 @@ void ComboCreation::setOptions(OptionsPliees options)
         reconstruireListe();
     else
         afficherChoix();
+}
+
+ComboCreation::OptionsPliees ComboCreation::prendreOptions()
+{
+    OptionsPliees p{std::exchange(m_options, {}), std::exchange(m_plies, {})};
+    if (m_ouverte)
+        reconstruireListe();
+    return p;
 }
 
 void ComboCreation::setValue(const QString &id)

@@ -43,6 +43,8 @@ public:
     };
     static OptionsPliees plier(QList<OptionCombo> options);
     void setOptions(OptionsPliees options);
+    // Les options sortent, la liste devient vide : une grande liste se détruit alors ailleurs.
+    OptionsPliees prendreOptions();
     const QList<OptionCombo> &options() const { return m_options; }
     // Identifiant de l'option choisie ; vide : aucune.
     void setValue(const QString &id);

@@ -5,17 +5,24 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace cerulia {
 
 // Libellé suivi du dosage quand il y en a un : deux produits au même libellé (« Aciclovir
 // comprimé » 200 mg et 800 mg) restent distincts partout où on les choisit. Un libellé qui
 // porte déjà son dosage (« Paracétamol 500 mg comprimé ») ne le répète pas.
+inline QString libelleEtDosage(const QString &libelle, const std::optional<QString> &dosageConnu)
+{
+    const QString dosage = dosageConnu.value_or(QString()).trimmed();
+    if (dosage.isEmpty() || plierTexte(libelle).contains(plierTexte(dosage)))
+        return libelle;
+    return libelle + QLatin1Char(' ') + dosage;
+}
+
 inline QString libelleEtDosage(const Medicament &m)
 {
-    const QString dosage = m.dosage.value_or(QString()).trimmed();
-    if (dosage.isEmpty() || plierTexte(m.libelle).contains(plierTexte(dosage)))
-        return m.libelle;
-    return m.libelle + QLatin1Char(' ') + dosage;
+    return libelleEtDosage(m.libelle, m.dosage);
 }
 
 } // namespace cerulia
