@@ -1,6 +1,7 @@
 #include "ui/sales/logique_point_de_vente.h"
 
 #include "core/storage/base_locale.h"
+#include "core/travail.h"
 #include "core/transport/erreurs.h"
 #include "ui/widgets/formats.h"
 #include "ui/widgets/recherche_texte.h"
@@ -67,8 +68,9 @@ void LogiquePointDeVente::definirProduits(QList<Medicament> produits)
 
 void LogiquePointDeVente::definirProduits(QList<Medicament> produits, TextesRecherche textes)
 {
-    m_produits = std::move(produits);
-    m_textesRecherche = std::move(textes);
+    // Le catalogue d'avant (50 000 produits d'une grande officine) part sur un fil de travail.
+    relacherAuTravail(std::exchange(m_produits, std::move(produits)));
+    relacherAuTravail(std::exchange(m_textesRecherche, std::move(textes)));
     ++m_versionProduits;
     m_filtres.clear();
     filtrer();
@@ -78,8 +80,8 @@ void LogiquePointDeVente::oublierProduits(int visite)
 {
     if (visite >= 0 && visite != m_visite)
         return;
-    m_produits = {};
-    m_textesRecherche = {};
+    relacherAuTravail(std::exchange(m_produits, {}));
+    relacherAuTravail(std::exchange(m_textesRecherche, {}));
     ++m_versionProduits;
     m_filtres.clear();
 }

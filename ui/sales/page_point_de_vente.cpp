@@ -89,7 +89,10 @@ PagePointDeVente::PagePointDeVente(DependancesPointDeVente dependances, QWidget 
 PagePointDeVente::~PagePointDeVente()
 {
     qApp->removeEventFilter(this);
-    // Des milliers de produits ne restent pas en mémoire pour une page fermée.
+    // Des milliers de produits ne restent pas en mémoire pour une page fermée ; les lots à
+    // prendre (la carte en tient une copie) sont libérés sur un fil de travail.
+    m_carte->definirLots({});
+    relacherAuTravail(std::move(m_lotsAPrendre));
     m_logique.oublierProduits(m_visite);
     // Les boîtes sont posées sur la fenêtre : elles partent avec la page.
     delete m_dialogueClient;
@@ -245,13 +248,19 @@ QCoro::Task<void> PagePointDeVente::charger()
         return p;
     };
     auto prepare = co_await dans(this, auTravail(std::move(preparer)));
-    if (prepare.pageFermee())
+    // Ce qui ne sert plus (page partie, chargement dépassé) : 50 000 produits et lots sont
+    // libérés sur un fil de travail, pas sur celui de l'interface.
+    if (prepare.pageFermee() || generation != m_generation || !prepare) {
+        if (!prepare.pageFermee())
+            --m_chargements;
+        relacherAuTravail(std::move(prepare));
+        relacherAuTravail(std::move(produits));
         co_return;
+    }
     --m_chargements;
-    if (generation != m_generation || !prepare)
-        co_return;
-    m_lotsAPrendre = std::move(prepare->lots);
+    QHash<QString, QString> anciensLots = std::exchange(m_lotsAPrendre, std::move(prepare->lots));
     m_carte->definirLots(m_lotsAPrendre);
+    relacherAuTravail(std::move(anciensLots));
     m_logique.definirProduits(std::move(produits), std::move(prepare->textes));
     m_logique.definirClients(std::move(clients).valeurOu({}));
     m_dejaCharge = true;
