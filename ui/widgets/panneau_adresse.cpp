@@ -2,13 +2,13 @@
 
 #include "core/transport/adresse_serveur.h"
 #include "core/transport/erreurs.h"
+#include "ui/widgets/attente_page.h"
 #include "ui/widgets/repolir.h"
 #include "ui/widgets/etiquette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -141,10 +141,11 @@ QCoro::Task<void> PanneauAdresseServeur::tester()
     m_statut = Statut::Test;
     m_message.clear();
     rafraichir();
-    QPointer<PanneauAdresseServeur> vivant(this);
-    const bool joignable = co_await testerAdresse(m_reseau, m_champ->text());
-    if (!vivant)
+    auto test = testerAdresse(m_reseau, m_champ->text());
+    auto issue = co_await dans(this, std::move(test));
+    if (issue.pageFermee())
         co_return;
+    const bool joignable = issue && *issue;
     m_statut = joignable ? Statut::Ok : Statut::Echec;
     m_message = joignable ? QStringLiteral("Serveur joignable.")
                           : QStringLiteral("Serveur injoignable. Vérifiez l'adresse et votre connexion Internet.");
