@@ -10,7 +10,11 @@ namespace cerulia {
 
 namespace {
 
+// Forme d'avant : toute la table sous une seule clé, réécrite à chaque création rejouée
+// (des centaines de Ko après une longue coupure). Encore lue pour les bases d'avant.
 const QString cleRemap = QStringLiteral("remap");
+// Forme actuelle : une entrée par id local, écrite seule.
+const QString prefixeRemap = QStringLiteral("remap:");
 
 } // namespace
 
@@ -188,22 +192,36 @@ TableRemap Outbox::lireRemap()
 TableRemap Outbox::remapDans(BaseLocale &base)
 {
     TableRemap table;
-    const std::optional<QJsonObject> lu = base.get(Magasin::Meta, cleRemap);
-    if (!lu)
-        return table;
-    const QJsonObject brute = lu->value(QStringLiteral("table")).toObject();
-    for (auto it = brute.constBegin(); it != brute.constEnd(); ++it)
-        if (it.value().isString())
-            table.insert(it.key(), it.value().toString());
+    if (const std::optional<QJsonObject> lu = base.get(Magasin::Meta, cleRemap)) {
+        const QJsonObject brute = lu->value(QStringLiteral("table")).toObject();
+        for (auto it = brute.constBegin(); it != brute.constEnd(); ++it)
+            if (it.value().isString())
+                table.insert(it.key(), it.value().toString());
+    }
+    const QString champ = BaseLocale::champCle(Magasin::Meta);
+    for (const QJsonObject &entree : base.prefixe(Magasin::Meta, prefixeRemap)) {
+        const QString local = entree.value(champ).toString().mid(prefixeRemap.size());
+        const QJsonValue serveur = entree.value(QStringLiteral("serveur"));
+        if (!local.isEmpty() && serveur.isString())
+            table.insert(local, serveur.toString());
+    }
     return table;
+}
+
+void Outbox::ajouterRemap(const QString &idLocal, const QString &idServeur)
+{
+    m_base.put(Magasin::Meta, QJsonObject{{BaseLocale::champCle(Magasin::Meta), prefixeRemap + idLocal},
+                                          {QStringLiteral("serveur"), idServeur}});
 }
 
 void Outbox::ecrireRemap(const TableRemap &table)
 {
-    QJsonObject brute;
-    for (auto it = table.cbegin(); it != table.cend(); ++it)
-        brute.insert(it.key(), it.value());
-    m_base.put(Magasin::Meta, QJsonObject{{QStringLiteral("cle"), cleRemap}, {QStringLiteral("table"), brute}});
+    m_base.transaction([&] {
+        m_base.supprimer(Magasin::Meta, cleRemap);
+        m_base.supprimerPrefixe(Magasin::Meta, prefixeRemap);
+        for (auto it = table.cbegin(); it != table.cend(); ++it)
+            ajouterRemap(it.key(), it.value());
+    });
 }
 
 std::function<void()> Outbox::abonnerOutbox(std::function<void()> rappel)

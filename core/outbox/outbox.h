@@ -74,7 +74,10 @@ public:
     // sautés (la file de l'interface les met de côté).
     static QList<Operation> operationsEnAttenteDans(BaseLocale &base, const QString &proprietaire);
     static TableRemap remapDans(BaseLocale &base);
+    // La table entière remplace celle qui est stockée.
     void ecrireRemap(const TableRemap &table);
+    // Une entrée de plus, écrite seule : son coût ne croît pas avec la table.
+    void ajouterRemap(const QString &idLocal, const QString &idServeur);
 
     void definirEnvoyeur(Envoyeur envoyeur);
     // Chaque passe appartient à la session qui l'a lancée : elle s'arrête à la prochaine

@@ -209,7 +209,7 @@ QCoro::Task<BilanRejeu> Outbox::passe()
                 clesLocales = clesLocales && stockee.localId->contains(prefixe);
                 m_base.transaction([&] {
                     table.insert(*stockee.localId, id.toString());
-                    ecrireRemap(table);
+                    ajouterRemap(*stockee.localId, id.toString());
                     m_base.supprimer(Magasin::Outbox, stockee.id);
                 });
             } else {

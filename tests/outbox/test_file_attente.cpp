@@ -189,6 +189,22 @@ private Q_SLOTS:
         QCOMPARE(m->outbox.lireRemap(), t);
     }
 
+    // Une base d'avant garde toute la table sous une seule clé : elle reste lue, et les
+    // entrées ajoutées une à une (rejeu) s'y joignent ; une réécriture entière la remplace.
+    void tableDesIdsDUneBaseDAvant()
+    {
+        m->base->put(Magasin::Meta, QJsonObject{{QStringLiteral("cle"), QStringLiteral("remap")},
+                                                {QStringLiteral("table"), QJsonObject{{local1, QStringLiteral("c-1")}}}});
+        m->outbox.ajouterRemap(local2, QStringLiteral("v-2"));
+        const TableRemap attendue{{local1, QStringLiteral("c-1")}, {local2, QStringLiteral("v-2")}};
+        QCOMPARE(m->outbox.lireRemap(), attendue);
+        QCOMPARE(Outbox::remapDans(*m->base), attendue);
+        const TableRemap seule{{local2, QStringLiteral("v-3")}};
+        m->outbox.ecrireRemap(seule);
+        QCOMPARE(m->outbox.lireRemap(), seule);
+        QVERIFY(!m->base->get(Magasin::Meta, QStringLiteral("remap")));
+    }
+
     void substitution()
     {
         const TableRemap t{{local1, QStringLiteral("c-1")}, {local2, QStringLiteral("v-2")}};
