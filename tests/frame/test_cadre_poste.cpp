@@ -10,7 +10,7 @@
 #include "support/reponses_boites.h"
 #include "ui/frame/bandeau_marque.h"
 #include "ui/frame/barre_connectivite.h"
-#include "ui/widgets/dialogue_attente.h"
+#include "ui/frame/dialogue_attente.h"
 #include "ui/widgets/formats.h"
 #include "ui/widgets/modale.h"
 

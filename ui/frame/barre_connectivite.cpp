@@ -3,7 +3,7 @@
 #include "ui/widgets/etiquette.h"
 #include "core/session/offline_provider.h"
 #include "ui/widgets/attente_page.h"
-#include "ui/widgets/dialogue_attente.h"
+#include "ui/frame/dialogue_attente.h"
 #include "ui/frame/dialogue_refus.h"
 #include "ui/widgets/modale.h"
 #include "ui/widgets/formats.h"

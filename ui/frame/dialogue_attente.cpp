@@ -1,4 +1,4 @@
-#include "ui/widgets/dialogue_attente.h"
+#include "ui/frame/dialogue_attente.h"
 
 #include "core/outbox/outbox.h"
 #include "core/session/offline_provider.h"
