@@ -29,8 +29,11 @@
 #include <QFileInfo>
 #include <QStackedWidget>
 #include <QIcon>
+#include <QImageReader>
 #include <QLocale>
+#include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -41,9 +44,14 @@ namespace cerulia {
 QIcon iconeApplication()
 {
     // Les tailles dessinées d'avance, en PNG : aucun module d'image à charger au démarrage.
+    // Le lecteur PNG de Qt est pris tel quel : sans cela, chaque module d'image installé
+    // serait chargé pour savoir s'il veut lire ces fichiers.
     QIcon icone;
-    for (int taille : {16, 24, 32, 48, 64, 256})
-        icone.addFile(QStringLiteral(":/icons/cerulia-%1.png").arg(taille), QSize(taille, taille));
+    for (int taille : {16, 24, 32, 48, 64, 256}) {
+        QImageReader lecteur(QStringLiteral(":/icons/cerulia-%1.png").arg(taille), "png");
+        lecteur.setAutoDetectImageFormat(false);
+        icone.addPixmap(QPixmap::fromImage(lecteur.read()));
+    }
     return icone;
 }
 
@@ -66,14 +74,20 @@ void configurerApplication(QApplication &app)
 }
 
 ApplicationHote::ApplicationHote()
-    : m_parametres(std::make_unique<ParametresIni>())
-    , m_coffre(std::make_unique<CoffreTrousseau>())
-    , m_temps(std::make_unique<TempsSysteme>())
-    , m_infoReseau(std::make_unique<InfoReseauPlateforme>())
-    , m_registre(std::make_unique<RegistreRoutes>())
-    , m_fenetre(std::make_unique<FenetrePrincipale>())
-    , m_lanceur(creerLanceurSysteme())
+    : m_fenetre(std::make_unique<FenetrePrincipale>())
 {
+}
+
+void ApplicationHote::mettreEnPlace()
+{
+    if (m_interface)
+        return;
+    m_parametres = std::make_unique<ParametresIni>();
+    m_coffre = std::make_unique<CoffreTrousseau>();
+    m_temps = std::make_unique<TempsSysteme>();
+    m_infoReseau = std::make_unique<InfoReseauPlateforme>();
+    m_registre = std::make_unique<RegistreRoutes>();
+    m_lanceur = creerLanceurSysteme();
     ConfigurationMiseAJour miseAJour = configurationProgramme();
     miseAJour.argumentsRelance = QCoreApplication::arguments().mid(1);
     m_serviceMiseAJour = std::make_unique<ServiceMiseAJour>(std::move(miseAJour), *m_lanceur);
@@ -118,6 +132,9 @@ ApplicationHote::~ApplicationHote()
 
 namespace {
 
+// Au-delà, l'interface démarre sans attendre la première image de la fenêtre.
+constexpr int delaiSansImage = 250;
+
 // Un démarrage qui échoue (base ou réglages inutilisables) arrête le programme : une
 // fenêtre vide ne servirait à rien.
 QCoro::Task<void> demarrerOuQuitter(QPointer<InterfaceApplication> interface)
@@ -134,7 +151,25 @@ QCoro::Task<void> demarrerOuQuitter(QPointer<InterfaceApplication> interface)
 
 void ApplicationHote::demarrer()
 {
+    QObject::connect(m_fenetre.get(), &FenetrePrincipale::premiereImage, m_fenetre.get(), [this] { poursuivre(); });
     m_fenetre->montrer();
+    // Fenêtre jamais peinte (ouverte réduite…) : l'interface démarre quand même.
+    QTimer::singleShot(delaiSansImage, m_fenetre.get(), [this] { poursuivre(); });
+}
+
+void ApplicationHote::poursuivre()
+{
+    if (m_poursuivi)
+        return;
+    m_poursuivi = true;
+    try {
+        mettreEnPlace();
+    } catch (const std::exception &e) {
+        // Comme avant l'ouverture de la fenêtre : base ou réglages inutilisables, on s'arrête.
+        std::fprintf(stderr, "Cerulia : échec du démarrage : %s\n", e.what());
+        QCoreApplication::exit(101);
+        return;
+    }
     if (!m_avisReprise.isEmpty())
         afficherMessage(m_fenetre.get(), m_avisReprise);
     demarrerOuQuitter(m_interface.get());

@@ -68,6 +68,16 @@ void FenetrePrincipale::montrer()
         show();
 }
 
+void FenetrePrincipale::paintEvent(QPaintEvent *evenement)
+{
+    QMainWindow::paintEvent(evenement);
+    if (m_peinte)
+        return;
+    m_peinte = true;
+    // Mise en file : l'image est d'abord envoyée à l'écran.
+    QMetaObject::invokeMethod(this, &FenetrePrincipale::premiereImage, Qt::QueuedConnection);
+}
+
 void FenetrePrincipale::closeEvent(QCloseEvent *evenement)
 {
     const int bloquees = !m_fermetureConfirmee && operationsBloqueesALaFermeture ? operationsBloqueesALaFermeture() : 0;

@@ -42,13 +42,19 @@ public:
     // non mémorisée) ; au-dessus de 0, la fermeture est d'abord confirmée.
     std::function<int()> operationsBloqueesALaFermeture;
 
+Q_SIGNALS:
+    // Une fois, au retour à la boucle qui suit la première image peinte.
+    void premiereImage();
+
 protected:
     void closeEvent(QCloseEvent *evenement) override;
+    void paintEvent(QPaintEvent *evenement) override;
 
 private:
     QStackedWidget *m_zonePages;
     bool m_fermetureConfirmee = false;
     bool m_confirmationOuverte = false;
+    bool m_peinte = false;
 };
 
 } // namespace cerulia
