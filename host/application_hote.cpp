@@ -28,31 +28,97 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStackedWidget>
+#include <QHash>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QLocale>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <exception>
 
 namespace cerulia {
 
+namespace {
+
+constexpr int taillesIcone[] = {16, 24, 32, 48, 64, 256};
+
+// L'icône du programme : les PNG embarqués, décodés seulement quand une taille est demandée
+// (la fenêtre ne la pose qu'après sa première image). Le lecteur PNG de Qt est pris tel
+// quel : deviné, le format ferait charger chaque module d'image installé.
+class MoteurIconeApplication : public QIconEngine
+{
+public:
+    QIconEngine *clone() const override { return new MoteurIconeApplication(*this); }
+    QString key() const override { return QStringLiteral("cerulia"); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> tailles;
+        for (int t : taillesIcone)
+            tailles.append(QSize(t, t));
+        return tailles;
+    }
+
+    QSize actualSize(const QSize &taille, QIcon::Mode, QIcon::State) override
+    {
+        const int cote = std::min(taille.width(), taille.height());
+        const int reelle = std::min(cote, dessinee(cote));
+        return QSize(reelle, reelle);
+    }
+
+    QPixmap pixmap(const QSize &taille, QIcon::Mode, QIcon::State) override
+    {
+        const int cote = std::min(taille.width(), taille.height());
+        if (cote <= 0)
+            return {};
+        QPixmap image = decodee(dessinee(cote));
+        if (image.width() > cote)
+            image = image.scaled(cote, cote, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return image;
+    }
+
+    void paint(QPainter *peintre, const QRect &zone, QIcon::Mode mode, QIcon::State etat) override
+    {
+        peintre->drawPixmap(zone, pixmap(zone.size(), mode, etat));
+    }
+
+private:
+    // La plus petite taille dessinée qui couvre le côté demandé, sinon la plus grande.
+    static int dessinee(int cote)
+    {
+        for (int t : taillesIcone)
+            if (t >= cote)
+                return t;
+        return taillesIcone[std::size(taillesIcone) - 1];
+    }
+
+    QPixmap decodee(int t)
+    {
+        QPixmap &image = m_decodees[t];
+        if (image.isNull()) {
+            QImageReader lecteur(QStringLiteral(":/icons/cerulia-%1.png").arg(t), "png");
+            lecteur.setAutoDetectImageFormat(false);
+            image = QPixmap::fromImage(lecteur.read());
+        }
+        return image;
+    }
+
+    QHash<int, QPixmap> m_decodees;
+};
+
+} // namespace
+
 QIcon iconeApplication()
 {
     // Les tailles dessinées d'avance, en PNG : aucun module d'image à charger au démarrage.
-    // Le lecteur PNG de Qt est pris tel quel : sans cela, chaque module d'image installé
-    // serait chargé pour savoir s'il veut lire ces fichiers.
-    QIcon icone;
-    for (int taille : {16, 24, 32, 48, 64, 256}) {
-        QImageReader lecteur(QStringLiteral(":/icons/cerulia-%1.png").arg(taille), "png");
-        lecteur.setAutoDetectImageFormat(false);
-        icone.addPixmap(QPixmap::fromImage(lecteur.read()));
-    }
-    return icone;
+    return QIcon(new MoteurIconeApplication);
 }
 
 void configurerApplication(QApplication &app)
@@ -132,9 +198,6 @@ ApplicationHote::~ApplicationHote()
 
 namespace {
 
-// Au-delà, l'interface démarre sans attendre la première image de la fenêtre.
-constexpr int delaiSansImage = 250;
-
 // Un démarrage qui échoue (base ou réglages inutilisables) arrête le programme : une
 // fenêtre vide ne servirait à rien.
 QCoro::Task<void> demarrerOuQuitter(QPointer<InterfaceApplication> interface)
@@ -153,8 +216,6 @@ void ApplicationHote::demarrer()
 {
     QObject::connect(m_fenetre.get(), &FenetrePrincipale::premiereImage, m_fenetre.get(), [this] { poursuivre(); });
     m_fenetre->montrer();
-    // Fenêtre jamais peinte (ouverte réduite…) : l'interface démarre quand même.
-    QTimer::singleShot(delaiSansImage, m_fenetre.get(), [this] { poursuivre(); });
 }
 
 void ApplicationHote::poursuivre()

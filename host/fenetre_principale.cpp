@@ -10,10 +10,16 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace cerulia {
+
+namespace {
+// Au-delà, la fenêtre encore jamais peinte se dit prête quand même.
+constexpr int delaiSansImage = 250;
+} // namespace
 
 OuvertureFenetre ouvertureFenetre(const QSize &disponible)
 {
@@ -37,7 +43,12 @@ FenetrePrincipale::FenetrePrincipale(QWidget *parent)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Cerulia — Gestion de pharmacie"));
-    setWindowIcon(QApplication::windowIcon());
+    // Jusqu'à la première image, la plus petite taille seule : toutes les tailles seraient
+    // décodées et envoyées au serveur d'affichage avant l'ouverture.
+    // La fenêtre native (QWindow) naît tout de suite pour recevoir cette icône : sinon elle
+    // prendrait celle du programme en naissant à l'ouverture.
+    setAttribute(Qt::WA_NativeWindow);
+    setWindowIcon(QIcon(QApplication::windowIcon().pixmap(16, 16)));
     m_zonePages->setObjectName(QStringLiteral("zonePages"));
     setCentralWidget(m_zonePages);
     // Taille intérieure d'ouverture ; position laissée au système, aucune taille maximale.
@@ -66,16 +77,24 @@ void FenetrePrincipale::montrer()
         showMaximized();
     else
         show();
+    QTimer::singleShot(delaiSansImage, this, &FenetrePrincipale::signalerPremiereImage);
 }
 
 void FenetrePrincipale::paintEvent(QPaintEvent *evenement)
 {
     QMainWindow::paintEvent(evenement);
-    if (m_peinte)
-        return;
-    m_peinte = true;
     // Mise en file : l'image est d'abord envoyée à l'écran.
-    QMetaObject::invokeMethod(this, &FenetrePrincipale::premiereImage, Qt::QueuedConnection);
+    if (!m_premiereImage)
+        QMetaObject::invokeMethod(this, &FenetrePrincipale::signalerPremiereImage, Qt::QueuedConnection);
+}
+
+void FenetrePrincipale::signalerPremiereImage()
+{
+    if (m_premiereImage)
+        return;
+    m_premiereImage = true;
+    setWindowIcon(QApplication::windowIcon());
+    Q_EMIT premiereImage();
 }
 
 void FenetrePrincipale::closeEvent(QCloseEvent *evenement)

@@ -35,7 +35,7 @@ public:
     // Avis discret, en petit au pied de la fenêtre, jusqu'à la fermeture.
     void afficherAvis(const QString &texte);
 
-    // Montre la fenêtre à la taille qui convient à l'écran où elle s'ouvre.
+    // Montre la fenêtre à la taille qui convient à l'écran où elle s'ouvre ; premiereImage suit.
     void montrer();
 
     // Nombre d'opérations en file qui ne pourraient plus partir après la fermeture (session
@@ -43,7 +43,9 @@ public:
     std::function<int()> operationsBloqueesALaFermeture;
 
 Q_SIGNALS:
-    // Une fois, au retour à la boucle qui suit la première image peinte.
+    // Une fois, au retour à la boucle qui suit la première image peinte (ou, fenêtre jamais
+    // peinte parce qu'ouverte réduite…, un quart de seconde après montrer()). L'icône de la
+    // fenêtre n'est posée qu'à ce moment : elle ne retarde pas l'ouverture.
     void premiereImage();
 
 protected:
@@ -51,10 +53,12 @@ protected:
     void paintEvent(QPaintEvent *evenement) override;
 
 private:
+    void signalerPremiereImage();
+
     QStackedWidget *m_zonePages;
     bool m_fermetureConfirmee = false;
     bool m_confirmationOuverte = false;
-    bool m_peinte = false;
+    bool m_premiereImage = false;
 };
 
 } // namespace cerulia
