@@ -105,8 +105,9 @@ void FenetrePrincipale::signalerPremiereImage()
     if (m_premiereImage)
         return;
     m_premiereImage = true;
-    setWindowIcon(QApplication::windowIcon());
+    // Ce qui suit la première image (le reste du programme) passe avant l'icône.
     Q_EMIT premiereImage();
+    setWindowIcon(QApplication::windowIcon());
 }
 
 void FenetrePrincipale::closeEvent(QCloseEvent *evenement)
