@@ -3,8 +3,10 @@
 
 #include <QCoroTimer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 using namespace cerulia;
@@ -58,6 +60,26 @@ QCoro::Task<void> attendreUne(QObject *page, QTimer *t, int statutEchec, std::sh
     r->message = lu.message(QStringLiteral("Lecture impossible."));
 }
 
+// Une valeur qui note le fil où elle meurt (la copie déplacée ne note rien).
+struct Temoin
+{
+    std::shared_ptr<std::atomic<Qt::HANDLE>> fil;
+    Temoin(std::shared_ptr<std::atomic<Qt::HANDLE>> f) : fil(std::move(f)) {}
+    Temoin(Temoin &&) = default;
+    Temoin &operator=(Temoin &&) = default;
+    ~Temoin()
+    {
+        if (fil)
+            fil->store(QThread::currentThreadId());
+    }
+};
+
+QCoro::Task<Temoin> lectureTemoin(QTimer *declencheur, std::shared_ptr<std::atomic<Qt::HANDLE>> fil)
+{
+    co_await declencheur;
+    co_return Temoin(std::move(fil));
+}
+
 } // namespace
 
 class TestAttentePage : public QObject
@@ -106,6 +128,45 @@ private Q_SLOTS:
         QTRY_VERIFY(r->fini);
         QVERIFY(r->fermee);
         QVERIFY(!r->reussie);
+    }
+
+    // La page fermée pendant l'attente : la valeur arrivée ensuite ne meurt pas sur le fil
+    // de l'interface (une grande liste l'y gèlerait), seule ou lue avec d'autres.
+    void valeurDUnePageFermeeRelacheeAuTravail_data()
+    {
+        QTest::addColumn<bool>("ensembleDeDeux");
+        QTest::newRow("dans") << false;
+        QTest::newRow("ensemble") << true;
+    }
+    void valeurDUnePageFermeeRelacheeAuTravail()
+    {
+        QFETCH(bool, ensembleDeDeux);
+        auto page = std::make_unique<QObject>();
+        auto fil = std::make_shared<std::atomic<Qt::HANDLE>>(nullptr);
+        QTimer *t = minuteur(this);
+        bool fini = false;
+        bool fermee = false;
+        bool reussie = true;
+        auto attendre = [&]() -> QCoro::Task<void> {
+            if (ensembleDeDeux) {
+                auto lu = co_await ensemble(page.get(), lectureTemoin(t, fil), lecture(t, 1, -1));
+                fermee = lu.pageFermee();
+                reussie = std::get<0>(lu.issues).reussie();
+            } else {
+                auto lu = co_await dans(page.get(), lectureTemoin(t, fil));
+                fermee = lu.pageFermee();
+                reussie = lu.reussie();
+            }
+            fini = true;
+        };
+        attendre();
+        page.reset();
+        t->start(0);
+        QTRY_VERIFY(fini);
+        QVERIFY(fermee);
+        QVERIFY(!reussie);
+        QTRY_VERIFY(fil->load() != nullptr);
+        QVERIFY(fil->load() != QThread::currentThreadId());
     }
 
     // Lues ensemble : chacune garde son issue ; la secondaire en échec donne sa valeur de repli,

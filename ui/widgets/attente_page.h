@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/transport/erreurs.h"
+#include "core/travail.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -90,6 +92,34 @@ QCoro::Task<Issue<T>> issueDe(QCoro::Task<T> tache)
     co_return issue;
 }
 
+template <typename T>
+struct EstPointeurPossesseur : std::false_type
+{
+};
+template <typename T, typename D>
+struct EstPointeurPossesseur<std::unique_ptr<T, D>> : std::true_type
+{
+};
+template <typename T>
+struct EstPointeurPossesseur<std::shared_ptr<T>> : std::true_type
+{
+};
+
+// La page est fermée : personne ne lira la valeur. Une grande liste (50 000 produits, leurs
+// lots) mourrait sinon sur le fil de l'interface, à la fin de la coroutine. Les valeurs qui
+// tiennent un objet Qt ou un pointeur restent où elles sont.
+template <typename T>
+void relacherSiFermee(Issue<T> &issue)
+{
+    if constexpr (!std::is_pointer_v<T> && !std::is_base_of_v<QObject, T> && !EstPointeurPossesseur<T>::value
+                  && std::is_move_constructible_v<T>) {
+        if (issue.m_fermee && issue.m_valeur) {
+            relacherAuTravail(std::move(*issue.m_valeur));
+            issue.m_valeur.reset();
+        }
+    }
+}
+
 template <std::size_t I = 0, typename... T>
 QCoro::Task<void> attendreToutes(std::tuple<QCoro::Task<T>...> &taches, std::tuple<Issue<T>...> &issues)
 {
@@ -115,6 +145,7 @@ QCoro::Task<Issue<T>> dans(const QObject *page, QCoro::Task<T> tache)
     QPointer<const QObject> vivante(page);
     Issue<T> issue = co_await detail::issueDe(std::move(tache));
     issue.m_fermee = vivante.isNull();
+    detail::relacherSiFermee(issue);
     co_return issue;
 }
 
@@ -154,6 +185,7 @@ QCoro::Task<Ensemble<T...>> ensemble(const QObject *page, QCoro::Task<T>... tach
     std::tuple<QCoro::Task<T>...> enCours(std::move(taches)...);
     co_await detail::attendreToutes(enCours, resultat.issues);
     resultat.m_fermee = vivante.isNull();
+    std::apply([&](auto &...i) { ((i.m_fermee = resultat.m_fermee, detail::relacherSiFermee(i)), ...); }, resultat.issues);
     co_return resultat;
 }
 
