@@ -86,8 +86,10 @@ PageParametres::PageParametres(DependancesParametres dependances, QWidget *paren
     annonces->addWidget(m_message, 1);
     pile->addLayout(annonces);
 
-    // Colonne de gauche : elle défile ; l'aperçu, à droite, reste en vue.
-    auto *gauche = new QWidget;
+    // Colonne de gauche : elle défile ; l'aperçu, à droite, reste en vue. Chaque widget naît
+    // à sa place (zone, colonne, panneaux) : rattaché une fois poli, il serait repoli entier.
+    auto *defilement = new QScrollArea(this);
+    auto *gauche = new QWidget(defilement->viewport());
     gauche->setObjectName(QStringLiteral("colonneReglages"));
     auto *g = m_reglages = new QVBoxLayout(gauche);
     g->setContentsMargins(0, 0, 8, 0);
@@ -99,7 +101,6 @@ PageParametres::PageParametres(DependancesParametres dependances, QWidget *paren
     // Sous le pli à l'ouverture : bâtis à part et posés au tour suivant de la boucle
     // d'événements ; mesuré, l'ouverture de la page coûte alors moitié moins.
     QTimer::singleShot(0, this, &PageParametres::construireSousLePli);
-    auto *defilement = new QScrollArea;
     defilement->setObjectName(QStringLiteral("defilementReglages"));
     defilement->setWidgetResizable(true);
     defilement->setFrameShape(QFrame::NoFrame);
@@ -135,7 +136,8 @@ PageParametres::~PageParametres() = default;
 QWidget *PageParametres::construireFormats()
 {
     QVBoxLayout *v = nullptr;
-    QFrame *p = panneauAdministration(QStringLiteral("Format d'impression"), QStringLiteral("panneauFormat"), v);
+    QFrame *p = panneauAdministration(QStringLiteral("Format d'impression"), QStringLiteral("panneauFormat"), v,
+                                      m_reglages->parentWidget());
     v->addWidget(texteDiscret(
         QStringLiteral("Choisissez le format adapté à votre imprimante. Réglage propre à ce poste."),
         QStringLiteral("texteFormat"), p));
@@ -173,7 +175,8 @@ QWidget *PageParametres::construireFormats()
 QWidget *PageParametres::construirePersonnalisation()
 {
     QVBoxLayout *v = nullptr;
-    QFrame *p = panneauAdministration(QStringLiteral("Personnalisation du ticket"), QStringLiteral("panneauTicket"), v);
+    QFrame *p = panneauAdministration(QStringLiteral("Personnalisation du ticket"), QStringLiteral("panneauTicket"), v,
+                                      m_reglages->parentWidget());
     m_logo = new QCheckBox(QStringLiteral("Afficher le logo"), p);
     m_logo->setObjectName(QStringLiteral("caseLogo"));
     m_logo->setChecked(m_logique.options().logoSurTicket);
@@ -210,7 +213,8 @@ QWidget *PageParametres::construirePersonnalisation()
 QWidget *PageParametres::construireMisesAJour()
 {
     QVBoxLayout *v = nullptr;
-    QFrame *p = panneauAdministration(QStringLiteral("Mises à jour"), QStringLiteral("panneauMisesAJour"), v);
+    QFrame *p = panneauAdministration(QStringLiteral("Mises à jour"), QStringLiteral("panneauMisesAJour"), v,
+                                      m_reglages->parentWidget());
     auto *ligne = new QHBoxLayout;
     ligne->addWidget(texteDiscret(QStringLiteral("Cerulia se met à jour automatiquement au démarrage. Vous pouvez "
                                                  "aussi vérifier manuellement."),
@@ -231,7 +235,8 @@ QWidget *PageParametres::construireMisesAJour()
 void PageParametres::construireSousLePli()
 {
     QVBoxLayout *serveur = nullptr;
-    QFrame *panneauServeur = panneauAdministration(QStringLiteral("Serveur Orvalis"), QStringLiteral("panneauServeur"), serveur);
+    QFrame *panneauServeur = panneauAdministration(QStringLiteral("Serveur Orvalis"), QStringLiteral("panneauServeur"), serveur,
+                                                   m_reglages->parentWidget());
     serveur->addWidget(new PanneauAdresseServeur(m_dep.adresse, m_dep.reseau, m_dep.redemarrerInterface, panneauServeur));
     const QList<QWidget *> panneaux{construireTiroir(), panneauServeur};
     QList<QWidget *> auClavier;
@@ -252,7 +257,7 @@ void PageParametres::construireSousLePli()
 QWidget *PageParametres::construireTiroir()
 {
     QVBoxLayout *v = nullptr;
-    QFrame *p = panneauAdministration(QStringLiteral("Tiroir-caisse"), QStringLiteral("panneauTiroir"), v);
+    QFrame *p = panneauAdministration(QStringLiteral("Tiroir-caisse"), QStringLiteral("panneauTiroir"), v, m_reglages->parentWidget());
     // Seul passage en gras : texte fixe, aucune donnée n'y entre.
     auto *texte = new QLabel(
         QStringLiteral("L'ouverture automatique du tiroir se règle dans le <b>pilote de votre imprimante "
@@ -271,7 +276,7 @@ QWidget *PageParametres::construireTiroir()
 QWidget *PageParametres::construireApercu()
 {
     QVBoxLayout *v = nullptr;
-    QFrame *p = panneauAdministration(QString(), QStringLiteral("panneauApercu"), v);
+    QFrame *p = panneauAdministration(QString(), QStringLiteral("panneauApercu"), v, this);
     auto *tete = new QHBoxLayout;
     tete->addWidget(etiquetteTexte(QStringLiteral("Aperçu"), QStringLiteral("titreApercu"), p, "sousTitre"), 1);
     auto *tester = new QPushButton(QStringLiteral("🖨️ Tester l'impression"), p);

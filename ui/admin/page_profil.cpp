@@ -57,16 +57,17 @@ PageProfil::PageProfil(DependancesProfil dependances, QWidget *parent)
     defilement->setObjectName(QStringLiteral("defilementProfil"));
     defilement->setWidgetResizable(true);
     defilement->setFrameShape(QFrame::NoFrame);
-    defilement->setWidget(construireFormulaire());
+    // Le formulaire naît dans la zone : rattaché une fois poli, il serait repoli entier.
+    defilement->setWidget(construireFormulaire(defilement->viewport()));
     m_pile->addWidget(defilement);
     charger();
 }
 
 PageProfil::~PageProfil() = default;
 
-QWidget *PageProfil::construireFormulaire()
+QWidget *PageProfil::construireFormulaire(QWidget *parent)
 {
-    auto *fond = new QWidget;
+    auto *fond = new QWidget(parent);
     auto *centre = new QHBoxLayout(fond);
     centre->setContentsMargins(24, 20, 24, 20);
     auto *colonne = new QWidget(fond);
@@ -87,9 +88,9 @@ QWidget *PageProfil::construireFormulaire()
     intro->setWordWrap(true);
     intro->setProperty("role", "discret");
     v->addWidget(intro);
-    v->addWidget(construireIdentite());
-    v->addWidget(construireChamps());
-    v->addWidget(construireLocalisation());
+    v->addWidget(construireIdentite(colonne));
+    v->addWidget(construireChamps(colonne));
+    v->addWidget(construireLocalisation(colonne));
 
     m_message = etiquetteTexte(QString(), QStringLiteral("messageProfil"), colonne, "erreur");
     m_message->setWordWrap(true);
@@ -106,10 +107,10 @@ QWidget *PageProfil::construireFormulaire()
     return fond;
 }
 
-QWidget *PageProfil::construireIdentite()
+QWidget *PageProfil::construireIdentite(QWidget *parent)
 {
     QVBoxLayout *id = nullptr;
-    QFrame *identite = panneauAdministration(QStringLiteral("Identité"), QStringLiteral("panneauIdentite"), id);
+    QFrame *identite = panneauAdministration(QStringLiteral("Identité"), QStringLiteral("panneauIdentite"), id, parent);
     auto *ligneLogo = new QHBoxLayout;
     m_logo = new QLabel(identite);
     m_logo->setObjectName(QStringLiteral("logoProfil"));
@@ -140,10 +141,10 @@ QWidget *PageProfil::construireIdentite()
     return identite;
 }
 
-QWidget *PageProfil::construireChamps()
+QWidget *PageProfil::construireChamps(QWidget *parent)
 {
     QVBoxLayout *ch = nullptr;
-    QFrame *champs = panneauAdministration(QString(), QStringLiteral("panneauChamps"), ch);
+    QFrame *champs = panneauAdministration(QString(), QStringLiteral("panneauChamps"), ch, parent);
     m_grille = new QGridLayout;
     m_grille->setHorizontalSpacing(14);
     m_grille->setVerticalSpacing(10);
@@ -194,10 +195,10 @@ QWidget *PageProfil::construireChamps()
     return champs;
 }
 
-QWidget *PageProfil::construireLocalisation()
+QWidget *PageProfil::construireLocalisation(QWidget *parent)
 {
     QVBoxLayout *lo = nullptr;
-    QFrame *localisation = panneauAdministration(QStringLiteral("Localisation précise"), QStringLiteral("panneauLocalisation"), lo);
+    QFrame *localisation = panneauAdministration(QStringLiteral("Localisation précise"), QStringLiteral("panneauLocalisation"), lo, parent);
     QLabel *aide = etiquetteTexte(QStringLiteral("Indispensable pour recevoir les commandes des patients les plus "
                                                  "proches. Placez l’épingle exactement sur votre officine."),
                                   QStringLiteral("aideLocalisation"), localisation, "discret");

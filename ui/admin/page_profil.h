@@ -58,10 +58,10 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QWidget *construireFormulaire();
-    QWidget *construireIdentite();
-    QWidget *construireChamps();
-    QWidget *construireLocalisation();
+    QWidget *construireFormulaire(QWidget *parent);
+    QWidget *construireIdentite(QWidget *parent);
+    QWidget *construireChamps(QWidget *parent);
+    QWidget *construireLocalisation(QWidget *parent);
     void disposerChamps(int colonnes);
     QCoro::Task<void> charger();
     QCoro::Task<void> chargerLogo();

@@ -12,10 +12,12 @@
 namespace cerulia {
 
 // Carte blanche des pages d'administration, avec son titre quand il est donné ; contenu
-// reçoit la pile où poser le reste.
-inline QFrame *panneauAdministration(const QString &titre, const QString &nom, QVBoxLayout *&contenu)
+// reçoit la pile où poser le reste. Bâtie chez son parent quand il est connu : rattachée
+// ensuite, elle serait repolie entière.
+inline QFrame *panneauAdministration(const QString &titre, const QString &nom, QVBoxLayout *&contenu,
+                                     QWidget *parent = nullptr)
 {
-    auto *p = new QFrame;
+    auto *p = new QFrame(parent);
     p->setObjectName(nom);
     p->setProperty("role", "carte");
     contenu = new QVBoxLayout(p);
