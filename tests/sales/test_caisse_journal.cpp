@@ -222,6 +222,36 @@ private Q_SLOTS:
         QVERIFY(!boutonDe(f.fenetre, "lienFacture", "v0"));
     }
 
+    // Crédits et liens du journal posés par paquets entrelacés : au clavier, tous les
+    // « Régler » du panneau passent avant les liens de la table, dans l'ordre du panneau.
+    void ordreDeTabDesPaquets()
+    {
+        OfficineCredits o;
+        for (int i = 0; i < 12; ++i)
+            o.ajouterCredit(QStringLiteral("c%1").arg(i), "c1", 10000, 1000);
+        for (int i = 0; i < 40; ++i)
+            o.journal.append(venteJournal(QStringLiteral("v%1").arg(i), "PAYEE", 1000, 1000, {}));
+        auto *page = new PageVentes(DependancesVentes{.api = o.api(), .parametres = o.monde.parametres});
+        Fenetre f(page);
+        QTRY_COMPARE(page->lectures(), 1);
+        QTRY_VERIFY(boutonDe(f.fenetre, "reglerCredit", "c11") && boutonDe(f.fenetre, "lienFacture", "v39"));
+        QStringList ordre;
+        QWidget *premier = boutonDe(f.fenetre, "reglerCredit", "c0");
+        for (QWidget *w = premier; w && (ordre.isEmpty() || w != premier); w = w->nextInFocusChain())
+            if (w->objectName() == QLatin1String("reglerCredit") || w->objectName() == QLatin1String("lienFacture"))
+                ordre << w->objectName() + u':' + w->property("ligneId").toString();
+        QStringList attendu;
+        for (int i = 0; i < 12; ++i)
+            attendu << QStringLiteral("reglerCredit:c%1").arg(i);
+        for (int i = 0; i < 40; ++i)
+            attendu << QStringLiteral("lienFacture:v%1").arg(i);
+        QStringList sansCredits;
+        for (const QString &e : ordre)
+            if (!e.startsWith(QLatin1String("lienFacture:c")))
+                sansCredits << e;
+        QCOMPARE(sansCredits, attendu);
+    }
+
     // Les colonnes « au contenu » du journal : aussi larges que leur plus large cellule (rien
     // de coupé), pas plus, comme les mesurerait la vue cellule par cellule ; un filtre qui
     // ne garde que les petits montants les resserre.

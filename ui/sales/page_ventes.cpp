@@ -371,6 +371,7 @@ void PageVentes::actualiserCredits()
     m_panneauCredits->setVisible(!credits.isEmpty());
     m_teteCredits->setText(m_logique.teteCredits());
     m_totalCredits->setText(formaterMontant(m_logique.totalDesCredits()));
+    m_dernierCredit = nullptr;
     poserCredits(0, ++m_poseCredits);
 }
 
@@ -421,6 +422,9 @@ void PageVentes::poserCredits(int debut, quint64 pose)
         connect(regler, &QPushButton::clicked, this, [this, id] { ouvrirReglement(id); });
         h->addWidget(regler);
         lignes->addWidget(ligne);
+        // Au clavier, les crédits restent avant les liens du journal posés entre deux paquets.
+        setTabOrder(m_dernierCredit ? m_dernierCredit : m_table, regler);
+        m_dernierCredit = regler;
     }
     m_lignesCredits->addWidget(paquet);
     paquet->show(); // aussitôt, sans attendre que la disposition le montre

@@ -96,6 +96,7 @@ private:
     quint64 m_generation = 0;
     quint64 m_pose = 0;
     quint64 m_poseCredits = 0;
+    QWidget *m_dernierCredit = nullptr; // le dernier « Régler » posé, pour l'ordre de Tab
 
     QLabel *m_ligneErreur = nullptr;
     QLabel *m_ligneSucces = nullptr;
