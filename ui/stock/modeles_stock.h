@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/enregistrements.h"
+#include "core/api/listes_stock.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -21,8 +22,7 @@ public:
     static constexpr int RoleDosage = Qt::UserRole + 1;
 
     using QAbstractTableModel::QAbstractTableModel;
-    void definir(const QList<Medicament> &produits);
-    const Medicament &produit(int ligne) const { return m_produits.at(ligne); }
+    void definir(const ProduitsStock &produits);
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_produits.size()); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : NbColonnes; }
@@ -30,7 +30,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QList<Medicament> m_produits;
+    ProduitsStock m_produits;
 };
 
 // Lignes à deux textes (gauche, droite) : lots en stock, alertes. Le texte de droite peut
@@ -62,13 +62,13 @@ class ModeleLots : public QAbstractTableModel
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void definir(QList<Lot> lots, QDate jour);
+    void definir(LotsStock lots, QDate jour);
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_lots.size()); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<Lot> m_lots;
+    LotsStock m_lots;
     QDate m_jour;
 };
 
