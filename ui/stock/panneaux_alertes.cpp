@@ -23,10 +23,6 @@ PanneauxAlertes::PanneauxAlertes(QWidget *parent) : QWidget(parent)
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(16);
-    m_stockBas = ajouterPanneau(QStringLiteral("Stock bas / rupture"), QStringLiteral("panneauStockBas"), true);
-    m_peremption = ajouterPanneau(QStringLiteral("Proche péremption"), QStringLiteral("panneauPeremption"), false);
-    m_perimes = ajouterPanneau(QStringLiteral("Périmé"), QStringLiteral("panneauPerimes"), true);
-    m_survendus = ajouterPanneau(QStringLiteral("Survendu : comptez le rayon"), QStringLiteral("panneauSurvendus"), true);
     hide();
     // Les panneaux gardent leur hauteur naturelle, la place libre va au bas de la page.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -74,8 +70,25 @@ PanneauxAlertes::Lignes PanneauxAlertes::batir(const std::optional<AlertesStock>
     return l;
 }
 
+void PanneauxAlertes::batirPanneaux()
+{
+    // Quatre tables : bâties quand il y a des alertes à montrer, pas à l'ouverture de la
+    // page (le fil de l'interface les construit en plusieurs ms).
+    if (m_stockBas.cadre)
+        return;
+    m_stockBas = ajouterPanneau(QStringLiteral("Stock bas / rupture"), QStringLiteral("panneauStockBas"), true);
+    m_peremption = ajouterPanneau(QStringLiteral("Proche péremption"), QStringLiteral("panneauPeremption"), false);
+    m_perimes = ajouterPanneau(QStringLiteral("Périmé"), QStringLiteral("panneauPerimes"), true);
+    m_survendus = ajouterPanneau(QStringLiteral("Survendu : comptez le rayon"), QStringLiteral("panneauSurvendus"), true);
+}
+
 void PanneauxAlertes::definir(Lignes l)
 {
+    if (!l.visible && !m_stockBas.cadre) {
+        hide();
+        return;
+    }
+    batirPanneaux();
     setVisible(l.visible);
     m_perimes.cadre->setVisible(!l.perimes.isEmpty());
     m_survendus.cadre->setVisible(!l.survendus.isEmpty());

@@ -42,6 +42,7 @@ private:
         QLabel *aucune = nullptr;
     };
     Panneau ajouterPanneau(const QString &titre, const QString &nom, bool droiteRouge);
+    void batirPanneaux();
 
     Panneau m_stockBas;
     Panneau m_peremption;
