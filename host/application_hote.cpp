@@ -28,23 +28,97 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStackedWidget>
+#include <QHash>
 #include <QIcon>
+#include <QIconEngine>
+#include <QImageReader>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <exception>
 
 namespace cerulia {
 
+namespace {
+
+constexpr int taillesIcone[] = {16, 24, 32, 48, 64, 256};
+
+// L'icône du programme : les PNG embarqués, décodés seulement quand une taille est demandée
+// (la fenêtre ne la pose qu'après sa première image). Le lecteur PNG de Qt est pris tel
+// quel : deviné, le format ferait charger chaque module d'image installé.
+class MoteurIconeApplication : public QIconEngine
+{
+public:
+    QIconEngine *clone() const override { return new MoteurIconeApplication(*this); }
+    QString key() const override { return QStringLiteral("cerulia"); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> tailles;
+        for (int t : taillesIcone)
+            tailles.append(QSize(t, t));
+        return tailles;
+    }
+
+    QSize actualSize(const QSize &taille, QIcon::Mode, QIcon::State) override
+    {
+        const int cote = std::min(taille.width(), taille.height());
+        const int reelle = std::min(cote, dessinee(cote));
+        return QSize(reelle, reelle);
+    }
+
+    QPixmap pixmap(const QSize &taille, QIcon::Mode, QIcon::State) override
+    {
+        const int cote = std::min(taille.width(), taille.height());
+        if (cote <= 0)
+            return {};
+        QPixmap image = decodee(dessinee(cote));
+        if (image.width() > cote)
+            image = image.scaled(cote, cote, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return image;
+    }
+
+    void paint(QPainter *peintre, const QRect &zone, QIcon::Mode mode, QIcon::State etat) override
+    {
+        peintre->drawPixmap(zone, pixmap(zone.size(), mode, etat));
+    }
+
+private:
+    // La plus petite taille dessinée qui couvre le côté demandé, sinon la plus grande.
+    static int dessinee(int cote)
+    {
+        for (int t : taillesIcone)
+            if (t >= cote)
+                return t;
+        return taillesIcone[std::size(taillesIcone) - 1];
+    }
+
+    QPixmap decodee(int t)
+    {
+        QPixmap &image = m_decodees[t];
+        if (image.isNull()) {
+            QImageReader lecteur(QStringLiteral(":/icons/cerulia-%1.png").arg(t), "png");
+            lecteur.setAutoDetectImageFormat(false);
+            image = QPixmap::fromImage(lecteur.read());
+        }
+        return image;
+    }
+
+    QHash<int, QPixmap> m_decodees;
+};
+
+} // namespace
+
 QIcon iconeApplication()
 {
     // Les tailles dessinées d'avance, en PNG : aucun module d'image à charger au démarrage.
-    QIcon icone;
-    for (int taille : {16, 24, 32, 48, 64, 256})
-        icone.addFile(QStringLiteral(":/icons/cerulia-%1.png").arg(taille), QSize(taille, taille));
-    return icone;
+    return QIcon(new MoteurIconeApplication);
 }
 
 void configurerApplication(QApplication &app)
@@ -66,14 +140,20 @@ void configurerApplication(QApplication &app)
 }
 
 ApplicationHote::ApplicationHote()
-    : m_parametres(std::make_unique<ParametresIni>())
-    , m_coffre(std::make_unique<CoffreTrousseau>())
-    , m_temps(std::make_unique<TempsSysteme>())
-    , m_infoReseau(std::make_unique<InfoReseauPlateforme>())
-    , m_registre(std::make_unique<RegistreRoutes>())
-    , m_fenetre(std::make_unique<FenetrePrincipale>())
-    , m_lanceur(creerLanceurSysteme())
+    : m_fenetre(std::make_unique<FenetrePrincipale>())
 {
+}
+
+void ApplicationHote::mettreEnPlace()
+{
+    if (m_interface)
+        return;
+    m_parametres = std::make_unique<ParametresIni>();
+    m_coffre = std::make_unique<CoffreTrousseau>();
+    m_temps = std::make_unique<TempsSysteme>();
+    m_infoReseau = std::make_unique<InfoReseauPlateforme>();
+    m_registre = std::make_unique<RegistreRoutes>();
+    m_lanceur = creerLanceurSysteme();
     ConfigurationMiseAJour miseAJour = configurationProgramme();
     miseAJour.argumentsRelance = QCoreApplication::arguments().mid(1);
     m_serviceMiseAJour = std::make_unique<ServiceMiseAJour>(std::move(miseAJour), *m_lanceur);
@@ -134,7 +214,23 @@ QCoro::Task<void> demarrerOuQuitter(QPointer<InterfaceApplication> interface)
 
 void ApplicationHote::demarrer()
 {
+    QObject::connect(m_fenetre.get(), &FenetrePrincipale::premiereImage, m_fenetre.get(), [this] { poursuivre(); });
     m_fenetre->montrer();
+}
+
+void ApplicationHote::poursuivre()
+{
+    if (m_poursuivi)
+        return;
+    m_poursuivi = true;
+    try {
+        mettreEnPlace();
+    } catch (const std::exception &e) {
+        // Base ou réglages inutilisables : arrêt (101), comme quand c'était dit avant la fenêtre.
+        std::fprintf(stderr, "Cerulia : échec du démarrage : %s\n", e.what());
+        QCoreApplication::exit(101);
+        return;
+    }
     if (!m_avisReprise.isEmpty())
         afficherMessage(m_fenetre.get(), m_avisReprise);
     demarrerOuQuitter(m_interface.get());

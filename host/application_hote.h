@@ -30,6 +30,8 @@ void configurerApplication(QApplication &app);
 // Racine de composition : les objets du poste (réglages, base locale, coffre, temps, avis
 // réseau) construits une fois, la fenêtre, le registre des pages et l'interface, qui
 // reçoit tout par référence. Aucun accès global.
+// La fenêtre vient d'abord, seule : le reste n'est construit qu'après sa première image
+// (ou plus tôt, dès qu'on demande l'interface).
 class ApplicationHote
 {
 public:
@@ -39,13 +41,28 @@ public:
     ApplicationHote &operator=(const ApplicationHote &) = delete;
 
     FenetrePrincipale &fenetre() { return *m_fenetre; }
-    InterfaceApplication &interface() { return *m_interface; }
-    FluxMiseAJour &fluxMiseAJour() { return *m_fluxMiseAJour; }
+    InterfaceApplication &interface()
+    {
+        mettreEnPlace();
+        return *m_interface;
+    }
+    FluxMiseAJour &fluxMiseAJour()
+    {
+        mettreEnPlace();
+        return *m_fluxMiseAJour;
+    }
 
-    // Montre la fenêtre et lance l'interface (sans attendre le chargement des jetons).
+    // Montre la fenêtre ; après sa première image, met le reste en place et lance
+    // l'interface (sans attendre le chargement des jetons).
     void demarrer();
 
 private:
+    // Objets du poste, base locale, pages et interface : une seule fois.
+    void mettreEnPlace();
+    // Après la première image : mise en place, avis de reprise de la base, interface.
+    void poursuivre();
+
+    bool m_poursuivi = false;
     std::unique_ptr<Parametres> m_parametres;
     std::unique_ptr<BaseLocale> m_base;
     std::unique_ptr<CoffreSecrets> m_coffre;

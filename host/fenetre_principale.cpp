@@ -5,15 +5,35 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace cerulia {
+
+namespace {
+
+// Au-delà, la fenêtre encore jamais peinte se dit prête quand même.
+constexpr int delaiSansImage = 250;
+
+// Icône sans image qui tient la place de celle du programme jusqu'à la première image : une
+// icône nulle laisserait la fenêtre native prendre celle du programme, à décoder et envoyer
+// au serveur d'affichage avant l'ouverture.
+class IconeEnAttente : public QIconEngine
+{
+public:
+    QIconEngine *clone() const override { return new IconeEnAttente; }
+    void paint(QPainter *, const QRect &, QIcon::Mode, QIcon::State) override {}
+    QPixmap pixmap(const QSize &, QIcon::Mode, QIcon::State) override { return {}; }
+};
+
+} // namespace
 
 OuvertureFenetre ouvertureFenetre(const QSize &disponible)
 {
@@ -37,7 +57,10 @@ FenetrePrincipale::FenetrePrincipale(QWidget *parent)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Cerulia — Gestion de pharmacie"));
-    setWindowIcon(QApplication::windowIcon());
+    // L'icône du programme attend la première image ; la fenêtre native (QWindow) naît tout
+    // de suite pour recevoir celle qui tient sa place.
+    setAttribute(Qt::WA_NativeWindow);
+    setWindowIcon(QIcon(new IconeEnAttente));
     m_zonePages->setObjectName(QStringLiteral("zonePages"));
     setCentralWidget(m_zonePages);
     // Taille intérieure d'ouverture ; position laissée au système, aucune taille maximale.
@@ -66,6 +89,25 @@ void FenetrePrincipale::montrer()
         showMaximized();
     else
         show();
+    QTimer::singleShot(delaiSansImage, this, &FenetrePrincipale::signalerPremiereImage);
+}
+
+void FenetrePrincipale::paintEvent(QPaintEvent *evenement)
+{
+    QMainWindow::paintEvent(evenement);
+    // Mise en file : l'image est d'abord envoyée à l'écran.
+    if (!m_premiereImage)
+        QMetaObject::invokeMethod(this, &FenetrePrincipale::signalerPremiereImage, Qt::QueuedConnection);
+}
+
+void FenetrePrincipale::signalerPremiereImage()
+{
+    if (m_premiereImage)
+        return;
+    m_premiereImage = true;
+    // Ce qui suit la première image (le reste du programme) passe avant l'icône.
+    Q_EMIT premiereImage();
+    setWindowIcon(QApplication::windowIcon());
 }
 
 void FenetrePrincipale::closeEvent(QCloseEvent *evenement)

@@ -35,20 +35,30 @@ public:
     // Avis discret, en petit au pied de la fenêtre, jusqu'à la fermeture.
     void afficherAvis(const QString &texte);
 
-    // Montre la fenêtre à la taille qui convient à l'écran où elle s'ouvre.
+    // Montre la fenêtre à la taille qui convient à l'écran où elle s'ouvre ; premiereImage suit.
     void montrer();
 
     // Nombre d'opérations en file qui ne pourraient plus partir après la fermeture (session
     // non mémorisée) ; au-dessus de 0, la fermeture est d'abord confirmée.
     std::function<int()> operationsBloqueesALaFermeture;
 
+Q_SIGNALS:
+    // Une fois, au retour à la boucle qui suit la première image peinte (ou, fenêtre jamais
+    // peinte parce qu'ouverte réduite…, un quart de seconde après montrer()). L'icône du
+    // programme n'est posée qu'à ce moment : elle ne retarde pas l'ouverture.
+    void premiereImage();
+
 protected:
     void closeEvent(QCloseEvent *evenement) override;
+    void paintEvent(QPaintEvent *evenement) override;
 
 private:
+    void signalerPremiereImage();
+
     QStackedWidget *m_zonePages;
     bool m_fermetureConfirmee = false;
     bool m_confirmationOuverte = false;
+    bool m_premiereImage = false;
 };
 
 } // namespace cerulia

@@ -10,7 +10,9 @@
 #include <QIcon>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 using namespace cerulia;
 
@@ -75,6 +77,26 @@ private Q_SLOTS:
         for (int t : {16, 24, 32, 48, 64, 256})
             QVERIFY2(icone.availableSizes().contains(QSize(t, t)), qPrintable(QString::number(t)));
         QVERIFY(!QApplication::windowIcon().pixmap(32, 32).isNull());
+        // Entre deux tailles dessinées, la plus grande réduite ; au-delà, la plus grande.
+        QCOMPARE(icone.pixmap(20, 20).size(), QSize(20, 20));
+        QCOMPARE(icone.pixmap(512, 512).size(), QSize(256, 256));
+    }
+
+    void iconeCompleteApresLaPremiereImage()
+    {
+        // Rien à décoder à l'ouverture ; toutes les tailles après la première image, signalée une fois.
+        FenetrePrincipale f;
+        QSignalSpy premiere(&f, &FenetrePrincipale::premiereImage);
+        QVERIFY(f.windowIcon().pixmap(16, 16).isNull());
+        // La fenêtre native la tient déjà : en naissant, elle ne prend pas celle du programme.
+        QVERIFY(f.windowHandle() && f.windowHandle()->icon().pixmap(16, 16).isNull());
+        f.montrer();
+        QVERIFY(premiere.wait());
+        QCOMPARE(f.windowIcon().availableSizes().size(), 6);
+        QCOMPARE(f.windowHandle()->icon().availableSizes().size(), 6);
+        f.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(premiere.count(), 1);
     }
 
     void themeCharge() { QVERIFY(qApp->styleSheet().contains(QStringLiteral("rgb(2,128,144)"))); }
