@@ -72,6 +72,25 @@ private:
     qsizetype m_i;
 };
 
+// Des lignes à deux textes (gauche, droite) : les milliers d'alertes d'une grande officine.
+class LignesTextes
+{
+public:
+    void ajouter(QStringView gauche, QStringView droite)
+    {
+        m_lignes.append({m_textes.ajouter(gauche), m_textes.ajouter(droite)});
+    }
+    void finir() { m_textes.finir(); }
+    qsizetype size() const { return m_lignes.size(); }
+    bool isEmpty() const { return m_lignes.isEmpty(); }
+    QString gauche(qsizetype i) const { return m_textes.texte(m_lignes.at(i).first); }
+    QString droite(qsizetype i) const { return m_textes.texte(m_lignes.at(i).second); }
+
+private:
+    QList<std::pair<BlocTextes::Ref, BlocTextes::Ref>> m_lignes;
+    BlocTextes m_textes;
+};
+
 // Les produits tels que la page Stock s'en sert : id, libellé, dosage, prix, stock, seuil
 // d'alerte, statut. at() rend une fiche réduite à ces champs.
 class ProduitsStock

@@ -813,7 +813,7 @@ private Q_SLOTS:
         QCOMPARE(f.page->lots().first().numeroLot, std::optional<QString>(QStringLiteral("SIR-1")));
         QCOMPARE(f.page->lots().first().quantite, 5);
         // Les alertes restent celles du serveur.
-        QCOMPARE(f.page->alertes()->stockBas.size(), 1);
+        QCOMPARE(f.enfant<QTableView>(QStringLiteral("panneauStockBasLignes"))->model()->rowCount(), 1);
         QCOMPARE(monde.serveur.nombre("POST", "/api/officine/stock/reception"), 0);
     }
 

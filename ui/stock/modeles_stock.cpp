@@ -84,24 +84,30 @@ QVariant ModeleStock::headerData(int section, Qt::Orientation orientation, int r
     return titres.value(section);
 }
 
-void ModeleLignes::definir(QList<std::pair<QString, QString>> lignes, QList<int> rouges)
+void ModeleLignes::definir(LignesTextes lignes)
 {
     beginResetModel();
     m_lignes = std::move(lignes);
-    m_rouges = std::move(rouges);
     endResetModel();
+}
+
+LignesTextes ModeleLignes::prendre()
+{
+    beginResetModel();
+    LignesTextes lignes = std::exchange(m_lignes, {});
+    endResetModel();
+    return lignes;
 }
 
 QVariant ModeleLignes::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_lignes.size())
         return {};
-    const auto &l = m_lignes.at(index.row());
     if (role == Qt::DisplayRole)
-        return index.column() == 0 ? l.first : l.second;
+        return index.column() == 0 ? m_lignes.gauche(index.row()) : m_lignes.droite(index.row());
     if (role == Qt::TextAlignmentRole)
         return int((index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-    if (index.column() == 1 && rouge(index.row())) {
+    if (index.column() == 1 && m_droiteRouge) {
         if (role == Qt::ForegroundRole)
             return QColor(0xdc, 0x26, 0x26);
         if (role == Qt::FontRole)

@@ -99,7 +99,7 @@ PageStock::~PageStock()
     delete m_dialogueRapport;
     m_modele->definir({});
     m_panneauLots->definir({}, {}, true);
-    relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_lots), std::move(m_alertes),
+    relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_lots), m_alertesVues->prendre(),
                                       m_reception->prendreOptionsProduits(), m_reception->prendreOptionsFournisseurs()));
 }
 
@@ -196,7 +196,7 @@ QCoro::Task<void> PageStock::charger()
         definirMessage(lu.message(QStringLiteral("Erreur de chargement.")));
     if (!lue && copieMontree) {
         relacherAuTravail(std::make_tuple(std::exchange(m_produits, {}), std::exchange(m_lots, {})));
-        m_alertes.reset();
+        relacherAuTravail(m_alertesVues->prendre());
         m_alertesVues->definir({});
         m_fournisseurs.clear();
     }
@@ -211,13 +211,13 @@ QCoro::Task<void> PageStock::charger()
 QCoro::Task<void> PageStock::montrer(Lecture lecture)
 {
     const quint64 generation = m_generation;
-    auto textes = co_await dans(this, textesAuTravail(lecture.fournisseurs, lecture.alertes, aujourdhui()));
+    // Les alertes lues ne servent qu'à leurs lignes : elles meurent sur le fil de travail.
+    auto textes = co_await dans(this, textesAuTravail(lecture.fournisseurs, std::move(lecture.alertes), aujourdhui()));
     if (textes.pageFermee() || generation != m_generation || !textes) {
         // Rien de cette lecture ne reste : détruit hors du fil de l'interface.
         relacherAuTravail(std::make_tuple(std::move(lecture), std::move(textes)));
         co_return;
     }
-    m_alertes = std::move(lecture.alertes);
     m_fournisseurs = std::move(lecture.fournisseurs);
     relacherAuTravail(std::make_tuple(std::exchange(m_produits, std::move(lecture.produits)),
                                       std::exchange(m_lots, std::move(lecture.lots))));

@@ -40,7 +40,6 @@ public:
 
     const ProduitsStock &produits() const { return m_produits; }
     const LotsStock &lots() const { return m_lots; }
-    const std::optional<AlertesStock> &alertes() const { return m_alertes; }
     const QList<Fournisseur> &fournisseurs() const { return m_fournisseurs; }
     std::optional<QString> message() const { return m_message; }
     bool occupe() const { return m_occupe; }
@@ -97,7 +96,6 @@ private:
     SourceTemps *m_temps = nullptr;
     ProduitsStock m_produits;
     LotsStock m_lots;
-    std::optional<AlertesStock> m_alertes;
     QList<Fournisseur> m_fournisseurs;
     std::optional<QString> m_message;
     bool m_occupe = false;

@@ -61,12 +61,26 @@ PanneauxAlertes::Lignes PanneauxAlertes::batir(const std::optional<AlertesStock>
         return l;
     l.visible = !alertes->stockBas.isEmpty() || !alertes->peremption.isEmpty() || !alertes->survendus.isEmpty();
     for (const AlerteStockBas &a : alertes->stockBas)
-        l.stockBas.append({a.libelle, QString::number(a.stock)});
+        l.stockBas.ajouter(a.libelle, QString::number(a.stock));
     for (const AlertePeremption &a : alertes->peremption)
         (estPerime(a.datePeremption, jour) ? l.perimes : l.peremption)
-            .append({textePeremptionGauche(a), textePeremptionDroite(a)});
+            .ajouter(textePeremptionGauche(a), textePeremptionDroite(a));
     for (const AlerteSurvendu &a : alertes->survendus)
-        l.survendus.append({a.libelle, QStringLiteral("%1 en trop").arg(a.unites)});
+        l.survendus.ajouter(a.libelle, QStringLiteral("%1 en trop").arg(a.unites));
+    for (LignesTextes *lignes : {&l.stockBas, &l.peremption, &l.perimes, &l.survendus})
+        lignes->finir();
+    return l;
+}
+
+PanneauxAlertes::Lignes PanneauxAlertes::prendre()
+{
+    Lignes l;
+    if (!m_stockBas.cadre)
+        return l;
+    l.stockBas = m_stockBas.modele->prendre();
+    l.peremption = m_peremption.modele->prendre();
+    l.perimes = m_perimes.modele->prendre();
+    l.survendus = m_survendus.modele->prendre();
     return l;
 }
 
