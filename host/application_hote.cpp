@@ -226,7 +226,7 @@ void ApplicationHote::poursuivre()
     try {
         mettreEnPlace();
     } catch (const std::exception &e) {
-        // Comme avant l'ouverture de la fenêtre : base ou réglages inutilisables, on s'arrête.
+        // Base ou réglages inutilisables : arrêt (101), comme quand c'était dit avant la fenêtre.
         std::fprintf(stderr, "Cerulia : échec du démarrage : %s\n", e.what());
         QCoreApplication::exit(101);
         return;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -17,8 +18,21 @@
 namespace cerulia {
 
 namespace {
+
 // Au-delà, la fenêtre encore jamais peinte se dit prête quand même.
 constexpr int delaiSansImage = 250;
+
+// Icône sans image qui tient la place de celle du programme jusqu'à la première image : une
+// icône nulle laisserait la fenêtre native prendre celle du programme, à décoder et envoyer
+// au serveur d'affichage avant l'ouverture.
+class IconeEnAttente : public QIconEngine
+{
+public:
+    QIconEngine *clone() const override { return new IconeEnAttente; }
+    void paint(QPainter *, const QRect &, QIcon::Mode, QIcon::State) override {}
+    QPixmap pixmap(const QSize &, QIcon::Mode, QIcon::State) override { return {}; }
+};
+
 } // namespace
 
 OuvertureFenetre ouvertureFenetre(const QSize &disponible)
@@ -43,12 +57,10 @@ FenetrePrincipale::FenetrePrincipale(QWidget *parent)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Cerulia — Gestion de pharmacie"));
-    // Jusqu'à la première image, la plus petite taille seule : toutes les tailles seraient
-    // décodées et envoyées au serveur d'affichage avant l'ouverture.
-    // La fenêtre native (QWindow) naît tout de suite pour recevoir cette icône : sinon elle
-    // prendrait celle du programme en naissant à l'ouverture.
+    // L'icône du programme attend la première image ; la fenêtre native (QWindow) naît tout
+    // de suite pour recevoir celle qui tient sa place.
     setAttribute(Qt::WA_NativeWindow);
-    setWindowIcon(QIcon(QApplication::windowIcon().pixmap(16, 16)));
+    setWindowIcon(QIcon(new IconeEnAttente));
     m_zonePages->setObjectName(QStringLiteral("zonePages"));
     setCentralWidget(m_zonePages);
     // Taille intérieure d'ouverture ; position laissée au système, aucune taille maximale.
@@ -93,8 +105,9 @@ void FenetrePrincipale::signalerPremiereImage()
     if (m_premiereImage)
         return;
     m_premiereImage = true;
-    setWindowIcon(QApplication::windowIcon());
+    // Ce qui suit la première image (le reste du programme) passe avant l'icône.
     Q_EMIT premiereImage();
+    setWindowIcon(QApplication::windowIcon());
 }
 
 void FenetrePrincipale::closeEvent(QCloseEvent *evenement)

@@ -44,8 +44,8 @@ public:
 
 Q_SIGNALS:
     // Une fois, au retour à la boucle qui suit la première image peinte (ou, fenêtre jamais
-    // peinte parce qu'ouverte réduite…, un quart de seconde après montrer()). L'icône de la
-    // fenêtre n'est posée qu'à ce moment : elle ne retarde pas l'ouverture.
+    // peinte parce qu'ouverte réduite…, un quart de seconde après montrer()). L'icône du
+    // programme n'est posée qu'à ce moment : elle ne retarde pas l'ouverture.
     void premiereImage();
 
 protected:

@@ -1,6 +1,5 @@
 #include "core/session/offline_provider.h"
 
-
 #include "core/api/api.h"
 #include "core/horodatage.h"
 #include "core/info_reseau.h"
@@ -9,6 +8,7 @@
 #include "core/storage/base_locale.h"
 #include "core/temps.h"
 #include "core/transport/jetons.h"
+#include "core/travail.h"
 
 #include <QJsonObject>
 
@@ -22,12 +22,15 @@ namespace {
 
 const QString cleDerniereSynchro = QStringLiteral("lastSync");
 
-// Une page relue d'avance : son échec n'arrête pas les suivantes.
+// Une page relue d'avance : son échec n'arrête pas les suivantes. Sa valeur, dont personne
+// ne veut (seul compte le cache rempli), est libérée hors du fil : les 50 000 lots d'une
+// grande officine y prendraient des dizaines de ms.
 template <class F>
 QCoro::Task<void> sansEchec(F appel)
 {
     try {
-        (void)co_await appel();
+        auto valeur = co_await appel();
+        relacherAuTravail(std::move(valeur));
     } catch (...) {
     }
 }

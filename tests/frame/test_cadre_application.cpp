@@ -194,9 +194,9 @@ private Q_SLOTS:
     {
         BancConnecte b;
         b.registre.enregistrer(QString::fromLatin1(motifs::ventes),
-                               [](ServicesPages &, const RouteResolue &r) { return pageDeTest(r); });
+                               [](ServicesPages &, const RouteResolue &r, QWidget *) { return pageDeTest(r); });
         b.registre.enregistrer(QString::fromLatin1(motifs::commande),
-                               [](ServicesPages &, const RouteResolue &r) { return pageDeTest(r); });
+                               [](ServicesPages &, const RouteResolue &r, QWidget *) { return pageDeTest(r); });
         b.demarrer();
         QVERIFY(!b.cadre()->page()); // route sans page : zone vide
 
@@ -231,7 +231,7 @@ private Q_SLOTS:
     {
         BancConnecte b;
         const auto lire = [](const QString &chemin) {
-            return [chemin](ServicesPages &s, const RouteResolue &r) {
+            return [chemin](ServicesPages &s, const RouteResolue &r, QWidget *) {
                 [](Api &api, QString c) -> QCoro::Task<void> {
                     try {
                         co_await api.politique().lireDonnees(c);
@@ -304,7 +304,7 @@ private Q_SLOTS:
     {
         BancConnecte b;
         b.registre.enregistrer(QString::fromLatin1(motifs::rapports),
-                               [](ServicesPages &, const RouteResolue &r) { return pageDeTest(r, 3000); });
+                               [](ServicesPages &, const RouteResolue &r, QWidget *) { return pageDeTest(r, 3000); });
         b.demarrer();
         b.routeur().naviguer(QStringLiteral("/rapports"));
         QScrollArea *defilement = b.cadre()->defilement();

@@ -28,7 +28,7 @@ namespace {
 using Forme = BarreConnectivite::Forme;
 
 // Une page haute : la molette sur la page la ferait défiler.
-QWidget *pageHaute(ServicesPages &, const RouteResolue &)
+QWidget *pageHaute(ServicesPages &, const RouteResolue &, QWidget *)
 {
     auto *page = new QLabel(QStringLiteral("page"));
     page->setMinimumHeight(3000);

@@ -84,10 +84,12 @@ private Q_SLOTS:
 
     void iconeCompleteApresLaPremiereImage()
     {
-        // À l'ouverture, la petite taille seule ; toutes après la première image, signalée une fois.
+        // Rien à décoder à l'ouverture ; toutes les tailles après la première image, signalée une fois.
         FenetrePrincipale f;
         QSignalSpy premiere(&f, &FenetrePrincipale::premiereImage);
-        QCOMPARE(f.windowIcon().availableSizes(), QList<QSize>{QSize(16, 16)});
+        QVERIFY(f.windowIcon().pixmap(16, 16).isNull());
+        // La fenêtre native la tient déjà : en naissant, elle ne prend pas celle du programme.
+        QVERIFY(f.windowHandle() && f.windowHandle()->icon().pixmap(16, 16).isNull());
         f.montrer();
         QVERIFY(premiere.wait());
         QCOMPARE(f.windowIcon().availableSizes().size(), 6);

@@ -222,6 +222,53 @@ private Q_SLOTS:
         QVERIFY(!boutonDe(f.fenetre, "lienFacture", "v0"));
     }
 
+    // Les colonnes « au contenu » du journal : aussi larges que leur plus large cellule (rien
+    // de coupé), pas plus, comme les mesurerait la vue cellule par cellule ; un filtre qui
+    // ne garde que les petits montants les resserre.
+    void largeursDesColonnes()
+    {
+        OfficineCredits o;
+        const double montants[] = {1000, 987654321, 45000, 7, 1234567};
+        for (int i = 0; i < 5; ++i)
+            o.journal.append(venteJournal(QStringLiteral("v%1").arg(i), i == 3 ? "ANNULEE" : "PAYEE", montants[i], montants[i],
+                                          {{"clientNom", i == 1 ? "Awa Sow" : "Ibrahima Bah"},
+                                           {"modePaiement", i == 4 ? "MOBILE_MONEY" : "ESPECES"},
+                                           {"numeroFacture", QStringLiteral("FACT-%1").arg(i * 1111)}}));
+        auto *page = new PageVentes(DependancesVentes{.api = o.api(), .parametres = o.monde.parametres});
+        Fenetre f(page);
+        QTRY_COMPARE(page->lectures(), 1);
+        auto *table = f.enfant<QTableView>("tableJournal");
+        QVERIFY(table);
+        // La mesure de référence : une vue ordinaire, même modèle, même rôle, mêmes délégués.
+        QTableView reference(table->parentWidget());
+        reference.setProperty("role", "tableListe");
+        reference.setModel(table->model());
+        reference.setItemDelegateForColumn(ModeleJournal::Statut, table->itemDelegateForColumn(ModeleJournal::Statut));
+        reference.setShowGrid(false);
+        reference.setWordWrap(false);
+        reference.ensurePolished();
+        const auto verifier = [&] {
+            QHeaderView *tete = table->horizontalHeader();
+            for (int c : {ModeleJournal::Facture, ModeleJournal::Date, ModeleJournal::Paiement, ModeleJournal::Statut,
+                          ModeleJournal::Montant}) {
+                const int attendue = std::max(static_cast<QAbstractItemView &>(reference).sizeHintForColumn(c), tete->sectionSizeHint(c));
+                QVERIFY2(tete->sectionSize(c) == std::max(attendue, tete->minimumSectionSize()),
+                         qPrintable(QStringLiteral("colonne %1 : %2 au lieu de %3").arg(c).arg(tete->sectionSize(c)).arg(attendue)));
+            }
+        };
+        verifier();
+        // Sans le plus grand montant, la colonne se resserre ; il revient, elle s'élargit.
+        const int large = table->horizontalHeader()->sectionSize(ModeleJournal::Montant);
+        f.saisir("filtreClient", "ibrahima");
+        QCOMPARE(page->modeleJournal()->rowCount(), 4);
+        QTRY_VERIFY(table->horizontalHeader()->sectionSize(ModeleJournal::Montant) < large);
+        verifier();
+        f.saisir("filtreClient", QString());
+        QCOMPARE(page->modeleJournal()->rowCount(), 5);
+        QTRY_COMPARE(table->horizontalHeader()->sectionSize(ModeleJournal::Montant), large);
+        verifier();
+    }
+
     // Les filtres au clavier : Tab de champ en champ, les listes aux flèches ; ils se
     // combinent, « Aucune vente ne correspond à ces filtres. » quand rien ne passe (pas le
     // texte du journal vide), Échap efface tout.

@@ -15,17 +15,19 @@ void enregistrerPagesAdministration(RegistreRoutes &registre, ControleMisesAJour
 {
     registre.enregistrer(QString::fromLatin1(motifs::parametres),
                          [controle = QPointer<ControleMisesAJour>(misesAJour)](ServicesPages &services,
-                                                                               const RouteResolue &) -> QWidget * {
+                                                                               const RouteResolue &,
+                                                                               QWidget *parent) -> QWidget * {
                              return new PageParametres(DependancesParametres{
                                  .api = services.api,
                                  .parametres = services.parametres,
                                  .adresse = services.adresse,
                                  .reseau = services.reseau,
                                  .redemarrerInterface = services.redemarrerInterface,
-                                 .misesAJour = controle.data()});
+                                 .misesAJour = controle.data()},
+                                                       parent);
                          });
-    registre.enregistrer(QString::fromLatin1(motifs::profil), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
-        return new PageProfil(DependancesProfil{.api = services.api, .reseau = services.reseau, .carte = services.carte, .choisirFichier = {}});
+    registre.enregistrer(QString::fromLatin1(motifs::profil), [](ServicesPages &services, const RouteResolue &, QWidget *parent) -> QWidget * {
+        return new PageProfil(DependancesProfil{.api = services.api, .reseau = services.reseau, .carte = services.carte, .choisirFichier = {}}, parent);
     });
 }
 

@@ -8,8 +8,8 @@ namespace cerulia {
 
 void enregistrerPagesRapports(RegistreRoutes &registre)
 {
-    registre.enregistrer(QString::fromLatin1(motifs::rapports), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
-        return new PageRapports(DependancesRapports{.api = services.api, .temps = services.temps, .choisirFichier = nullptr});
+    registre.enregistrer(QString::fromLatin1(motifs::rapports), [](ServicesPages &services, const RouteResolue &, QWidget *parent) -> QWidget * {
+        return new PageRapports(DependancesRapports{.api = services.api, .temps = services.temps, .choisirFichier = nullptr}, parent);
     });
 }
 

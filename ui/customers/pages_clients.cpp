@@ -8,8 +8,8 @@ namespace cerulia {
 
 void enregistrerPagesClients(RegistreRoutes &registre)
 {
-    registre.enregistrer(QString::fromLatin1(motifs::clients), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
-        return new PageClients(services.api);
+    registre.enregistrer(QString::fromLatin1(motifs::clients), [](ServicesPages &services, const RouteResolue &, QWidget *parent) -> QWidget * {
+        return new PageClients(services.api, parent);
     });
 }
 

@@ -203,9 +203,10 @@ void CadreApplication::afficher(const RouteResolue &route)
     m_plusAncienne.clear();
     m_ageDonnees->hide();
     const FabriquePage fabrique = m_registre.fabrique(route.motif);
-    m_page = fabrique ? fabrique(m_services, route) : nullptr;
+    m_page = fabrique ? fabrique(m_services, route, m_colonnePage->parentWidget()) : nullptr;
     if (m_page) {
-        m_page->setParent(m_colonnePage->parentWidget());
+        if (m_page->parentWidget() != m_colonnePage->parentWidget())
+            m_page->setParent(m_colonnePage->parentWidget());
         m_colonnePage->addWidget(m_page);
         m_page->show();
     }

@@ -16,8 +16,10 @@ namespace cerulia {
 struct ServicesPages;
 
 // Fabrique d'une page : appelée à chaque entrée sur sa route ; la page appartient au
-// cadre, qui la détruit en quittant la route.
-using FabriquePage = std::function<QWidget *(ServicesPages &services, const RouteResolue &route)>;
+// cadre, qui la détruit en quittant la route. Elle naît enfant de parent, à sa place :
+// bâtie seule puis rattachée, elle serait repolie entière par la feuille de style (des
+// dizaines de ms pour une grande page).
+using FabriquePage = std::function<QWidget *(ServicesPages &services, const RouteResolue &route, QWidget *parent)>;
 // Ce qui vit avec le cadre, donc toute la session, quelle que soit la page (la veille des
 // commandes en ligne) : créé à la construction du cadre, enfant de lui.
 using FabriqueAccompagnateur = std::function<QObject *(ServicesPages &services, QWidget *cadre)>;

@@ -139,11 +139,13 @@ QCoro::Task<void> PageCommandes::charger()
 
 void PageCommandes::afficher()
 {
+    // Cachée pendant qu'on la remplit : chaque cellule montrée dans une grille visible la
+    // ferait redisposer entière, des centaines de fois pour une longue liste.
+    m_table->hide();
     viderDisposition(m_grille);
     m_marques.clear();
     m_etat->setText(QStringLiteral("Aucune commande."));
     m_etat->setVisible(m_commandes.isEmpty());
-    m_table->setVisible(!m_commandes.isEmpty());
     if (m_commandes.isEmpty()) {
         m_minuteur->arreter();
         return;
@@ -194,6 +196,7 @@ void PageCommandes::afficher()
         precedent = traiter;
     }
     m_grille->setColumnStretch(5, 1);
+    m_table->show();
     actualiserMarques();
     if (m_marques.isEmpty())
         m_minuteur->arreter();

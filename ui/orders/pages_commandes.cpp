@@ -22,21 +22,21 @@ void enregistrerPagesCommandes(RegistreRoutes &registre)
             services.api, services.routeur, services.temps,
             [bureau](const QString &texte, std::function<void()> clic) { bureau->notifier(texte, std::move(clic)); }, cadre);
     });
-    registre.enregistrer(QString::fromLatin1(motifs::tableauDeBord), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
+    registre.enregistrer(QString::fromLatin1(motifs::tableauDeBord), [](ServicesPages &services, const RouteResolue &, QWidget *parent) -> QWidget * {
         return new PageTableauDeBord(
-            DependancesTableauDeBord{.api = services.api, .routeur = services.routeur, .temps = services.temps, .notifier = nullptr});
+            DependancesTableauDeBord{.api = services.api, .routeur = services.routeur, .temps = services.temps, .notifier = nullptr}, parent);
     });
-    registre.enregistrer(QString::fromLatin1(motifs::commandes), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
-        return new PageCommandes(services.api, services.routeur, services.temps);
+    registre.enregistrer(QString::fromLatin1(motifs::commandes), [](ServicesPages &services, const RouteResolue &, QWidget *parent) -> QWidget * {
+        return new PageCommandes(services.api, services.routeur, services.temps, parent);
     });
-    registre.enregistrer(QString::fromLatin1(motifs::commande), [](ServicesPages &services, const RouteResolue &route) -> QWidget * {
+    registre.enregistrer(QString::fromLatin1(motifs::commande), [](ServicesPages &services, const RouteResolue &route, QWidget *parent) -> QWidget * {
         return new PageCommande(DependancesCommande{.api = services.api,
                                                     .routeur = services.routeur,
                                                     .synchro = services.synchro,
                                                     .reseau = services.reseau,
                                                     .jetonAcces = services.jetonAcces,
                                                     .temps = services.temps},
-                                route.parametre);
+                                route.parametre, parent);
     });
 }
 

@@ -33,8 +33,13 @@ namespace {
 // Quatre lignes de crédit et demie : le panneau dit qu'il y en a d'autres, le journal
 // reste sur le premier écran (1366 × 768).
 constexpr int hauteurMaxCredits = 190;
-// Lignes dont les boutons se posent en un tour de boucle (le premier écran et plus).
-constexpr int actionsParTour = 20;
+// Lignes dont les boutons se posent dès la lecture (le premier écran et plus), puis à
+// chaque tour de boucle : chaque ligne coûte près d'une ms (boutons bâtis et polis).
+constexpr int actionsPremierTour = 20;
+constexpr int actionsParTour = 8;
+// Lignes de crédit bâties dès la lecture (plus que le panneau n'en montre), puis à chaque tour.
+constexpr int creditsPremierTour = 6;
+constexpr int creditsParTour = 2;
 
 } // namespace
 
@@ -359,15 +364,38 @@ void PageVentes::actualiserMessages()
 
 void PageVentes::actualiserCredits()
 {
-    // Le panneau des crédits, refait à chaque lecture : il en compte peu (un de ses boutons
-    // peut être l'émetteur en cours : détruit plus tard).
+    // Le panneau des crédits, refait à chaque lecture (un de ses boutons peut être
+    // l'émetteur en cours : détruit plus tard).
     viderDisposition(m_lignesCredits);
     const QList<Credit> &credits = m_logique.credits();
     m_panneauCredits->setVisible(!credits.isEmpty());
     m_teteCredits->setText(m_logique.teteCredits());
     m_totalCredits->setText(formaterMontant(m_logique.totalDesCredits()));
-    for (const Credit &c : credits) {
-        auto *ligne = new QFrame(m_defilementCredits->widget());
+    poserCredits(0, ++m_poseCredits);
+}
+
+// Les lignes de crédit par paquets, comme les actions du journal : une grande officine en
+// a des dizaines, chacune bâtie et polie, qui gèleraient la fenêtre d'un coup. Le premier
+// paquet remplit le panneau visible ; une relecture arrête les paquets d'avant. Un paquet
+// se remplit caché puis se montre d'un coup : montrer chaque ligne dans le panneau visible
+// le redisposerait entier à chaque fois.
+void PageVentes::poserCredits(int debut, quint64 pose)
+{
+    if (pose != m_poseCredits)
+        return;
+    const QList<Credit> &credits = m_logique.credits();
+    const int fin = std::min(int(credits.size()), debut + (debut == 0 ? creditsPremierTour : creditsParTour));
+    if (debut >= fin)
+        return;
+    auto *paquet = new QWidget(m_defilementCredits->widget());
+    paquet->setObjectName(QStringLiteral("paquetCredits"));
+    paquet->hide();
+    auto *lignes = new QVBoxLayout(paquet);
+    lignes->setContentsMargins(0, 0, 0, 0);
+    lignes->setSpacing(m_lignesCredits->spacing());
+    for (int i = debut; i < fin; ++i) {
+        const Credit &c = credits.at(i);
+        auto *ligne = new QFrame(paquet);
         ligne->setObjectName(QStringLiteral("ligneCredit"));
         ligne->setProperty("ligneId", c.vente.id);
         auto *h = new QHBoxLayout(ligne);
@@ -392,13 +420,16 @@ void PageVentes::actualiserCredits()
         const QString id = c.vente.id;
         connect(regler, &QPushButton::clicked, this, [this, id] { ouvrirReglement(id); });
         h->addWidget(regler);
-        m_lignesCredits->addWidget(ligne);
-        ligne->show(); // aussitôt, sans attendre que la disposition la montre
+        lignes->addWidget(ligne);
     }
+    m_lignesCredits->addWidget(paquet);
+    paquet->show(); // aussitôt, sans attendre que la disposition le montre
 
     // Hauteur : celle des lignes, au plus hauteurMaxCredits ; au-delà, elles défilent.
     m_defilementCredits->widget()->adjustSize();
     m_defilementCredits->setFixedHeight(std::min(m_defilementCredits->widget()->sizeHint().height(), hauteurMaxCredits));
+    if (fin < credits.size())
+        QTimer::singleShot(0, this, [this, fin, pose] { poserCredits(fin, pose); });
 }
 
 // La table suit les filtres ; un seul état à la fois sous les totaux.
@@ -423,7 +454,7 @@ void PageVentes::poserActions(int debut, quint64 pose)
 {
     if (pose != m_pose)
         return;
-    const int fin = std::min(m_modele->rowCount(), debut + actionsParTour);
+    const int fin = std::min(m_modele->rowCount(), debut + (debut == 0 ? actionsPremierTour : actionsParTour));
     for (int rang = debut; rang < fin; ++rang) {
         QWidget *actions = celluleActions();
         auto *h = static_cast<QHBoxLayout *>(actions->layout());

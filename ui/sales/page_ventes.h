@@ -83,6 +83,7 @@ private:
     void imprimer();
     void actualiserMessages();
     void actualiserCredits();
+    void poserCredits(int debut, quint64 pose);
     void actualiserJournal();
     void actualiserReglement();
     void poserActions(int debut, quint64 pose);
@@ -94,6 +95,7 @@ private:
     bool m_occupee = false;
     quint64 m_generation = 0;
     quint64 m_pose = 0;
+    quint64 m_poseCredits = 0;
 
     QLabel *m_ligneErreur = nullptr;
     QLabel *m_ligneSucces = nullptr;

@@ -26,7 +26,7 @@ struct ComptoirDeSession
 void enregistrerPagesVente(RegistreRoutes &registre)
 {
     auto comptoir = std::make_shared<ComptoirDeSession>();
-    registre.enregistrer(QString::fromLatin1(motifs::vente), [comptoir](ServicesPages &services, const RouteResolue &) -> QWidget * {
+    registre.enregistrer(QString::fromLatin1(motifs::vente), [comptoir](ServicesPages &services, const RouteResolue &, QWidget *parent) -> QWidget * {
         if (!comptoir->suivi) {
             comptoir->suivi = true;
             AuthProvider &session = services.session;
@@ -40,20 +40,21 @@ void enregistrerPagesVente(RegistreRoutes &registre)
                                                             .synchro = services.synchro,
                                                             .parametres = services.parametres,
                                                             .logique = comptoir->logique,
-                                                            .temps = services.temps});
+                                                            .temps = services.temps},
+                                    parent);
     });
     // Le résumé de la dernière clôture reste d'une visite à l'autre, jusqu'à l'ouverture
     // suivante ou la déconnexion.
     auto resume = std::make_shared<std::optional<ResumeCloture>>();
-    registre.enregistrer(QString::fromLatin1(motifs::caisse), [resume](ServicesPages &services, const RouteResolue &) -> QWidget * {
+    registre.enregistrer(QString::fromLatin1(motifs::caisse), [resume](ServicesPages &services, const RouteResolue &, QWidget *parent) -> QWidget * {
         AuthProvider &session = services.session;
         if (!session.isAuthed())
             resume->reset();
         // Le résumé s'imprime au format de ticket du poste, par le dialogue du système.
-        return new PageCaisse(DependancesCaisse{.api = services.api, .parametres = &services.parametres, .resume = resume});
+        return new PageCaisse(DependancesCaisse{.api = services.api, .parametres = &services.parametres, .resume = resume}, parent);
     });
-    registre.enregistrer(QString::fromLatin1(motifs::ventes), [](ServicesPages &services, const RouteResolue &) -> QWidget * {
-        return new PageVentes(DependancesVentes{.api = services.api, .parametres = services.parametres});
+    registre.enregistrer(QString::fromLatin1(motifs::ventes), [](ServicesPages &services, const RouteResolue &, QWidget *parent) -> QWidget * {
+        return new PageVentes(DependancesVentes{.api = services.api, .parametres = services.parametres}, parent);
     });
 }
 

@@ -2,7 +2,9 @@
 
 #include "ui/widgets/repolir.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -13,12 +15,65 @@
 namespace cerulia {
 
 namespace {
+
 constexpr int hauteurRang = 42;
+
+// Une table sans défilement propre montre toutes ses lignes : pour une colonne « au
+// contenu », Qt mesure alors chaque cellule à chaque passe de la tête (après chaque
+// changement de géométrie), des dizaines de ms pour un long journal. Ici chaque forme de
+// texte n'est mesurée qu'une fois : les chiffres sont confondus (les polices du thème leur
+// donnent une même chasse) et une colonne garde une police pour toutes ses lignes. Les
+// mesures valent jusqu'au prochain changement de police ou de style.
+class TableListe : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+    int sizeHintForColumn(int colonne) const override
+    {
+        if (!model() || colonne < 0 || colonne >= model()->columnCount(rootIndex()))
+            return -1;
+        ensurePolished();
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QAbstractItemModel &m = *model();
+        int largeur = 0;
+        for (int rang = 0, n = m.rowCount(rootIndex()); rang < n; ++rang) {
+            if (verticalHeader()->isSectionHidden(rang))
+                continue;
+            const QModelIndex index = m.index(rang, colonne, rootIndex());
+            if (QWidget *w = indexWidget(index))
+                largeur = std::max(largeur, std::clamp(w->sizeHint().width(), w->minimumWidth(), w->maximumWidth()));
+            QString forme = index.data(Qt::DisplayRole).toString();
+            for (QChar &c : forme)
+                if (c.isDigit())
+                    c = u'0';
+            QHash<QString, int> &mesures = m_mesures[colonne];
+            auto trouve = mesures.constFind(forme);
+            if (trouve == mesures.constEnd())
+                trouve = mesures.insert(forme, itemDelegateForIndex(index)->sizeHint(option, index).width());
+            largeur = std::max(largeur, *trouve);
+        }
+        return showGrid() ? largeur + 1 : largeur;
+    }
+
+protected:
+    void changeEvent(QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::FontChange || evenement->type() == QEvent::StyleChange)
+            m_mesures.clear();
+        QTableView::changeEvent(evenement);
+    }
+
+private:
+    mutable QHash<int, QHash<QString, int>> m_mesures;
+};
+
 } // namespace
 
 QTableView *creerTableListe(const QString &nom, QAbstractItemModel *modele, int colonneExtensible, QWidget *parent)
 {
-    auto *table = new QTableView(parent);
+    auto *table = new TableListe(parent);
     table->setObjectName(nom);
     table->setModel(modele); // les sections n'existent qu'avec le modèle
     table->setProperty("role", "tableListe");
