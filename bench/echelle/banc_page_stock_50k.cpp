@@ -8,6 +8,7 @@
 #include "host/application_hote.h"
 #include "host/fenetre_principale.h"
 #include "serveur_demo_processus.h"
+#include "core/api/api.h"
 #include "core/session/coeur.h"
 #include "core/storage/cache_lecture.h"
 #include "ui/frame/interface_application.h"
@@ -50,6 +51,8 @@ int programme(int argc, char **argv)
         return 1;
     banc::attendreRepos(coeur, 1000, 60000);
     QWidget *racine = &hote.fenetre();
+    // Ce que pèse le programme avant la page (lecture d'avance faite), pour la lecture du chiffre.
+    const qint64 pssAvant = banc::pssKo();
     QElapsedTimer chrono;
     chrono.start();
     hote.interface().routeur()->naviguer(QStringLiteral("/stock"));
@@ -67,9 +70,25 @@ int programme(int argc, char **argv)
     // pages écrites au cache (sur un fil de travail, quelques secondes après les réponses).
     if (!banc::attendre([&] { return !page->chargementEnCours(); }, 120000))
         return 1;
+    // Les pages relues s'écrivent au cache sur le fil de travail des lectures, dans l'ordre :
+    // la relecture d'une petite page, servie par ce même fil, ne revient qu'après elles.
+    // (Le seul repos des échanges ne les voit pas : sous charge, on mesurait en pleine écriture.)
+    Api copies(coeur.politique(), Api::Lectures::CopieSeule);
+    bool pagesEcrites = false;
+    auto attendreEcritures = [&]() -> QCoro::Task<void> {
+        try {
+            (void)co_await copies.fournisseurs();
+        } catch (const std::exception &) {
+        }
+        pagesEcrites = true;
+    };
+    attendreEcritures();
+    if (!banc::attendre([&] { return pagesEcrites; }, 120000))
+        return 1;
     banc::attendreRepos(coeur, 4000, 60000);
     std::printf("temps=%lld\n", static_cast<long long>(ms));
     std::printf("pss=%lld\n", static_cast<long long>(banc::pssKo()));
+    std::printf("pss_avant=%lld\n", static_cast<long long>(pssAvant));
     return 0;
 }
 
@@ -87,11 +106,13 @@ int main(int argc, char **argv)
     const QList<QByteArray> lignes = banc::relancer(QStringLiteral("--programme"), serveur->adresseApi());
     const double ms = banc::valeur(lignes, "temps");
     const double pss = banc::valeur(lignes, "pss");
+    const double pssAvant = banc::valeur(lignes, "pss_avant");
     if (ms < 0 || pss <= 0) {
         std::fprintf(stderr, "banc_page_stock_50k : mesure manquée\n");
         return 1;
     }
-    std::printf("table remplie en %.0f ms ; PSS %.0f Kio, %.2f Kio par produit\n", ms, pss, pss / produits);
+    std::printf("table remplie en %.0f ms ; PSS %.0f Kio, %.2f Kio par produit (avant la page : %.0f Kio)\n", ms, pss,
+                pss / produits, pssAvant);
     std::printf("page_stock_50k: ratio=%.2f cible<=1\n", ms / 1000.0);
     std::printf("page_stock_50k_memoire: ratio=%.2f cible<=1\n", pss / (100.0 * 1024));
     return 0;

@@ -42,7 +42,16 @@ namespace {
 template <class R>
 QCoro::Task<R> enregistrementsAuTravail(QJsonValue valeur, R (*convertir)(const QJsonValue &))
 {
-    auto conversion = [valeur = std::move(valeur), convertir] { return convertir(valeur); };
+    auto conversion = [valeur = std::move(valeur), convertir]() mutable {
+        R enregistrements = convertir(valeur);
+        // La valeur lue (des dizaines de Mo à 50 000 produits) meurt ici, souvent la
+        // dernière de ses copies : le tas la rend au système ensuite.
+        const bool grande = valeur.isArray() && valeur.toArray().size() > 1000;
+        valeur = QJsonValue();
+        if (grande)
+            planifierRenduMemoire();
+        return enregistrements;
+    };
     R enregistrements = co_await auTravail(std::move(conversion));
     co_return enregistrements;
 }
@@ -133,6 +142,13 @@ QCoro::Task<QList<Medicament>> Api::catalogue()
 {
     QJsonValue lu = co_await lire(u"/pharmacies/me/catalogue"_s);
     QList<Medicament> resultat = co_await enregistrementsAuTravail<QList<Medicament>>(std::move(lu), &json::liste<Medicament>);
+    co_return resultat;
+}
+
+QCoro::Task<ProduitsStock> Api::produitsStock()
+{
+    QJsonValue lu = co_await lire(u"/pharmacies/me/catalogue"_s);
+    ProduitsStock resultat = co_await enregistrementsAuTravail<ProduitsStock>(std::move(lu), &ProduitsStock::depuisJson);
     co_return resultat;
 }
 
@@ -274,6 +290,13 @@ QCoro::Task<QList<Lot>> Api::lots(QString medicamentId)
         chemin += u"?medicamentId="_s + encoderComposant(medicamentId);
     QJsonValue lu = co_await lire(chemin);
     QList<Lot> resultat = co_await enregistrementsAuTravail<QList<Lot>>(std::move(lu), &json::liste<Lot>);
+    co_return resultat;
+}
+
+QCoro::Task<LotsStock> Api::lotsStock()
+{
+    QJsonValue lu = co_await lire(u"/officine/stock/lots"_s);
+    LotsStock resultat = co_await enregistrementsAuTravail<LotsStock>(std::move(lu), &LotsStock::depuisJson);
     co_return resultat;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/api/corps_requete.h"
 #include "core/api/enregistrements.h"
+#include "core/api/listes_stock.h"
 #include "core/transport/transport.h"
 
 #include <QCoroTask>
@@ -56,6 +57,8 @@ public:
 
     // Catalogue.
     QCoro::Task<QList<Medicament>> catalogue();
+    // Le même catalogue rangé serré, réduit à ce que la page Stock montre.
+    QCoro::Task<ProduitsStock> produitsStock();
     QCoro::Task<Medicament> createMedicament(QJsonObject donnees);
     // donnees : les champs du produit, ou « statut » seul.
     QCoro::Task<Medicament> updateMedicament(QString id, QJsonObject donnees);
@@ -84,6 +87,7 @@ public:
 
     // Stock.
     QCoro::Task<QList<Lot>> lots(QString medicamentId = QString());
+    QCoro::Task<LotsStock> lotsStock(); // tous les lots, rangés serrés
     QCoro::Task<void> reception(QJsonObject donnees);
     QCoro::Task<void> ajusterStock(QJsonObject donnees);
     QCoro::Task<QJsonValue> mouvements(); // lu seulement pour remplir le cache

@@ -4,6 +4,7 @@
 #include "core/api/corps_requete.h"
 #include "core/api/enregistrements.h"
 #include "core/api/lecture_json.h"
+#include "core/api/listes_stock.h"
 #include "core/texte_json.h"
 
 #include <QJsonArray>
@@ -316,6 +317,47 @@ void TestEnregistrements::listePartageLesTextes()
 }
 
 // Les champs facultatifs vides sont omis ; les obligatoires partent toujours.
+// Les listes serrées de la page Stock rendent, champ pour champ, ce que la lecture complète
+// lit : textes absents ou vides, accents, textes partagés, éléments qui ne sont pas des objets.
+void TestEnregistrements::listesSerrees()
+{
+    const QJsonValue produits = lire(R"([
+        {"id":"m1","libelle":"Érythromycine","dosage":"500 mg","prix":"1500.50","stock":3,"seuilAlerte":5,"statut":"ACTIF"},
+        7,
+        {"id":"m2","libelle":"","dosage":"500 mg","prix":"0","stock":-2,"statut":"RUPTURE"},
+        {"id":"m3","libelle":"Sirop « toux » 🍯","stock":40,"seuilAlerte":5,"statut":"ACTIF","dci":"x"}])");
+    const QList<Medicament> complets = json::liste<Medicament>(produits);
+    const ProduitsStock serres = ProduitsStock::depuisJson(produits);
+    QCOMPARE(serres.size(), 3);
+    for (qsizetype i = 0; i < complets.size(); ++i) {
+        const Medicament &m = complets.at(i);
+        Medicament attendu;
+        attendu.id = m.id;
+        attendu.libelle = m.libelle;
+        attendu.dosage = m.dosage;
+        attendu.prix = m.prix;
+        attendu.stock = m.stock;
+        attendu.seuilAlerte = m.seuilAlerte;
+        attendu.statut = m.statut;
+        QCOMPARE(serres.at(i), attendu);
+        QCOMPARE(serres.stockBas(i), m.stock <= m.seuilAlerte);
+    }
+    QCOMPARE(serres.dosage(2), std::nullopt);
+
+    const QJsonValue lots = lire(R"([
+        {"id":"l1","numeroLot":"A-1","datePeremption":"2026-01-31","quantite":5,
+         "medicament":{"id":"m1","libelle":"Érythromycine"},"fournisseur":{"id":"f1","nom":"Laborex"}},
+        {"id":"l2","quantite":0,"medicament":{"id":"m1","libelle":"Érythromycine"}},
+        {"id":"l3","numeroLot":"","datePeremption":"2026-01-31","quantite":9,
+         "medicament":{"id":"m3","libelle":"Sirop"},"fournisseur":{"id":"f1","nom":""}}])");
+    const QList<Lot> lotsComplets = json::liste<Lot>(lots);
+    LotsStock lotsSerres = LotsStock::depuisJson(lots);
+    QCOMPARE(lotsSerres.enListe(), lotsComplets);
+    // Un lot ajouté ensuite (réception) se lit comme les autres.
+    lotsSerres.ajouter(lotsComplets.first());
+    QCOMPARE(lotsSerres.at(3), lotsComplets.first());
+}
+
 void TestEnregistrements::corps_data()
 {
     QTest::addColumn<QJsonObject>("corps");

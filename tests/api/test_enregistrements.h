@@ -19,6 +19,7 @@ private Q_SLOTS:
     void lectureCorps_data();
     void lectureCorps();
     void listePartageLesTextes();
+    void listesSerrees();
     void corps_data();
     void corps();
 };

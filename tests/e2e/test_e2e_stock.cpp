@@ -68,8 +68,8 @@ void saisir(QLineEdit *champ, const QString &texte)
     champ->insert(texte);
 }
 
-template <typename T, typename F>
-int compter(const QList<T> &liste, F predicat)
+template <typename L, typename F>
+int compter(const L &liste, F predicat)
 {
     return int(std::count_if(liste.begin(), liste.end(), predicat));
 }
@@ -177,7 +177,7 @@ private Q_SLOTS:
         {
             Vue<PageStock, Api &> stock(api);
             QVERIFY(stock.attendre());
-            const QList<Medicament> &p = stock.page->produits();
+            const ProduitsStock &p = stock.page->produits();
             QCOMPARE(compter(p, [&](const Medicament &m) { return m.id == recu.id && m.stock == stockRecu + 7; }), 1);
             QCOMPARE(compter(p, [&](const Medicament &m) { return m.id == ajuste.id && m.stock == 33; }), 1);
             QCOMPARE(compter(p, [&](const Medicament &m) { return m.libelle == nomProduit && m.stock == 12; }), 1);

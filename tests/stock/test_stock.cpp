@@ -379,6 +379,11 @@ private Q_SLOTS:
         };
         auto *produit = f.enfant<ComboCreation>(QStringLiteral("choixProduit"));
         auto *fournisseur = f.enfant<ComboCreation>(QStringLiteral("choixFournisseur"));
+        // Les options des produits se bâtissent à la première ouverture du choix.
+        QVERIFY(produit->enAttente());
+        QTest::mouseClick(produit->champ(), Qt::LeftButton);
+        QTRY_VERIFY(!produit->enAttente());
+        QTest::keyClick(produit->champ(), Qt::Key_Escape);
         QCOMPARE(ids(produit), (QStringList{"e", "d", "a", "c", "b"}));
         QCOMPARE(produit->options().at(1).label, QStringLiteral("métronidazole 500 mg")); // le dosage distingue
         QCOMPARE(ids(fournisseur), (QStringList{"f2", "f3", "f1"}));
@@ -808,7 +813,7 @@ private Q_SLOTS:
         QCOMPARE(f.page->lots().first().numeroLot, std::optional<QString>(QStringLiteral("SIR-1")));
         QCOMPARE(f.page->lots().first().quantite, 5);
         // Les alertes restent celles du serveur.
-        QCOMPARE(f.page->alertes()->stockBas.size(), 1);
+        QCOMPARE(f.enfant<QTableView>(QStringLiteral("panneauStockBasLignes"))->model()->rowCount(), 1);
         QCOMPARE(monde.serveur.nombre("POST", "/api/officine/stock/reception"), 0);
     }
 

@@ -381,6 +381,35 @@ private Q_SLOTS:
         QCOMPARE(b.combo->champ()->text(), QStringLiteral("Sylla"));
     }
 
+    // Options données plus tard : « Chargement… », ni création ni choix par Entrée, le nom
+    // du choix reste ; la demande part une fois, à l'ouverture ; les options arrivées
+    // filtrent ce qui a été tapé entre-temps.
+    void optionsAttendues()
+    {
+        Banc b(clients(), QStringLiteral("3"));
+        QVERIFY(b.actif);
+        QCOMPARE(b.combo->champ()->text(), QStringLiteral("Camara"));
+        int demandes = 0;
+        b.combo->attendreOptions([&] { ++demandes; });
+        QCOMPARE(b.combo->champ()->text(), QStringLiteral("Camara"));
+        QCOMPARE(demandes, 0);
+        b.taper(QStringLiteral("Dia"));
+        QCOMPARE(demandes, 1);
+        auto *attente = b.combo->liste()->findChild<QLabel *>(QStringLiteral("comboChargement"));
+        QVERIFY(attente && attente->isVisible());
+        QVERIFY(b.lignes().isEmpty()); // ni options ni « ➕ Créer »
+        QTest::keyClick(b.combo->champ(), Qt::Key_Return);
+        QVERIFY(b.choisis.isEmpty() && b.crees.isEmpty());
+        b.taper(QStringLiteral("Diak"));
+        QCOMPARE(demandes, 1);
+        b.combo->setOptions(clients());
+        QVERIFY(!b.combo->enAttente());
+        QCOMPARE(b.textes().value(0), QStringLiteral("Diakité"));
+        QVERIFY(b.ligneCreation()); // la création revient avec les options
+        QTest::keyClick(b.combo->champ(), Qt::Key_Return);
+        QCOMPARE(b.choisis, QStringList{QStringLiteral("2")});
+    }
+
     void texteBrut()
     {
         Banc b({{"1", "<b>Gras</b>", "<i>x</i>"}});

@@ -25,7 +25,7 @@ QFont policeGrasse()
 
 } // namespace
 
-void ModeleStock::definir(const QList<Medicament> &produits)
+void ModeleStock::definir(const ProduitsStock &produits)
 {
     beginResetModel();
     m_produits = produits;
@@ -36,21 +36,21 @@ QVariant ModeleStock::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_produits.size())
         return {};
-    const Medicament &m = m_produits.at(index.row());
+    const int i = index.row();
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case ColMedicament: return m.libelle;
-        case ColStock: return m.stock;
-        case ColPrix: return formaterMontant(m.prix);
+        case ColMedicament: return m_produits.libelle(i);
+        case ColStock: return m_produits.stock(i);
+        case ColPrix: return formaterMontant(m_produits.prix(i));
         case ColInventaire: return QStringLiteral("Ajuster");
         default: return {};
         }
     case RoleDosage:
-        return m.dosage.value_or(QString());
+        return m_produits.dosage(i).value_or(QString());
     case Qt::ForegroundRole:
         if (index.column() == ColStock)
-            return stockBas(m) ? QColor(0xdc, 0x26, 0x26) : QColor(0x33, 0x41, 0x55);
+            return m_produits.stockBas(i) ? QColor(0xdc, 0x26, 0x26) : QColor(0x33, 0x41, 0x55);
         if (index.column() == ColInventaire)
             return QColor(2, 128, 144);
         return {};
@@ -68,7 +68,7 @@ QVariant ModeleStock::data(const QModelIndex &index, int role) const
         return {};
     case Qt::AccessibleTextRole:
         if (index.column() == ColInventaire)
-            return QStringLiteral("Ajuster ") + m.libelle;
+            return QStringLiteral("Ajuster ") + m_produits.libelle(i);
         return {};
     default:
         return {};
@@ -84,24 +84,30 @@ QVariant ModeleStock::headerData(int section, Qt::Orientation orientation, int r
     return titres.value(section);
 }
 
-void ModeleLignes::definir(QList<std::pair<QString, QString>> lignes, QList<int> rouges)
+void ModeleLignes::definir(LignesTextes lignes)
 {
     beginResetModel();
     m_lignes = std::move(lignes);
-    m_rouges = std::move(rouges);
     endResetModel();
+}
+
+LignesTextes ModeleLignes::prendre()
+{
+    beginResetModel();
+    LignesTextes lignes = std::exchange(m_lignes, {});
+    endResetModel();
+    return lignes;
 }
 
 QVariant ModeleLignes::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_lignes.size())
         return {};
-    const auto &l = m_lignes.at(index.row());
     if (role == Qt::DisplayRole)
-        return index.column() == 0 ? l.first : l.second;
+        return index.column() == 0 ? m_lignes.gauche(index.row()) : m_lignes.droite(index.row());
     if (role == Qt::TextAlignmentRole)
         return int((index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-    if (index.column() == 1 && rouge(index.row())) {
+    if (index.column() == 1 && m_droiteRouge) {
         if (role == Qt::ForegroundRole)
             return QColor(0xdc, 0x26, 0x26);
         if (role == Qt::FontRole)
@@ -110,7 +116,7 @@ QVariant ModeleLignes::data(const QModelIndex &index, int role) const
     return {};
 }
 
-void ModeleLots::definir(QList<Lot> lots, QDate jour)
+void ModeleLots::definir(LotsStock lots, QDate jour)
 {
     beginResetModel();
     m_lots = std::move(lots);
@@ -122,7 +128,7 @@ QVariant ModeleLots::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_lots.size())
         return {};
-    const Lot &l = m_lots.at(index.row());
+    const Lot l = m_lots.at(index.row());
     const bool droite = index.column() == 1;
     switch (role) {
     case Qt::DisplayRole:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/enregistrements.h"
+#include "core/api/listes_stock.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -21,8 +22,7 @@ public:
     static constexpr int RoleDosage = Qt::UserRole + 1;
 
     using QAbstractTableModel::QAbstractTableModel;
-    void definir(const QList<Medicament> &produits);
-    const Medicament &produit(int ligne) const { return m_produits.at(ligne); }
+    void definir(const ProduitsStock &produits);
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_produits.size()); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : NbColonnes; }
@@ -30,28 +30,26 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QList<Medicament> m_produits;
+    ProduitsStock m_produits;
 };
 
-// Lignes à deux textes (gauche, droite) : lots en stock, alertes. Le texte de droite peut
-// être en gras rouge (stock bas).
+// Lignes à deux textes (gauche, droite) : les alertes. Le texte de droite peut être en gras
+// rouge (stock bas).
 class ModeleLignes : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     explicit ModeleLignes(bool droiteRouge, QObject *parent) : QAbstractTableModel(parent), m_droiteRouge(droiteRouge) {}
-    // rouges : les lignes dessinées en rouge (lots périmés), en plus de la règle du modèle.
-    void definir(QList<std::pair<QString, QString>> lignes, QList<int> rouges = {});
-    bool rouge(int ligne) const { return m_droiteRouge || m_rouges.contains(ligne); }
-    const QList<std::pair<QString, QString>> &lignes() const { return m_lignes; }
+    void definir(LignesTextes lignes);
+    // Les lignes sortent, le modèle est vide : une grande liste se détruit alors ailleurs.
+    LignesTextes prendre();
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_lignes.size()); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
     bool m_droiteRouge = false;
-    QList<std::pair<QString, QString>> m_lignes;
-    QList<int> m_rouges;
+    LignesTextes m_lignes;
 };
 
 // Les lots en stock, à deux textes (gauche, droite) comme ModeleLignes, écrits à la demande
@@ -62,13 +60,13 @@ class ModeleLots : public QAbstractTableModel
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void definir(QList<Lot> lots, QDate jour);
+    void definir(LotsStock lots, QDate jour);
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_lots.size()); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<Lot> m_lots;
+    LotsStock m_lots;
     QDate m_jour;
 };
 

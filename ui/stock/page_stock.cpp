@@ -6,6 +6,7 @@
 #include "ui/widgets/boites_dialogue.h"
 #include "ui/widgets/champ_date.h"
 #include "ui/widgets/etiquette.h"
+#include "ui/widgets/nom_produit.h"
 #include "ui/widgets/saisie_nombres.h"
 #include "ui/stock/formulaire_fournisseur.h"
 #include "ui/stock/modeles_stock.h"
@@ -24,18 +25,17 @@ namespace cerulia {
 
 namespace {
 
-// Les textes d'une lecture : options des choix et lignes des alertes.
+// Les textes d'une lecture : options du choix des fournisseurs et lignes des alertes.
 struct Textes
 {
-    VueReception::Options options;
+    ComboCreation::OptionsPliees fournisseurs;
     PanneauxAlertes::Lignes alertes;
 };
 
-QCoro::Task<Textes> textesAuTravail(QList<Medicament> produits, QList<Fournisseur> fournisseurs, AlertesStock alertes,
-                                    QDate jour)
+QCoro::Task<Textes> textesAuTravail(QList<Fournisseur> fournisseurs, AlertesStock alertes, QDate jour)
 {
-    auto batir = [produits = std::move(produits), fournisseurs = std::move(fournisseurs), alertes = std::move(alertes), jour] {
-        return Textes{VueReception::batirOptions(produits, fournisseurs), PanneauxAlertes::batir(alertes, jour)};
+    auto batir = [fournisseurs = std::move(fournisseurs), alertes = std::move(alertes), jour] {
+        return Textes{VueReception::batirOptionsFournisseurs(fournisseurs), PanneauxAlertes::batir(alertes, jour)};
     };
     co_return co_await auTravail(std::move(batir));
 }
@@ -59,6 +59,7 @@ PageStock::PageStock(Api &api, QWidget *parent, SourceTemps *temps)
 
     m_reception = new VueReception(this);
     connect(m_reception, &VueReception::reception, this, [this] { receptionner(); });
+    connect(m_reception, &VueReception::optionsProduitsDemandees, this, [this] { batirOptionsProduits(); });
     connect(m_reception, &VueReception::creationProduit, this, &PageStock::ouvrirCreationProduit);
     connect(m_reception, &VueReception::creationFournisseur, this, &PageStock::ouvrirCreationFournisseur);
     v->addWidget(m_reception);
@@ -98,8 +99,8 @@ PageStock::~PageStock()
     delete m_dialogueRapport;
     m_modele->definir({});
     m_panneauLots->definir({}, {}, true);
-    relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_lots), std::move(m_alertes),
-                                      m_reception->prendreOptions()));
+    relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_lots), m_alertesVues->prendre(),
+                                      m_reception->prendreOptionsProduits(), m_reception->prendreOptionsFournisseurs()));
 }
 
 QString PageStock::produitChoisi() const { return m_reception->produitChoisi(); }
@@ -132,7 +133,7 @@ QDate PageStock::aujourdhui() const
 // Les quatre lectures partent ensemble ; la première qui échoue fait échouer le tout.
 QCoro::Task<PageStock::Lecture> PageStock::lire(Api &api)
 {
-    auto lu = co_await ensemble(this, api.catalogue(), api.lots(), api.alertes(), api.fournisseurs());
+    auto lu = co_await ensemble(this, api.produitsStock(), api.lotsStock(), api.alertes(), api.fournisseurs());
     if (!lu.toutesReussies())
         std::rethrow_exception(lu.premierEchec());
     auto &[produits, lots, alertes, fournisseurs] = lu.issues;
@@ -152,19 +153,27 @@ QCoro::Task<void> PageStock::charger()
     QCoro::Task<Lecture> serveur = lire(m_api);
     const bool copieMontree = m_montre == Montre::Rien;
     if (copieMontree) {
-        auto catalogue = m_copies.catalogue();
-        auto reste = ensemble(this, m_copies.lots(), m_copies.alertes(), m_copies.fournisseurs());
+        auto catalogue = m_copies.produitsStock();
+        auto reste = ensemble(this, m_copies.lotsStock(), m_copies.alertes(), m_copies.fournisseurs());
         auto produits = co_await dans(this, std::move(catalogue));
-        if (produits.pageFermee())
+        if (produits.pageFermee()) {
+            // Page quittée en plein chargement : ce qui est lu part sur un fil de travail
+            // (les lectures encore en route finissent seules ; leurs listes serrées ne
+            // coûtent que quelques blocs à détruire).
+            relacherAuTravail(std::move(produits));
             co_return;
+        }
         if (produits && generation == m_generation && m_montre == Montre::Rien) {
             relacherAuTravail(std::exchange(m_produits, std::move(*produits)));
             m_montre = Montre::Produits;
             poserListes();
+            renouvelerOptionsProduits();
         }
         auto autres = co_await std::move(reste);
-        if (autres.pageFermee())
+        if (autres.pageFermee()) {
+            relacherAuTravail(std::move(autres));
             co_return;
+        }
         if (autres.toutesReussies() && generation == m_generation && m_montre == Montre::Produits) {
             auto &[lots, alertes, fournisseurs] = autres.issues;
             Lecture copie{m_produits, std::move(*lots), std::move(*alertes), std::move(*fournisseurs)};
@@ -173,8 +182,10 @@ QCoro::Task<void> PageStock::charger()
         }
     }
     auto lu = co_await dans(this, std::move(serveur));
-    if (lu.pageFermee())
+    if (lu.pageFermee()) {
+        relacherAuTravail(std::move(lu));
         co_return;
+    }
     const bool lue = lu && generation == m_generation;
     if (lue && (co_await dans(this, montrer(std::move(*lu)))).pageFermee())
         co_return;
@@ -184,10 +195,8 @@ QCoro::Task<void> PageStock::charger()
     if (!lu)
         definirMessage(lu.message(QStringLiteral("Erreur de chargement.")));
     if (!lue && copieMontree) {
-        relacherAuTravail(std::make_tuple(std::move(m_produits), std::move(m_lots)));
-        m_produits.clear();
-        m_lots.clear();
-        m_alertes.reset();
+        relacherAuTravail(std::make_tuple(std::exchange(m_produits, {}), std::exchange(m_lots, {})));
+        relacherAuTravail(m_alertesVues->prendre());
         m_alertesVues->definir({});
         m_fournisseurs.clear();
     }
@@ -197,30 +206,63 @@ QCoro::Task<void> PageStock::charger()
     Q_EMIT charge();
 }
 
-// Les options des choix et les lignes des alertes se bâtissent sur un fil de travail (les
-// listes lui sont confiées en copie partagée, lues seulement) ; la page ne change qu'à leur
-// retour.
+// Les lignes des alertes et les options des fournisseurs se bâtissent sur un fil de travail
+// (les listes lui sont confiées en copie) ; la page ne change qu'à leur retour.
 QCoro::Task<void> PageStock::montrer(Lecture lecture)
 {
     const quint64 generation = m_generation;
-    auto textes = co_await dans(this, textesAuTravail(lecture.produits, lecture.fournisseurs, lecture.alertes, aujourdhui()));
-    if (textes.pageFermee() || generation != m_generation || !textes)
+    // Les alertes lues ne servent qu'à leurs lignes : elles meurent sur le fil de travail.
+    auto textes = co_await dans(this, textesAuTravail(lecture.fournisseurs, std::move(lecture.alertes), aujourdhui()));
+    if (textes.pageFermee() || generation != m_generation || !textes) {
+        // Rien de cette lecture ne reste : détruit hors du fil de l'interface.
+        relacherAuTravail(std::make_tuple(std::move(lecture), std::move(textes)));
         co_return;
-    m_alertes = std::move(lecture.alertes);
+    }
     m_fournisseurs = std::move(lecture.fournisseurs);
     relacherAuTravail(std::make_tuple(std::exchange(m_produits, std::move(lecture.produits)),
                                       std::exchange(m_lots, std::move(lecture.lots))));
     m_montre = Montre::Tout;
     poserListes();
     m_alertesVues->definir(std::move(textes->alertes));
-    relacherAuTravail(m_reception->prendreOptions());
-    m_reception->definirOptions(std::move(textes->options));
+    relacherAuTravail(m_reception->prendreOptionsFournisseurs());
+    m_reception->definirOptionsFournisseurs(std::move(textes->fournisseurs));
+    renouvelerOptionsProduits();
+}
+
+// Les produits ont changé : leurs options (des dizaines de milliers de textes) ne sont
+// rebâties que si le choix a déjà servi, sinon à sa première ouverture.
+void PageStock::renouvelerOptionsProduits()
+{
+    ++m_versionProduits;
+    relacherAuTravail(m_reception->prendreOptionsProduits());
+    m_reception->attendreOptionsProduits();
+    if (m_optionsVoulues)
+        batirOptionsProduits();
+}
+
+QCoro::Task<void> PageStock::batirOptionsProduits()
+{
+    m_optionsVoulues = true;
+    const quint64 version = m_versionProduits;
+    // Tant que rien n'est lu, le choix dit « Chargement… » (et ne propose pas de créer).
+    if (m_montre == Montre::Rien || m_optionsBaties == version)
+        co_return;
+    m_optionsBaties = version;
+    // La copie des produits est lâchée sur le fil de travail, avec le travail.
+    auto batir = [produits = m_produits] { return VueReception::batirOptionsProduits(produits); };
+    auto options = co_await dans(this, auTravail(std::move(batir)));
+    if (options.pageFermee() || version != m_versionProduits || !options) {
+        relacherAuTravail(std::move(options));
+        co_return;
+    }
+    m_reception->definirOptionsProduits(std::move(*options));
 }
 
 void PageStock::actualiserListes()
 {
     poserListes();
-    m_reception->definirOptions(VueReception::batirOptions(m_produits, m_fournisseurs));
+    m_reception->definirOptionsFournisseurs(VueReception::batirOptionsFournisseurs(m_fournisseurs));
+    renouvelerOptionsProduits();
 }
 
 void PageStock::poserListes()
@@ -381,9 +423,9 @@ QCoro::Task<void> PageStock::creerProduit()
         if (m_formProduit)
             m_formProduit->definirErreur(message);
     } else {
-        m_produits.append(*cree);
+        m_produits.ajouter(*cree);
         actualiserListes();
-        m_reception->choisirProduit(cree->id);
+        m_reception->choisirProduit(cree->id, libelleEtDosage(*cree));
         m_dialogueProduit->setOpen(false);
         m_formProduit->remplir(FormulaireProduit{});
         m_reception->quantite()->setFocus();
@@ -431,7 +473,7 @@ QCoro::Task<void> PageStock::creerFournisseur()
         m_formFournisseur->definirErreur(message);
     } else {
         m_fournisseurs = std::move(*liste);
-        actualiserListes();
+        m_reception->definirOptionsFournisseurs(VueReception::batirOptionsFournisseurs(m_fournisseurs));
         // Le premier du nom exact : deux fournisseurs peuvent porter le même nom.
         for (const Fournisseur &f : std::as_const(m_fournisseurs)) {
             if (f.nom == corps.nom) {
@@ -455,7 +497,7 @@ void PageStock::ouvrirRapportPeremption()
         m_dialogueRapport->onClose = [this] { m_dialogueRapport->setOpen(false); };
     }
     // Refait à chaque ouverture, sur les lots lus au dernier chargement.
-    m_dialogueRapport->setContenu(new VueRapportPeremption(m_lots, aujourdhui()));
+    m_dialogueRapport->setContenu(new VueRapportPeremption(m_lots.enListe(), aujourdhui()));
     m_dialogueRapport->setOpen(true);
 }
 

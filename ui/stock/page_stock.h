@@ -2,6 +2,7 @@
 
 #include "core/api/api.h"
 #include "core/api/enregistrements.h"
+#include "core/api/listes_stock.h"
 #include "ui/widgets/modale.h"
 #include "ui/stock/saisies_stock.h"
 #include "ui/stock/vue_formulaire_produit.h"
@@ -37,9 +38,8 @@ public:
     explicit PageStock(Api &api, QWidget *parent = nullptr, SourceTemps *temps = nullptr);
     ~PageStock() override;
 
-    const QList<Medicament> &produits() const { return m_produits; }
-    const QList<Lot> &lots() const { return m_lots; }
-    const std::optional<AlertesStock> &alertes() const { return m_alertes; }
+    const ProduitsStock &produits() const { return m_produits; }
+    const LotsStock &lots() const { return m_lots; }
     const QList<Fournisseur> &fournisseurs() const { return m_fournisseurs; }
     std::optional<QString> message() const { return m_message; }
     bool occupe() const { return m_occupe; }
@@ -67,8 +67,8 @@ private:
     // Les quatre listes lues ensemble, et les options des choix de la réception.
     struct Lecture
     {
-        QList<Medicament> produits;
-        QList<Lot> lots;
+        ProduitsStock produits;
+        LotsStock lots;
         AlertesStock alertes;
         QList<Fournisseur> fournisseurs;
     };
@@ -77,6 +77,8 @@ private:
     QCoro::Task<void> montrer(Lecture lecture);
     void poserListes();
     void actualiserListes();
+    void renouvelerOptionsProduits();
+    QCoro::Task<void> batirOptionsProduits();
     QCoro::Task<void> receptionner();
     QCoro::Task<void> envoyerReception(DonneesReception corps);
     QCoro::Task<void> envoyerAjustement(Medicament produit, qint64 quantite);
@@ -92,9 +94,8 @@ private:
     Api &m_api;
     Api m_copies; // les mêmes lectures, servies par le cache seul
     SourceTemps *m_temps = nullptr;
-    QList<Medicament> m_produits;
-    QList<Lot> m_lots;
-    std::optional<AlertesStock> m_alertes;
+    ProduitsStock m_produits;
+    LotsStock m_lots;
     QList<Fournisseur> m_fournisseurs;
     std::optional<QString> m_message;
     bool m_occupe = false;
@@ -104,6 +105,10 @@ private:
     enum class Montre { Rien, Produits, Tout };
     Montre m_montre = Montre::Rien;
     quint64 m_generation = 0;
+    // Les options du choix des produits : bâties pour quelle version des produits.
+    quint64 m_versionProduits = 0;
+    quint64 m_optionsBaties = ~quint64(0);
+    bool m_optionsVoulues = false; // le choix a servi : les options suivent chaque lecture
 
     QLabel *m_banniere = nullptr;
     PanneauxAlertes *m_alertesVues = nullptr;

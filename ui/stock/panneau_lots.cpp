@@ -43,7 +43,7 @@ PanneauLots::PanneauLots(QWidget *parent) : QFrame(parent)
     v->addWidget(m_chargement);
 }
 
-void PanneauLots::definir(const QList<Lot> &lots, QDate jour, bool lus)
+void PanneauLots::definir(const LotsStock &lots, QDate jour, bool lus)
 {
     m_modele->definir(lots, jour);
     m_table->setVisible(lus && !lots.isEmpty());

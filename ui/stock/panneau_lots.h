@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api/enregistrements.h"
+#include "core/api/listes_stock.h"
 
 #include <QDate>
 #include <QFrame>
@@ -21,7 +21,7 @@ class PanneauLots : public QFrame
 public:
     explicit PanneauLots(QWidget *parent = nullptr);
     // lus faux : « Chargement… », jamais une liste vide qui dirait qu'il n'y a pas de stock.
-    void definir(const QList<Lot> &lots, QDate jour, bool lus);
+    void definir(const LotsStock &lots, QDate jour, bool lus);
 
 Q_SIGNALS:
     void rapport();

@@ -23,10 +23,6 @@ PanneauxAlertes::PanneauxAlertes(QWidget *parent) : QWidget(parent)
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(16);
-    m_stockBas = ajouterPanneau(QStringLiteral("Stock bas / rupture"), QStringLiteral("panneauStockBas"), true);
-    m_peremption = ajouterPanneau(QStringLiteral("Proche péremption"), QStringLiteral("panneauPeremption"), false);
-    m_perimes = ajouterPanneau(QStringLiteral("Périmé"), QStringLiteral("panneauPerimes"), true);
-    m_survendus = ajouterPanneau(QStringLiteral("Survendu : comptez le rayon"), QStringLiteral("panneauSurvendus"), true);
     hide();
     // Les panneaux gardent leur hauteur naturelle, la place libre va au bas de la page.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -65,17 +61,48 @@ PanneauxAlertes::Lignes PanneauxAlertes::batir(const std::optional<AlertesStock>
         return l;
     l.visible = !alertes->stockBas.isEmpty() || !alertes->peremption.isEmpty() || !alertes->survendus.isEmpty();
     for (const AlerteStockBas &a : alertes->stockBas)
-        l.stockBas.append({a.libelle, QString::number(a.stock)});
+        l.stockBas.ajouter(a.libelle, QString::number(a.stock));
     for (const AlertePeremption &a : alertes->peremption)
         (estPerime(a.datePeremption, jour) ? l.perimes : l.peremption)
-            .append({textePeremptionGauche(a), textePeremptionDroite(a)});
+            .ajouter(textePeremptionGauche(a), textePeremptionDroite(a));
     for (const AlerteSurvendu &a : alertes->survendus)
-        l.survendus.append({a.libelle, QStringLiteral("%1 en trop").arg(a.unites)});
+        l.survendus.ajouter(a.libelle, QStringLiteral("%1 en trop").arg(a.unites));
+    for (LignesTextes *lignes : {&l.stockBas, &l.peremption, &l.perimes, &l.survendus})
+        lignes->finir();
     return l;
+}
+
+PanneauxAlertes::Lignes PanneauxAlertes::prendre()
+{
+    Lignes l;
+    if (!m_stockBas.cadre)
+        return l;
+    l.stockBas = m_stockBas.modele->prendre();
+    l.peremption = m_peremption.modele->prendre();
+    l.perimes = m_perimes.modele->prendre();
+    l.survendus = m_survendus.modele->prendre();
+    return l;
+}
+
+void PanneauxAlertes::batirPanneaux()
+{
+    // Quatre tables : bâties quand il y a des alertes à montrer, pas à l'ouverture de la
+    // page (le fil de l'interface les construit en plusieurs ms).
+    if (m_stockBas.cadre)
+        return;
+    m_stockBas = ajouterPanneau(QStringLiteral("Stock bas / rupture"), QStringLiteral("panneauStockBas"), true);
+    m_peremption = ajouterPanneau(QStringLiteral("Proche péremption"), QStringLiteral("panneauPeremption"), false);
+    m_perimes = ajouterPanneau(QStringLiteral("Périmé"), QStringLiteral("panneauPerimes"), true);
+    m_survendus = ajouterPanneau(QStringLiteral("Survendu : comptez le rayon"), QStringLiteral("panneauSurvendus"), true);
 }
 
 void PanneauxAlertes::definir(Lignes l)
 {
+    if (!l.visible && !m_stockBas.cadre) {
+        hide();
+        return;
+    }
+    batirPanneaux();
     setVisible(l.visible);
     m_perimes.cadre->setVisible(!l.perimes.isEmpty());
     m_survendus.cadre->setVisible(!l.survendus.isEmpty());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/enregistrements.h"
+#include "core/api/listes_stock.h"
 
 #include <QDate>
 #include <QWidget>
@@ -28,10 +29,11 @@ public:
     struct Lignes
     {
         bool visible = false;
-        QList<std::pair<QString, QString>> stockBas, peremption, perimes, survendus;
+        LignesTextes stockBas, peremption, perimes, survendus;
     };
     static Lignes batir(const std::optional<AlertesStock> &alertes, QDate jour);
     void definir(Lignes lignes);
+    Lignes prendre(); // les lignes sortent (pour être détruites ailleurs)
 
 private:
     struct Panneau
@@ -42,6 +44,7 @@ private:
         QLabel *aucune = nullptr;
     };
     Panneau ajouterPanneau(const QString &titre, const QString &nom, bool droiteRouge);
+    void batirPanneaux();
 
     Panneau m_stockBas;
     Panneau m_peremption;

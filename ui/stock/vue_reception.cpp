@@ -91,36 +91,45 @@ VueReception::VueReception(QWidget *parent) : QFrame(parent)
     actualiserBouton();
 }
 
-VueReception::Options VueReception::batirOptions(const QList<Medicament> &produits, const QList<Fournisseur> &fournisseurs)
+ComboCreation::OptionsPliees VueReception::batirOptionsProduits(const ProduitsStock &produits)
 {
     QList<OptionCombo> p;
     p.reserve(produits.size());
-    for (const Medicament &m : produits)
+    for (qsizetype i = 0; i < produits.size(); ++i)
         // Avec le dosage : deux « Métronidazole comprimé » (250 et 500 mg) ne se confondent
         // pas, un lot n'est pas reçu sur le mauvais produit.
-        p.append({m.id, libelleEtDosage(m), QString::number(m.stock) + QStringLiteral(" en stock")});
+        p.append({produits.id(i), libelleEtDosage(produits.libelle(i), produits.dosage(i)),
+                  QString::number(produits.stock(i)) + QStringLiteral(" en stock")});
+    // Ordre français : « Érythromycine » parmi les E, pas après Z.
+    trierEnFrancais(p, [](const OptionCombo &o) -> const QString & { return o.label; });
+    return ComboCreation::plier(std::move(p));
+}
+
+ComboCreation::OptionsPliees VueReception::batirOptionsFournisseurs(const QList<Fournisseur> &fournisseurs)
+{
     QList<OptionCombo> f;
     f.reserve(fournisseurs.size());
     for (const Fournisseur &x : fournisseurs)
         f.append({x.id, x.nom, x.telephone.value_or(QString())});
-    // Ordre français : « Érythromycine » parmi les E, pas après Z.
-    const auto libelle = [](const OptionCombo &o) -> const QString & { return o.label; };
-    trierEnFrancais(p, libelle);
-    trierEnFrancais(f, libelle);
-    return {ComboCreation::plier(std::move(p)), ComboCreation::plier(std::move(f))};
+    trierEnFrancais(f, [](const OptionCombo &o) -> const QString & { return o.label; });
+    return ComboCreation::plier(std::move(f));
 }
 
-void VueReception::definirOptions(Options options)
+void VueReception::attendreOptionsProduits()
 {
-    m_choixProduit->setOptions(std::move(options.produits));
+    m_choixProduit->attendreOptions([this] { Q_EMIT optionsProduitsDemandees(); });
+}
+
+void VueReception::definirOptionsProduits(ComboCreation::OptionsPliees options)
+{
+    m_choixProduit->setOptions(std::move(options));
     m_choixProduit->setValue(m_produitChoisi);
-    m_choixFournisseur->setOptions(std::move(options.fournisseurs));
-    m_choixFournisseur->setValue(m_fournisseurChoisi);
 }
 
-VueReception::Options VueReception::prendreOptions()
+void VueReception::definirOptionsFournisseurs(ComboCreation::OptionsPliees options)
 {
-    return {m_choixProduit->prendreOptions(), m_choixFournisseur->prendreOptions()};
+    m_choixFournisseur->setOptions(std::move(options));
+    m_choixFournisseur->setValue(m_fournisseurChoisi);
 }
 
 SaisieReception VueReception::saisie() const
@@ -129,9 +138,11 @@ SaisieReception VueReception::saisie() const
             m_date->texteIso(), m_prixAchat->text(), m_fournisseurChoisi};
 }
 
-void VueReception::choisirProduit(const QString &id)
+void VueReception::choisirProduit(const QString &id, const QString &libelle)
 {
     m_produitChoisi = id;
+    if (!libelle.isEmpty() && m_choixProduit->enAttente())
+        m_choixProduit->champ()->setText(libelle);
     m_choixProduit->setValue(id);
     actualiserBouton();
 }

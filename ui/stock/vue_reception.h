@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/enregistrements.h"
+#include "core/api/listes_stock.h"
 #include "ui/widgets/combo_creation.h"
 #include "ui/stock/saisies_stock.h"
 
@@ -24,19 +25,23 @@ public:
 
     // Les options des deux choix, bâties hors du fil de l'interface : tous les produits (retirés
     // compris) avec leur dosage et leur stock, tous les fournisseurs, en ordre français.
-    struct Options
-    {
-        ComboCreation::OptionsPliees produits;
-        ComboCreation::OptionsPliees fournisseurs;
-    };
-    static Options batirOptions(const QList<Medicament> &produits, const QList<Fournisseur> &fournisseurs);
-    void definirOptions(Options options); // les choix restent
-    Options prendreOptions(); // les options sortent (pour être détruites ailleurs)
+    static ComboCreation::OptionsPliees batirOptionsProduits(const ProduitsStock &produits);
+    static ComboCreation::OptionsPliees batirOptionsFournisseurs(const QList<Fournisseur> &fournisseurs);
+    // Les produits d'une grande officine font des dizaines de milliers d'options : elles
+    // ne se bâtissent qu'à la première ouverture du choix (optionsProduitsDemandees).
+    void attendreOptionsProduits();
+    bool optionsProduitsEnAttente() const { return m_choixProduit->enAttente(); }
+    void definirOptionsProduits(ComboCreation::OptionsPliees options); // le choix reste
+    void definirOptionsFournisseurs(ComboCreation::OptionsPliees options);
+    // Les options sortent (pour être détruites ailleurs).
+    ComboCreation::OptionsPliees prendreOptionsProduits() { return m_choixProduit->prendreOptions(); }
+    ComboCreation::OptionsPliees prendreOptionsFournisseurs() { return m_choixFournisseur->prendreOptions(); }
 
     SaisieReception saisie() const;
     QString produitChoisi() const { return m_produitChoisi; }
     QString fournisseurChoisi() const { return m_fournisseurChoisi; }
-    void choisirProduit(const QString &id);
+    // libelle : le nom montré tant que les options des produits ne sont pas bâties.
+    void choisirProduit(const QString &id, const QString &libelle = QString());
     void choisirFournisseur(const QString &id);
     // Après une réception : produit et fournisseur restent (plusieurs lots d'une livraison).
     void viderSaisie();
@@ -46,6 +51,7 @@ public:
     QLineEdit *quantite() const { return m_quantite; }
 
 Q_SIGNALS:
+    void optionsProduitsDemandees();
     void reception(); // le bouton, ou Entrée dans un champ simple quand il est actif
     void creationProduit(const QString &texte);
     void creationFournisseur(const QString &texte);

@@ -104,6 +104,8 @@ ComboCreation::OptionsPliees ComboCreation::plier(QList<OptionCombo> options)
 
 void ComboCreation::setOptions(OptionsPliees options)
 {
+    m_attente = false;
+    m_demande = {};
     m_options = std::move(options.options);
     m_plies = std::move(options.plies);
     if (m_ouverte)
@@ -120,9 +122,27 @@ ComboCreation::OptionsPliees ComboCreation::prendreOptions()
     return p;
 }
 
+void ComboCreation::attendreOptions(std::function<void()> demande)
+{
+    m_attente = true;
+    m_demande = std::move(demande);
+    // Une grande liste à détruire ailleurs se prend avant (prendreOptions).
+    m_options.clear();
+    m_plies.clear();
+    if (m_ouverte) {
+        if (auto d = std::exchange(m_demande, {}))
+            d();
+        reconstruireListe();
+    }
+}
+
 void ComboCreation::setValue(const QString &id)
 {
     m_value = id;
+    // Un choix sans son nom : les options attendues servent à le montrer.
+    if (m_attente && !id.isEmpty())
+        if (auto d = std::exchange(m_demande, {}))
+            d();
     if (!m_ouverte)
         afficherChoix();
 }
@@ -175,12 +195,16 @@ bool ComboCreation::correspondanceExacte(const QList<OptionCombo> &affichees, co
 
 bool ComboCreation::peutCreer() const
 {
+    if (m_attente)
+        return false;
     const QString texte = m_champ->text().trimmed();
     return texte.size() >= 2 && !correspondanceExacte(affichees(texte), texte);
 }
 
 void ComboCreation::afficherChoix()
 {
+    if (m_attente && !m_value.isEmpty())
+        return; // le nom montré reste jusqu'aux options
     for (const OptionCombo &o : m_options) {
         if (o.id == m_value && !m_value.isEmpty()) {
             m_champ->setText(o.label);
@@ -196,6 +220,8 @@ void ComboCreation::ouvrir()
         return;
     m_ouverte = true;
     qApp->installEventFilter(this);
+    if (auto d = std::exchange(m_demande, {}))
+        d();
     reconstruireListe();
 }
 
@@ -268,7 +294,12 @@ void ComboCreation::reconstruireListe()
         pile->addWidget(ligne);
     }
     const bool creation = peutCreer();
-    if (proposees.isEmpty() && !creation) {
+    if (m_attente) {
+        QLabel *attente = etiquette(QStringLiteral("Chargement…"), lignes);
+        attente->setObjectName(QStringLiteral("comboChargement"));
+        attente->setContentsMargins(12, 7, 12, 7);
+        pile->addWidget(attente);
+    } else if (proposees.isEmpty() && !creation) {
         QLabel *vide = etiquette(QStringLiteral("Aucun résultat."), lignes);
         vide->setObjectName(QStringLiteral("comboAucunResultat"));
         vide->setContentsMargins(12, 7, 12, 7);
@@ -347,6 +378,8 @@ void ComboCreation::creer()
 
 void ComboCreation::validerEntree()
 {
+    if (m_attente)
+        return;
     const QList<OptionCombo> proposees = affichees(m_champ->text());
     if (!proposees.isEmpty())
         choisir(proposees.first().id, proposees.first().label);

@@ -45,6 +45,11 @@ public:
     void setOptions(OptionsPliees options);
     // Les options sortent, la liste devient vide : une grande liste se détruit alors ailleurs.
     OptionsPliees prendreOptions();
+    // Options données plus tard (une grande liste bâtie seulement si on s'en sert) : demande
+    // est appelée à la première ouverture (ou au premier choix posé) ; d'ici setOptions, la liste dit « Chargement… »,
+    // ne propose pas de créer (ce serait peut-être un doublon) et le texte du choix reste.
+    void attendreOptions(std::function<void()> demande);
+    bool enAttente() const { return m_attente; }
     const QList<OptionCombo> &options() const { return m_options; }
     // Identifiant de l'option choisie ; vide : aucune.
     void setValue(const QString &id);
@@ -85,6 +90,8 @@ private:
     QList<OptionCombo> m_plies; // les mêmes, label et sub pliés une fois (pas à chaque frappe)
     QString m_value;
     QString m_libelleCreation;
+    bool m_attente = false;
+    std::function<void()> m_demande;
     bool m_ouverte = false;
     QLineEdit *m_champ = nullptr;
     QPointer<QFrame> m_liste;
