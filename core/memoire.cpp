@@ -71,9 +71,12 @@ void relancerMinuteur()
 void reglerAllocateur()
 {
 #if defined(__GLIBC__)
-    // Le réglage de glibc donné par l'environnement (MALLOC_ARENA_MAX) l'emporte.
+    // Le réglage de glibc donné par l'environnement (MALLOC_ARENA_MAX) l'emporte. Huit :
+    // mesuré contre deux sur le catalogue parcouru après le comptoir et le stock à 10 000
+    // produits (PSS anonyme finale 34 à 55 Mio au lieu de 51 à 75), sans perte sur la
+    // page Stock à 50 000.
     if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
-        mallopt(M_ARENA_MAX, 2);
+        mallopt(M_ARENA_MAX, 8);
 #endif
 }
 

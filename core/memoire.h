@@ -4,8 +4,10 @@
 
 namespace cerulia {
 
-// Au démarrage, avant les fils de travail : peu de tas par fil (glibc). Chaque fil qui
-// analyse une grande page garde sinon son propre tas, morcelé, jamais rendu en entier.
+// Au démarrage, avant les fils de travail : un nombre borné de tas (glibc), ni un par fil
+// (chacun garde son sommet, jamais rendu en entier) ni deux, où le fil de l'interface
+// partage le sien avec les analyses : leurs restes se sèment alors entre ses blocs qui
+// durent, et le tas reste plein de pages presque vides que le système ne reprend pas.
 void reglerAllocateur();
 
 // Rend au système la mémoire libérée que l'allocateur garde (glibc seulement ; ailleurs

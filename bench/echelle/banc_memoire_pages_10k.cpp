@@ -49,13 +49,6 @@ int programme(int argc, char **argv)
         if (carte.open(QIODevice::ReadOnly) && copie.open(QIODevice::WriteOnly))
             copie.write(carte.readAll());
     }
-    // Mise au point : BANC_SMAPS=<fichier> y copie la carte de la mémoire à la mesure.
-    if (qEnvironmentVariableIsSet("BANC_SMAPS")) {
-        QFile carte(QStringLiteral("/proc/self/smaps"));
-        QFile copie(qEnvironmentVariable("BANC_SMAPS"));
-        if (carte.open(QIODevice::ReadOnly) && copie.open(QIODevice::WriteOnly))
-            copie.write(carte.readAll());
-    }
     std::printf("pss=%lld\n", static_cast<long long>(banc::pssKo()));
     return 0;
 }

@@ -24,6 +24,22 @@ constexpr int delaiImage = 30000;
 // Les vignettes visibles tiennent largement dans 4 Mio ; les autres se relisent du disque.
 constexpr int coutMaxReduitesKo = 4 * 1024;
 
+// Le format lu dans les premiers octets : donné au lecteur, il ne charge que son greffon
+// au lieu de les essayer tous (chacun tire ses bibliothèques en mémoire). Vide : inconnu,
+// le lecteur devine.
+QByteArray formatDe(const QByteArray &octets)
+{
+    if (octets.startsWith("\x89PNG\r\n\x1a\n"))
+        return QByteArrayLiteral("png");
+    if (octets.startsWith("\xff\xd8\xff"))
+        return QByteArrayLiteral("jpeg");
+    if (octets.startsWith("GIF87a") || octets.startsWith("GIF89a"))
+        return QByteArrayLiteral("gif");
+    if (octets.size() >= 12 && octets.startsWith("RIFF") && octets.mid(8, 4) == "WEBP")
+        return QByteArrayLiteral("webp");
+    return {};
+}
+
 QString cleReduite(const QString &adresse, const QSize &taille)
 {
     return adresse + QLatin1Char('#') + QString::number(taille.width()) + QLatin1Char('x') + QString::number(taille.height());
@@ -36,7 +52,7 @@ QImage decoderImage(const QByteArray &octets, const QSize &taille)
     QBuffer tampon;
     tampon.setData(octets);
     tampon.open(QIODevice::ReadOnly);
-    QImageReader lecteur(&tampon);
+    QImageReader lecteur(&tampon, formatDe(octets));
     lecteur.setAutoTransform(true);
     QSize complete = lecteur.size();
     // L'orientation EXIF échange largeur et hauteur avant la mise à l'échelle.
@@ -57,7 +73,7 @@ bool imageLisible(const QByteArray &octets)
     QBuffer tampon;
     tampon.setData(octets);
     tampon.open(QIODevice::ReadOnly);
-    QImageReader lecteur(&tampon);
+    QImageReader lecteur(&tampon, formatDe(octets));
     return lecteur.canRead() && !lecteur.size().isEmpty();
 }
 
@@ -76,6 +92,11 @@ QString ChargeurImages::dossierParDefaut()
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
 }
 
+quint64 ChargeurImages::empreinte(const QString &adresse)
+{
+    return qHash(adresse, size_t(0x9e3779b97f4a7c15ULL));
+}
+
 QString ChargeurImages::cheminDisque(const QString &adresse) const
 {
     // L'adresse entière, version comprise : une nouvelle version est une autre image.
@@ -85,7 +106,7 @@ QString ChargeurImages::cheminDisque(const QString &adresse) const
 
 QPixmap ChargeurImages::image(const QString &adresse, const QSize &taille)
 {
-    if (adresse.isEmpty() || m_echecs.contains(adresse) || m_demandees.contains(adresse))
+    if (adresse.isEmpty() || m_echecs.contains(empreinte(adresse)) || m_demandees.contains(adresse))
         return {};
     const QString cle = cleReduite(adresse, taille);
     if (const QPixmap *p = m_reduites.object(cle))
@@ -114,13 +135,13 @@ QPixmap ChargeurImages::image(const QString &adresse, const QSize &taille)
             return;
         const QImage lue = veilleur->result();
         if (lue.isNull()) {
-            if (m_surDisque.remove(adresse) || m_octets.remove(adresse)) {
+            if (m_surDisque.remove(empreinte(adresse)) || m_octets.remove(adresse)) {
                 // Tenue mais illisible (fichier du cache abîmé) : elle n'est plus tenue.
-                m_echecs.insert(adresse);
+                m_echecs.insert(empreinte(adresse));
                 Q_EMIT echec(adresse);
                 return;
             }
-            if (!m_demandees.contains(adresse) && !m_echecs.contains(adresse)) {
+            if (!m_demandees.contains(adresse) && !m_echecs.contains(empreinte(adresse))) {
                 m_demandees.insert(adresse);
                 m_file.append(adresse);
                 demarrerSuivantes();
@@ -128,7 +149,7 @@ QPixmap ChargeurImages::image(const QString &adresse, const QSize &taille)
             return;
         }
         if (enMemoire.isEmpty() && !m_dossier.isEmpty())
-            m_surDisque.insert(adresse);
+            m_surDisque.insert(empreinte(adresse));
         auto *reduite = new QPixmap(QPixmap::fromImage(lue));
         m_reduites.insert(cle, reduite, std::max<qint64>(1, qint64(reduite->width()) * reduite->height() * 4 / 1024));
         Q_EMIT chargee(adresse);
@@ -150,24 +171,18 @@ void ChargeurImages::oublier(const QString &prefixe, int derniereVersion)
     ++m_generation;
     for (auto it = m_octets.begin(); it != m_octets.end();)
         it = it.key().startsWith(prefixe) ? m_octets.erase(it) : std::next(it);
-    for (auto it = m_surDisque.begin(); it != m_surDisque.end();) {
-        if (it->startsWith(prefixe)) {
-            QFile::remove(cheminDisque(*it));
-            it = m_surDisque.erase(it);
-        } else {
-            ++it;
-        }
-    }
     const QList<QString> cles = m_reduites.keys();
     for (const QString &c : cles)
         if (c.startsWith(prefixe))
             m_reduites.remove(c);
-    for (auto it = m_echecs.begin(); it != m_echecs.end();)
-        it = it->startsWith(prefixe) ? m_echecs.erase(it) : std::next(it);
-    // Sur le disque, aussi les versions que ce chargeur n'a pas lues.
-    if (!m_dossier.isEmpty()) {
-        for (int v = 0; v <= derniereVersion; ++v)
-            QFile::remove(cheminDisque(prefixe + QStringLiteral("?v=") + QString::number(v)));
+    // L'adresse nue puis chaque version, jusqu'à la dernière : sur le disque aussi celles
+    // que ce chargeur n'a pas lues.
+    for (int v = -1; v <= derniereVersion; ++v) {
+        const QString adresse = v < 0 ? prefixe : prefixe + QStringLiteral("?v=") + QString::number(v);
+        m_echecs.remove(empreinte(adresse));
+        m_surDisque.remove(empreinte(adresse));
+        if (!m_dossier.isEmpty())
+            QFile::remove(cheminDisque(adresse));
     }
 }
 
@@ -181,7 +196,7 @@ void ChargeurImages::demarrerSuivantes()
         QNetworkReply *reponse = m_reseau.get(requete);
         ++m_enCours;
         ++m_envoyees;
-        ++m_parAdresse[adresse];
+        ++m_parAdresse[empreinte(adresse)];
         connect(reponse, &QNetworkReply::finished, this, [this, reponse, adresse] { terminer(reponse, adresse); });
     }
 }
@@ -196,7 +211,7 @@ void ChargeurImages::terminer(QNetworkReply *reponse, const QString &adresse)
     reponse->deleteLater();
     // Une réponse qui n'est pas une image ne s'affiche jamais : la page garde son repli.
     if (octets.isEmpty() || !imageLisible(octets)) {
-        m_echecs.insert(adresse);
+        m_echecs.insert(empreinte(adresse));
         Q_EMIT echec(adresse);
     } else {
         bool ecrite = false;
@@ -206,7 +221,7 @@ void ChargeurImages::terminer(QNetworkReply *reponse, const QString &adresse)
         }
         // Sans disque (ou disque plein), l'image reste tenue en mémoire.
         if (ecrite)
-            m_surDisque.insert(adresse);
+            m_surDisque.insert(empreinte(adresse));
         else
             m_octets.insert(adresse, octets);
         Q_EMIT chargee(adresse);

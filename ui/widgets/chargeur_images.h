@@ -46,21 +46,26 @@ public:
     // image nulle, et sa lecture (disque puis décodage sur un worker, ou réseau quand elle
     // n'est pas tenue) est lancée une fois : chargee ou echec suivra.
     QPixmap image(const QString &adresse, const QSize &taille);
-    bool enEchec(const QString &adresse) const { return m_echecs.contains(adresse); }
-    // Oublie toute image dont l'adresse commence par prefixe (mémoire, échecs) et, sur le
-    // disque, les versions « prefixe?v=0 » à « prefixe?v=derniereVersion » : après un envoi,
-    // la version 0 d'une page rouverte ne montre plus l'ancienne photo.
+    bool enEchec(const QString &adresse) const { return m_echecs.contains(empreinte(adresse)); }
+    // Oublie l'image « prefixe » et ses versions « prefixe?v=0 » à « prefixe?v=derniereVersion »
+    // (mémoire, échecs, disque) ; les images réduites tenues dont l'adresse commence par
+    // prefixe aussi : après un envoi, la version 0 d'une page rouverte ne montre plus
+    // l'ancienne photo.
     void oublier(const QString &prefixe, int derniereVersion);
 
     // Requêtes envoyées depuis la création (pour les tests et les bancs).
     int requetesEnvoyees() const { return m_envoyees; }
-    int requetesEnvoyees(const QString &adresse) const { return m_parAdresse.value(adresse); }
+    int requetesEnvoyees(const QString &adresse) const { return m_parAdresse.value(empreinte(adresse)); }
 
 Q_SIGNALS:
     void chargee(const QString &adresse);
     void echec(const QString &adresse);
 
 private:
+    // Les adresses vues (dix mille photos d'un catalogue parcouru) sont tenues par une
+    // empreinte de 64 bits plutôt que par leur texte : quelques octets au lieu de
+    // quelques centaines chacune.
+    static quint64 empreinte(const QString &adresse);
     QString cheminDisque(const QString &adresse) const;
     void demarrerSuivantes();
     void terminer(QNetworkReply *reponse, const QString &adresse);
@@ -69,11 +74,11 @@ private:
     QString m_dossier;
     int m_plafond;
     int m_envoyees = 0;
-    QHash<QString, int> m_parAdresse;
+    QHash<quint64, int> m_parAdresse;
     QHash<QString, QByteArray> m_octets; // images tenues, encodées, quand il n'y a pas de disque
-    QSet<QString> m_surDisque; // images tenues sur le disque, relues à la demande
+    QSet<quint64> m_surDisque; // images tenues sur le disque, relues à la demande
     QCache<QString, QPixmap> m_reduites; // adresse + taille → image réduite
-    QSet<QString> m_echecs;
+    QSet<quint64> m_echecs;
     QSet<QString> m_demandees; // en file ou en cours
     QSet<QString> m_decodages; // adresse + taille en cours de décodage sur un worker
     quint64 m_generation = 0; // avancée par oublier() : un décodage d'avant est ignoré
