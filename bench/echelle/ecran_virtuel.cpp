@@ -6,10 +6,12 @@ namespace banc {
 
 EcranVirtuel::EcranVirtuel()
 {
-    // -displayfd : Xvfb choisit un numéro libre et l'écrit sur sa sortie.
-    m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
+    // -displayfd : Xvfb choisit un numéro libre et l'écrit sur sa sortie. -noreset : sans lui, le
+    // serveur se réinitialise quand son dernier client part, et le programme lancé juste après
+    // (le suivant d'une paire) échoue parfois à s'y connecter (« could not connect to display »).
+    m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                                          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x900x24"),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_xvfb.waitForStarted(5000))
         return;
     QByteArray sortie;
