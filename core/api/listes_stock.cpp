@@ -4,6 +4,25 @@
 
 namespace cerulia {
 
+namespace {
+
+// Chaque fiche est lue entière (la lecture reste celle de l'enregistrement complet) puis
+// rangée ; ce qui n'est pas un objet est sauté, comme dans json::liste.
+template <class Liste, class Fiche>
+Liste lireListe(const QJsonValue &v)
+{
+    const QJsonArray tableau = v.toArray();
+    Liste liste;
+    liste.reserver(tableau.size());
+    for (const QJsonValue &element : tableau)
+        if (element.isObject())
+            liste.ajouter(Fiche::depuisJson(element));
+    liste.finir();
+    return liste;
+}
+
+} // namespace
+
 BlocTextes::Ref BlocTextes::ajouter(QStringView t)
 {
     const QByteArray utf8 = t.toUtf8();
@@ -30,15 +49,7 @@ void BlocTextes::finir()
 
 ProduitsStock ProduitsStock::depuisJson(const QJsonValue &v)
 {
-    // Chaque fiche est lue entière puis rangée : la lecture reste celle de Medicament.
-    const QJsonArray tableau = v.toArray();
-    ProduitsStock p;
-    p.m_lignes.reserve(tableau.size());
-    for (const QJsonValue &element : tableau)
-        if (element.isObject())
-            p.ajouter(Medicament::depuisJson(element));
-    p.m_textes.finir();
-    return p;
+    return lireListe<ProduitsStock, Medicament>(v);
 }
 
 void ProduitsStock::ajouter(const Medicament &m)
@@ -63,14 +74,7 @@ Medicament ProduitsStock::at(qsizetype i) const
 
 LotsStock LotsStock::depuisJson(const QJsonValue &v)
 {
-    const QJsonArray tableau = v.toArray();
-    LotsStock lots;
-    lots.m_lignes.reserve(tableau.size());
-    for (const QJsonValue &element : tableau)
-        if (element.isObject())
-            lots.ajouter(Lot::depuisJson(element));
-    lots.m_textes.finir();
-    return lots;
+    return lireListe<LotsStock, Lot>(v);
 }
 
 void LotsStock::ajouter(const Lot &l)

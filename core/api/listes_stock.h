@@ -98,6 +98,8 @@ class ProduitsStock
 public:
     static ProduitsStock depuisJson(const QJsonValue &v);
     void ajouter(const Medicament &m);
+    void reserver(qsizetype n) { m_lignes.reserve(n); }
+    void finir() { m_textes.finir(); } // fin d'une lecture
     qsizetype size() const { return m_lignes.size(); }
     bool isEmpty() const { return m_lignes.isEmpty(); }
     Medicament at(qsizetype i) const;
@@ -129,6 +131,8 @@ class LotsStock
 public:
     static LotsStock depuisJson(const QJsonValue &v);
     void ajouter(const Lot &l);
+    void reserver(qsizetype n) { m_lignes.reserve(n); }
+    void finir() { m_textes.finir(); } // fin d'une lecture
     qsizetype size() const { return m_lignes.size(); }
     bool isEmpty() const { return m_lignes.isEmpty(); }
     Lot at(qsizetype i) const;
