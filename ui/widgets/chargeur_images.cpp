@@ -24,9 +24,9 @@ constexpr int delaiImage = 30000;
 // Les vignettes visibles tiennent largement dans 4 Mio ; les autres se relisent du disque.
 constexpr int coutMaxReduitesKo = 4 * 1024;
 
-// Le format lu dans les premiers octets : donné au lecteur, il ne charge que son greffon
-// au lieu de les essayer tous (chacun tire ses bibliothèques en mémoire). Vide : inconnu,
-// le lecteur devine.
+// Le format lu dans les premiers octets : donné au lecteur qui ne devine plus, il ne charge
+// que son module au lieu de les essayer tous (chacun tire ses bibliothèques en mémoire).
+// Vide : inconnu, le lecteur devine.
 QByteArray formatDe(const QByteArray &octets)
 {
     if (octets.startsWith("\x89PNG\r\n\x1a\n"))
@@ -52,7 +52,10 @@ QImage decoderImage(const QByteArray &octets, const QSize &taille)
     QBuffer tampon;
     tampon.setData(octets);
     tampon.open(QIODevice::ReadOnly);
-    QImageReader lecteur(&tampon, formatDe(octets));
+    const QByteArray format = formatDe(octets);
+    QImageReader lecteur(&tampon, format);
+    // Format reconnu : sans deviner, Qt ne charge que son module (il les essaie tous sinon).
+    lecteur.setAutoDetectImageFormat(format.isEmpty());
     lecteur.setAutoTransform(true);
     QSize complete = lecteur.size();
     // L'orientation EXIF échange largeur et hauteur avant la mise à l'échelle.
@@ -73,7 +76,9 @@ bool imageLisible(const QByteArray &octets)
     QBuffer tampon;
     tampon.setData(octets);
     tampon.open(QIODevice::ReadOnly);
-    QImageReader lecteur(&tampon, formatDe(octets));
+    const QByteArray format = formatDe(octets);
+    QImageReader lecteur(&tampon, format);
+    lecteur.setAutoDetectImageFormat(format.isEmpty());
     return lecteur.canRead() && !lecteur.size().isEmpty();
 }
 

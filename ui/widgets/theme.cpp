@@ -3,11 +3,48 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QProxyStyle>
 
 namespace cerulia {
 
+namespace {
+
+// Le style de Qt, à l'icône « effacer » des champs près : Qt la lit en laissant son lecteur
+// deviner le format, ce qui charge chacun des modules d'image installés (et leurs
+// bibliothèques) et les garde en mémoire. Ici elle est lue par le seul lecteur PNG.
+class StyleCerulia : public QProxyStyle
+{
+public:
+    QIcon standardIcon(StandardPixmap quelle, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (quelle != SP_LineEditClearButton)
+            return QProxyStyle::standardIcon(quelle, option, widget);
+        static const QIcon effacer = [] {
+            QIcon icone;
+            for (const char *taille : {"16", "32"}) {
+                QImageReader lecteur(QStringLiteral(":/qt-project.org/styles/commonstyle/images/cleartext-%1.png")
+                                         .arg(QLatin1String(taille)),
+                                     "png");
+                lecteur.setAutoDetectImageFormat(false);
+                const QImage image = lecteur.read();
+                if (!image.isNull())
+                    icone.addPixmap(QPixmap::fromImage(image));
+            }
+            return icone;
+        }();
+        return effacer.isNull() ? QProxyStyle::standardIcon(quelle, option, widget) : effacer;
+    }
+};
+
+} // namespace
+
 void appliquerTheme(QApplication &app)
 {
+    if (dynamic_cast<StyleCerulia *>(app.style()) == nullptr)
+        app.setStyle(new StyleCerulia);
     QFile feuille(QStringLiteral(":/style.qss"));
     if (feuille.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(feuille.readAll()));
