@@ -872,7 +872,8 @@ private Q_SLOTS:
         QVERIFY(!f.enfant<QLabel>(QStringLiteral("chargementStock"))->isVisible());
         QVERIFY(!f.enfant<QLabel>(QStringLiteral("chargementLots"))->isVisible());
         QVERIFY(f.enfant<QWidget>(QStringLiteral("blocAlertes"))->isVisible());
-        QVERIFY(monde.serveur.nombre("GET", QStringLiteral("/api/pharmacies/me/catalogue")) >= 2);
+        // La copie peut paraître avant que la relecture n'atteigne le serveur.
+        QTRY_VERIFY(monde.serveur.nombre("GET", QStringLiteral("/api/pharmacies/me/catalogue")) >= 2);
         QVERIFY(f.page->chargementEnCours());
     }
 
