@@ -34,7 +34,12 @@ void PagePointDeVente::focusRechercheSiLibre()
     const QWidget *f = QApplication::focusWidget();
     if (f && f != m_recherche && (f == this || isAncestorOf(f)))
         return;
+    const bool dejaLa = f == m_recherche;
     m_recherche->setFocus(Qt::OtherFocusReason);
+    // Arrivé d'ailleurs (la page montrée, son chargement fini plus tard) : le texte d'avant
+    // est sélectionné, la frappe le remplace ; une recherche en cours de frappe reste telle.
+    if (!dejaLa)
+        m_recherche->selectAll();
 }
 
 void PagePointDeVente::showEvent(QShowEvent *evenement)
@@ -43,11 +48,7 @@ void PagePointDeVente::showEvent(QShowEvent *evenement)
     // Montrée (en ligne comme hors ligne, où le cache répond avant que la page soit à
     // l'écran) : la frappe et la douchette vont à la recherche, dont le texte d'avant est
     // sélectionné pour que la frappe le remplace au lieu de s'y ajouter.
-    QTimer::singleShot(0, this, [this] {
-        focusRechercheSiLibre();
-        if (m_recherche->hasFocus())
-            m_recherche->selectAll();
-    });
+    QTimer::singleShot(0, this, [this] { focusRechercheSiLibre(); });
 }
 
 void PagePointDeVente::installerRaccourcis()
