@@ -110,8 +110,10 @@ private Q_SLOTS:
         // Le serveur donne le dosage sur la ligne : le ticket le met après le libellé.
         QCOMPARE(page->vueFacture()->contenu()->lignes.value(0).libelle, libelleEtDosage(*produit));
         QCOMPARE(page->vueFacture()->contenu()->lignes.value(1).libelle, libelleEtDosage(*retire));
+        // Une relecture partie avant la vente (retour en ligne, passage hors ligne) peut
+        // finir d'abord : on attend celle qui suit la vente.
         QTRY_VERIFY_WITH_TIMEOUT(charges.count() >= 1, 30000);
-        QCOMPARE(stockDe(*page, produit->id), stock - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(stockDe(*page, produit->id), stock - 1, 30000);
         QTest::mouseClick(fenetre.findChild<QPushButton *>(QStringLiteral("boutonFermerFacture")), Qt::LeftButton);
 
         // Serveur arrêté : la vente est faite hors ligne et la liste relue du cache.
@@ -133,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(page->dialogueFacture()->titre(), QStringLiteral("Facture ") + local);
         QCOMPARE(page->vueFacture()->contenu()->lignes.value(0).libelle, libelleEtDosage(*produit)); // du cache
         QTRY_VERIFY_WITH_TIMEOUT(charges.count() >= 1, 30000);
-        QCOMPARE(stockDe(*page, produit->id), stock - 2);
+        QTRY_COMPARE_WITH_TIMEOUT(stockDe(*page, produit->id), stock - 2, 30000);
         QCOMPARE(coeur->synchro().pending(), 1);
 
         // Le serveur revient : la file part, la page se relit du serveur.
