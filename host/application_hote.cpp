@@ -31,7 +31,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QIconEngine>
-#include <QImageReader>
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
@@ -103,9 +102,7 @@ private:
     {
         QPixmap &image = m_decodees[t];
         if (image.isNull()) {
-            QImageReader lecteur(QStringLiteral(":/icons/cerulia-%1.png").arg(t), "png");
-            lecteur.setAutoDetectImageFormat(false);
-            image = QPixmap::fromImage(lecteur.read());
+            image = QPixmap::fromImage(lirePngEmbarque(QStringLiteral(":/icons/cerulia-%1.png").arg(t)));
         }
         return image;
     }

@@ -13,8 +13,7 @@ namespace cerulia {
 namespace {
 
 // Le style de Qt, à l'icône « effacer » des champs près : Qt la lit en laissant son lecteur
-// deviner le format, ce qui charge chacun des modules d'image installés (et leurs
-// bibliothèques) et les garde en mémoire. Ici elle est lue par le seul lecteur PNG.
+// deviner le format ; ici elle est lue par le seul lecteur PNG.
 class StyleCerulia : public QProxyStyle
 {
 public:
@@ -25,11 +24,8 @@ public:
         static const QIcon effacer = [] {
             QIcon icone;
             for (const char *taille : {"16", "32"}) {
-                QImageReader lecteur(QStringLiteral(":/qt-project.org/styles/commonstyle/images/cleartext-%1.png")
-                                         .arg(QLatin1String(taille)),
-                                     "png");
-                lecteur.setAutoDetectImageFormat(false);
-                const QImage image = lecteur.read();
+                const QImage image = lirePngEmbarque(
+                    QStringLiteral(":/qt-project.org/styles/commonstyle/images/cleartext-%1.png").arg(QLatin1String(taille)));
                 if (!image.isNull())
                     icone.addPixmap(QPixmap::fromImage(image));
             }
@@ -40,6 +36,13 @@ public:
 };
 
 } // namespace
+
+QImage lirePngEmbarque(const QString &chemin)
+{
+    QImageReader lecteur(chemin, "png");
+    lecteur.setAutoDetectImageFormat(false);
+    return lecteur.read();
+}
 
 void appliquerTheme(QApplication &app)
 {
